@@ -1,0 +1,33 @@
+#pragma once
+
+#include <array>
+#include <cstdint>
+
+// Degrees to radians everywhere but the Miller-index conversions.
+inline constexpr double DEG = 0.017453292;
+
+struct Point3 {
+  double x = 0, y = 0, z = 0;
+};
+
+// The oriented unit cell, the projection radius, and the result of one pole projection.
+// Corner k is u*A + v*B + w*C with (u v w) = 100, 110, 010, 101, 111, 011, 001, 000 for k = 0 .. 7.
+struct CrystalState {
+  std::array<int8_t, 3> PlaneCorners{};
+  std::array<Point3, 8> Corner{};
+  double ProjectionRadius = 0;
+  double PoleX = 0;
+  double PoleY = 0;
+  uint8_t PoleUpper = 0;
+};
+
+// Turns p about the line through centre parallel to axis ('X', 'Y' or 'Z', either case) by angle
+// degrees; a positive angle turns clockwise seen from the positive end of the axis.
+Point3 RotateAboutAxis(Point3 p, Point3 centre, char axis, double angle);
+
+// Writes the eight corners for edges a, b, c and angles alpha, beta, gamma (degrees).
+void BuildCell(CrystalState& state, double a, double b, double c, double alpha, double beta,
+               double gamma);
+
+// Turns the corners in place by the Bunge Euler angles phi1, Phi, phi2 (degrees).
+void OrientCell(CrystalState& state, double phi1, double Phi, double phi2);

@@ -1,0 +1,45 @@
+#pragma once
+
+#include <cstdint>
+
+// Conversions between Bunge Euler angles and the Miller indices (hkl)[uvw] of the plane parallel
+// to the sample surface and the direction along the first sample axis. The crystal frame is taken
+// as Cartesian; the unit cell does not enter.
+
+struct MillerTriple {
+  int32_t p = 0, q = 0, r = 0;
+  friend bool operator==(const MillerTriple&, const MillerTriple&) = default;
+};
+
+struct Fraction {
+  int32_t num = 0, den = 0;
+  friend bool operator==(const Fraction&, const Fraction&) = default;
+};
+
+// Nearest integer; an exact half goes toward zero.
+int32_t Round_Int(double x);
+
+// num / den close to x (x >= 0), den in 2 .. 999.
+Fraction Find_Fraction(double x);
+
+// An integer triple in the ratio a : b : c of a unit vector; out is left as it was when the vector
+// has fewer than two non-zero components and none near +-1.
+void Real_To_Miller(double a, double b, double c, MillerTriple& out);
+
+// Divides by the greatest common divisor when at least one component is 0.
+void Reduce_GCD(MillerTriple& t);
+
+// (hkl) and [uvw] of the orientation (phi1, Phi, phi2), degrees.
+void Euler_To_HKLUVW(double phi1, double Phi, double phi2, MillerTriple& hkl, MillerTriple& uvw);
+
+// Scales a triple with a component above 12 down so that its largest component is 2 .. 12.
+void Simplify_Miller(MillerTriple& t);
+
+struct EulerAngles {
+  double phi1 = 0, Phi = 0, phi2 = 0;  // degrees
+};
+
+// Status: 0 success; -1 (hkl) all zero; -2 [uvw] all zero; -3 the two are not perpendicular
+// (angles delivered all the same). Angles are written only for 0 and -3.
+int HKLUVW_To_Euler(int32_t h, int32_t k, int32_t l, int32_t u, int32_t v, int32_t w,
+                    EulerAngles& angles);

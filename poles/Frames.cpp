@@ -1,0 +1,59 @@
+#include "poles/Frames.h"
+
+#include <cmath>
+
+namespace {
+
+constexpr Color Black{0, 0, 0};
+
+void Diameters(Canvas& canvas) {
+  for (int k = 0; k < 3; ++k) {
+    const int cx = 120 + 220 * k;
+    canvas.MoveTo(cx, 10);
+    canvas.LineTo(cx, 210);
+    canvas.MoveTo(cx - 100, 110);
+    canvas.LineTo(cx + 100, 110);
+  }
+}
+
+void Rims(Canvas& canvas) {
+  canvas.Ellipse(20, 10, 220, 210);
+  canvas.Ellipse(240, 10, 440, 210);
+  canvas.Ellipse(460, 10, 660, 210);
+}
+
+}  // namespace
+
+void Paint_Clear(Canvas& canvas) {
+  const Color ground{191, 191, 191};
+  canvas.pen.color = ground;
+  canvas.brush.color = ground;
+  canvas.brush.style = BrushStyle::Solid;
+  canvas.Rectangle(0, 0, 680, 220);
+  canvas.pen.color = Black;
+  canvas.brush.color = {255, 255, 255};
+  Rims(canvas);
+  Diameters(canvas);
+}
+
+void Paint_Clear2(Canvas& canvas, const std::array<MeasuredRange, 3>& ranges) {
+  canvas.pen.color = Black;
+  canvas.brush.style = BrushStyle::Clear;
+  Rims(canvas);
+  Diameters(canvas);
+  canvas.pen.style = PenStyle::Dot;
+  canvas.pen.color = {0, 0, 255};
+  for (int k = 0; k < 3; ++k) {
+    const MeasuredRange& m = ranges[k];
+    if (!m.loaded || m.alphaMax == 90) continue;
+    // Stereographic radius of the polar angle one step past the last ring, on the 91-pixel scale
+    // of the measured figures.
+    const double c = std::cos((m.alphaMax + m.alphaStep) * 0.017453292);
+    const double r = 91 * std::sqrt((1 - c * c) / (c * c + 2 * c + 1));
+    if (!std::isfinite(r) || r > 1000) continue;  // far outside the picture: nothing to mark
+    const double cx = 120 + 220 * k;
+    canvas.Ellipse(static_cast<int>(cx - r), static_cast<int>(110 - r),
+                   static_cast<int>(cx + r + 1), static_cast<int>(110 + r + 1));
+  }
+  canvas.pen.style = PenStyle::Solid;
+}

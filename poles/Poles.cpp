@@ -1,0 +1,147 @@
+#include "poles/Poles.h"
+
+#include <array>
+#include <cmath>
+
+#include "poles/Figures.h"
+
+namespace {
+
+using Triple = std::array<int8_t, 3>;
+
+// Each plane is given by three corners of the cell; their order fixes which of the two opposite
+// normals is taken, and so the hemisphere of the pole.
+constexpr std::array<Triple, 16> Planes111{{{2, 6, 0},
+                                            {0, 4, 2},
+                                            {5, 7, 1},
+                                            {3, 1, 7},
+                                            {1, 5, 3},
+                                            {4, 2, 6},
+                                            {4, 6, 0},
+                                            {5, 7, 3},
+                                            {2, 0, 6},
+                                            {0, 2, 4},
+                                            {5, 1, 7},
+                                            {3, 7, 1},
+                                            {1, 3, 5},
+                                            {4, 6, 2},
+                                            {4, 0, 6},
+                                            {5, 3, 7}}};
+
+constexpr std::array<Triple, 12> Planes110{{{0, 3, 2},
+                                            {0, 2, 3},
+                                            {4, 1, 6},
+                                            {4, 6, 1},
+                                            {4, 2, 3},
+                                            {4, 3, 2},
+                                            {5, 1, 6},
+                                            {5, 6, 1},
+                                            {1, 2, 3},
+                                            {1, 3, 2},
+                                            {4, 0, 5},
+                                            {4, 5, 0}}};
+
+constexpr std::array<Triple, 12> Planes100{{{3, 0, 6},
+                                            {3, 6, 0},
+                                            {4, 1, 5},
+                                            {4, 5, 1},
+                                            {3, 0, 4},
+                                            {3, 4, 0},
+                                            {5, 2, 6},
+                                            {5, 6, 2},
+                                            {3, 4, 6},
+                                            {3, 6, 4},
+                                            {1, 0, 2},
+                                            {1, 2, 0}}};
+
+template <size_t N>
+bool SelectPole(CrystalState& state, const std::array<Triple, N>& table, int number) {
+  if (number < 1 || number > static_cast<int>(N)) {
+    state.PoleUpper = 0;
+    return false;
+  }
+  state.PlaneCorners = table[number - 1];
+  return ProjectPlanePole(state);
+}
+
+int Trunc(double v) {
+  return static_cast<int>(v);
+}
+
+}  // namespace
+
+bool ProjectPlanePole(CrystalState& state) {
+  const double R = state.ProjectionRadius;
+  const Point3 P = state.Corner[state.PlaneCorners[0] & 7];
+  const Point3 Q = state.Corner[state.PlaneCorners[1] & 7];
+  const Point3 S = state.Corner[state.PlaneCorners[2] & 7];
+  const Point3 u{Q.x - P.x, Q.y - P.y, Q.z - P.z};
+  const Point3 w{S.x - P.x, S.y - P.y, S.z - P.z};
+  Point3 n{u.y * w.z - u.z * w.y, u.z * w.x - u.x * w.z, u.x * w.y - u.y * w.x};
+  const double len = std::sqrt(n.x * n.x + n.y * n.y + n.z * n.z);
+  if (!(len > 0) || !std::isfinite(len) || !(R > 0)) {
+    state.PoleUpper = 0;  // a flat cell: the corners lie on one line
+    return false;
+  }
+  const double scale = R / len;
+  n = {n.x * scale, n.y * scale, n.z * scale};
+  // Upper-hemisphere normals are projected from the lower pole and lower ones from the upper
+  // pole, so every pole lands inside the circle.
+  double d;
+  if (n.z >= 0) {
+    state.PoleUpper = 1;
+    d = n.z + R;
+  } else {
+    state.PoleUpper = 0;
+    d = n.z - R;
+  }
+  const double k = R / std::fabs(d);
+  state.PoleX = n.y * k;  // the sample's y axis points right on the screen
+  state.PoleY = n.x * k;  // and its x axis down
+  return true;
+}
+
+bool SelectPole111(CrystalState& state, int number) {
+  return SelectPole(state, Planes111, number);
+}
+bool SelectPole110(CrystalState& state, int number) {
+  return SelectPole(state, Planes110, number);
+}
+bool SelectPole100(CrystalState& state, int number) {
+  return SelectPole(state, Planes100, number);
+}
+
+void PlotPoles(Canvas& canvas, CrystalState& state, bool hideLower, bool showSymmetric) {
+  constexpr Color Red{255, 0, 0};
+  canvas.pen.color = Red;
+  canvas.brush.color = Red;
+  canvas.brush.style = BrushStyle::Solid;
+  struct Family {
+    bool (*select)(CrystalState&, int);
+    int count;
+  };
+  constexpr std::array<Family, 3> families{
+      {{SelectPole111, 16}, {SelectPole110, 12}, {SelectPole100, 12}}};
+  for (int figure = 0; figure < 3; ++figure) {
+    const double cx = FigureCentre[figure].x, cy = FigureCentre[figure].y;
+    for (int number = 1; number <= families[figure].count; ++number) {
+      if (!families[figure].select(state, number)) continue;
+      if (!hideLower) state.PoleUpper = 1;
+      if (state.PoleUpper != 1) continue;
+      const double X = cx + state.PoleX, Y = cy + state.PoleY;
+      canvas.Ellipse(Trunc(X - 2), Trunc(Y - 2), Trunc(X + 2), Trunc(Y + 2));
+      if (showSymmetric) {
+        // Mirror images in the horizontal diameter, the centre and the vertical diameter.
+        canvas.pen.color = {0, 128, 0};
+        canvas.brush.style = BrushStyle::Clear;
+        const double Xm = cx + (cx - X), Ym = cy + (cy - Y);
+        canvas.Ellipse(Trunc(X - 3), Trunc(Ym - 3), Trunc(X + 3), Trunc(Ym + 3));
+        canvas.Ellipse(Trunc(Xm - 3), Trunc(Ym - 3), Trunc(Xm + 3), Trunc(Ym + 3));
+        canvas.Ellipse(Trunc(Xm - 3), Trunc(Y - 3), Trunc(Xm + 3), Trunc(Y + 3));
+        canvas.brush.style = BrushStyle::Solid;
+        canvas.pen.color = Red;
+        canvas.brush.color = Red;
+      }
+    }
+  }
+}

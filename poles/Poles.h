@@ -1,0 +1,21 @@
+#pragma once
+
+#include "geometry/CrystalState.h"
+#include "raster/Canvas.h"
+
+// Projects the normal of the plane through the corners named by state.PlaneCorners
+// stereographically (radius state.ProjectionRadius) and writes PoleX, PoleY and PoleUpper.
+// Returns false, with PoleUpper 0, when the three corners lie on one line and the plane has no
+// normal.
+bool ProjectPlanePole(CrystalState& state);
+
+// The planes of each family by number (1 .. 16 for {111}, 1 .. 12 for {110} and {100}): each
+// selects the plane's corners and projects its pole. Returns what ProjectPlanePole returns.
+bool SelectPole111(CrystalState& state, int number);
+bool SelectPole110(CrystalState& state, int number);
+bool SelectPole100(CrystalState& state, int number);
+
+// Plots the poles of the three families of the oriented cell as red discs around the figure
+// centres; hideLower hides lower-hemisphere poles, showSymmetric adds the three green mirror
+// images of each pole. Leaves the canvas with red pen and brush.
+void PlotPoles(Canvas& canvas, CrystalState& state, bool hideLower, bool showSymmetric);

@@ -1,0 +1,225 @@
+#include <gtest/gtest.h>
+
+#include <array>
+#include <cmath>
+#include <set>
+#include <utility>
+#include <vector>
+
+#include "geometry/CrystalState.h"
+#include "poles/Figures.h"
+#include "poles/Frames.h"
+#include "poles/Poles.h"
+
+namespace {
+
+constexpr Color White{255, 255, 255}, Black{0, 0, 0}, Red{255, 0, 0}, Green{0, 128, 0},
+    Blue{0, 0, 255}, Ground{191, 191, 191};
+
+struct Disc {
+  int x1, y1, x2, y2;
+};
+
+struct Plot {
+  Picture pic;
+  Canvas canvas{pic};
+  CrystalState state;
+  Plot(double phi1, double Phi, double phi2, bool hideLower = true, bool symmetric = false) {
+    pic.SetSize(PictureWidth, PictureHeight);
+    canvas.pen.color = canvas.brush.color = White;
+    canvas.Rectangle(0, 0, PictureWidth, PictureHeight);
+    state.ProjectionRadius = 99.5;
+    BuildCell(state, 1, 1, 1, 90, 90, 90);
+    OrientCell(state, phi1, Phi, phi2);
+    PlotPoles(canvas, state, hideLower, symmetric);
+  }
+  std::set<std::pair<int, int>> Pixels(Color c, int xFrom = 0, int xTo = PictureWidth) const {
+    std::set<std::pair<int, int>> s;
+    for (int y = 0; y < PictureHeight; ++y)
+      for (int x = xFrom; x < xTo; ++x)
+        if (pic.Pixel(x, y) == c) s.insert({x, y});
+    return s;
+  }
+};
+
+// The pixels a red disc in the box covers (a 4 x 4 box with its corners cut).
+std::set<std::pair<int, int>> DiscPixels(const std::vector<Disc>& discs) {
+  std::set<std::pair<int, int>> s;
+  for (Disc d : discs)
+    for (int y = d.y1; y < d.y2; ++y)
+      for (int x = d.x1; x < d.x2; ++x) {
+        const bool corner = (x == d.x1 || x == d.x2 - 1) && (y == d.y1 || y == d.y2 - 1);
+        if (!corner && x >= 0 && y >= 0 && x < PictureWidth && y < PictureHeight) s.insert({x, y});
+      }
+  return s;
+}
+
+}  // namespace
+
+TEST(Poles, DiscBoxesOfTheCubicCell) {
+  struct Case {
+    double phi1, Phi, phi2;
+    int xFrom, xTo;  // the part of the picture the listed discs cover completely
+    std::vector<Disc> discs;
+  };
+  const std::vector<Case> cases{
+      {0,
+       0,
+       0,
+       0,
+       680,
+       {{154, 144, 158, 148},
+        {81, 71, 85, 75},
+        {81, 144, 85, 148},
+        {154, 71, 158, 75},
+        {267, 37, 271, 41},
+        {408, 178, 412, 182},
+        {408, 37, 412, 41},
+        {267, 178, 271, 182},
+        {338, 66, 342, 70},
+        {338, 149, 342, 153},
+        {379, 108, 383, 112},
+        {296, 108, 300, 112},
+        {657, 108, 661, 112},
+        {458, 108, 462, 112},
+        {558, 207, 562, 211},
+        {558, 8, 562, 12},
+        {558, 108, 562, 112}}},
+      {30,
+       40,
+       50,
+       0,
+       230,
+       {{127, 98, 131, 102}, {126, 165, 130, 169}, {62, 72, 66, 76}, {194, 56, 198, 60}}},
+      {30, 40, 50, 450, 680, {{561, 43, 565, 47}, {613, 125, 617, 129}, {526, 126, 530, 130}}},
+  };
+  for (const Case& c : cases) {
+    Plot p(c.phi1, c.Phi, c.phi2);
+    std::set<std::pair<int, int>> want;
+    for (auto px : DiscPixels(c.discs))
+      if (px.first >= c.xFrom && px.first < c.xTo) want.insert(px);
+    EXPECT_EQ(p.Pixels(Red, c.xFrom, c.xTo), want) << "Euler " << c.phi1 << "," << c.Phi;
+  }
+}
+
+TEST(Poles, StereographicDistanceAndHemispheres) {
+  CrystalState s;
+  s.ProjectionRadius = 99.5;
+  BuildCell(s, 1, 1, 1, 90, 90, 90);
+  OrientCell(s, 0, 0, 0);
+  ASSERT_TRUE(SelectPole111(s, 1));
+  EXPECT_NEAR(s.PoleX, 99.5 * 0.57735 / 1.57735, 1e-3);
+  EXPECT_NEAR(s.PoleY, 36.42, 5e-3);
+  EXPECT_EQ(s.PoleUpper, 1);
+  ASSERT_TRUE(SelectPole111(s, 9));  // the opposite normal: lower, but the same place
+  EXPECT_EQ(s.PoleUpper, 0);
+  EXPECT_NEAR(s.PoleX, -36.42, 5e-3);
+  ASSERT_TRUE(SelectPole110(s, 2));  // normal in the equator counts as upper, on the rim
+  EXPECT_EQ(s.PoleUpper, 1);
+  EXPECT_NEAR(std::hypot(s.PoleX, s.PoleY), 99.5, 1e-9);
+  EXPECT_FALSE(SelectPole100(s, 0));
+  EXPECT_FALSE(SelectPole100(s, 13));
+}
+
+TEST(Poles, ShowingTheLowerHemisphereAddsNoPositionForTheCube) {
+  Plot upper(0, 0, 0, true), all(0, 0, 0, false);
+  EXPECT_EQ(upper.Pixels(Red), all.Pixels(Red));
+  // At a general orientation the lower hemisphere does add poles.
+  Plot upper2(30, 40, 50, true), all2(30, 40, 50, false);
+  EXPECT_GT(all2.Pixels(Red).size(), upper2.Pixels(Red).size());
+}
+
+TEST(Poles, MirrorImagesAreGreenCirclesAroundTheReflectedPoints) {
+  Plot plain(30, 40, 50, true, false), sym(30, 40, 50, true, true);
+  EXPECT_TRUE(plain.Pixels(Green).empty());
+  auto green = sym.Pixels(Green);
+  ASSERT_FALSE(green.empty());
+  // Pole 1 of {111} and its reflection in the horizontal diameter of figure 0.
+  CrystalState s = sym.state;
+  ASSERT_TRUE(SelectPole111(s, 1));
+  const double X = 120 + s.PoleX, Y = 110 + s.PoleY, Ym = 110 - s.PoleY;
+  (void)Y;
+  bool ringTop = false;
+  for (int dx = -1; dx <= 1; ++dx)
+    ringTop |= green.count({static_cast<int>(X) + dx, static_cast<int>(Ym - 3)}) > 0;
+  EXPECT_TRUE(ringTop);
+  // No red disc is lost: the discs of the plain plot all show up, or are under a later ring.
+  for (auto px : plain.Pixels(Red)) {
+    Color c = sym.pic.Pixel(px.first, px.second);
+    EXPECT_TRUE(c == Red || c == Green);
+  }
+  EXPECT_EQ(sym.canvas.pen.color, Red);
+  EXPECT_EQ(sym.canvas.brush.color, Red);
+  EXPECT_EQ(sym.canvas.brush.style, BrushStyle::Solid);
+}
+
+TEST(Poles, FlatCellDrawsNothingForPlanesWithoutNormal) {
+  Picture pic;
+  pic.SetSize(PictureWidth, PictureHeight);
+  Canvas canvas(pic);
+  CrystalState s;
+  s.ProjectionRadius = 99.5;
+  BuildCell(s, 0, 0, 1, 90, 90, 90);  // a line: no plane has a normal
+  OrientCell(s, 0, 0, 0);
+  PlotPoles(canvas, s, false, true);
+  for (int y = 0; y < PictureHeight; ++y)
+    for (int x = 0; x < PictureWidth; ++x) ASSERT_EQ(pic.Pixel(x, y), (Color{0, 0, 0}));
+}
+
+TEST(Frames, EmptyFigures) {
+  Picture pic;
+  pic.SetSize(PictureWidth, PictureHeight);
+  Canvas canvas(pic);
+  Paint_Clear(canvas);
+  EXPECT_EQ(pic.Pixel(0, 0), Ground);
+  EXPECT_EQ(pic.Pixel(679, 219), Ground);
+  EXPECT_EQ(pic.Pixel(120, 110), Black);
+  EXPECT_EQ(pic.Pixel(60, 60), White);
+  EXPECT_EQ(pic.Pixel(120, 10), Black);
+  EXPECT_EQ(pic.Pixel(21, 11), Ground);
+  for (int k = 0; k < 3; ++k) {
+    const int cx = 120 + 220 * k;
+    for (int y = 10; y < 210; ++y) EXPECT_EQ(pic.Pixel(cx, y), Black) << cx << "," << y;
+    for (int x = cx - 100; x < cx + 100; ++x) EXPECT_EQ(pic.Pixel(x, 110), Black);
+    EXPECT_NE(pic.Pixel(cx, 210), Black);
+    EXPECT_NE(pic.Pixel(cx + 100, 110), Black);
+  }
+  EXPECT_EQ(canvas.pen.color, Black);
+  EXPECT_EQ(canvas.brush.color, White);
+}
+
+TEST(Frames, OutlinesOverMeasuredFiguresAndTheMeasuredRangeCircle) {
+  auto render = [](std::array<MeasuredRange, 3> ranges) {
+    Picture pic;
+    pic.SetSize(PictureWidth, PictureHeight);
+    Canvas canvas(pic);
+    canvas.pen.color = canvas.brush.color = Red;  // stands for a rendered figure
+    canvas.Rectangle(0, 0, PictureWidth, PictureHeight);
+    Paint_Clear2(canvas, ranges);
+    EXPECT_EQ(canvas.pen.style, PenStyle::Solid);
+    return pic;
+  };
+  Picture pic = render({MeasuredRange{}, MeasuredRange{true, 70, 5}, MeasuredRange{true, 90, 5}});
+  EXPECT_EQ(pic.Pixel(60, 60), Red);  // nothing filled
+  EXPECT_EQ(pic.Pixel(120, 10), Black);
+  EXPECT_EQ(pic.Pixel(340, 150), Black);
+
+  Picture ring;
+  ring.SetSize(PictureWidth, PictureHeight);
+  Canvas rc(ring);
+  rc.brush.style = BrushStyle::Clear;
+  rc.pen.color = Blue;
+  rc.Ellipse(270, 40, 410, 180);
+  int blue = 0;
+  for (int y = 0; y < PictureHeight; ++y)
+    for (int x = 0; x < PictureWidth; ++x)
+      if (pic.Pixel(x, y) == Blue) {
+        ++blue;
+        EXPECT_EQ(ring.Pixel(x, y), Blue) << "dot off the circle at " << x << "," << y;
+      }
+  EXPECT_GT(blue, 100);
+
+  Picture none = render({MeasuredRange{}, MeasuredRange{false, 70, 5}, MeasuredRange{true, 90, 5}});
+  for (int y = 0; y < PictureHeight; ++y)
+    for (int x = 0; x < PictureWidth; ++x) ASSERT_NE(none.Pixel(x, y), Blue);
+}
