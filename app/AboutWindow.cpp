@@ -1,0 +1,69 @@
+#include "app/AboutWindow.h"
+
+#include <QCloseEvent>
+#include <QGuiApplication>
+#include <QLabel>
+#include <QPushButton>
+#include <QScreen>
+
+TForm2::TForm2(QWidget* mainWindow)
+    : QWidget(nullptr, Qt::Dialog | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
+                           Qt::WindowCloseButtonHint | Qt::MSWindowsFixedSizeDialogHint),
+      mainWindow_(mainWindow) {
+  setObjectName(QStringLiteral("Form2"));
+  setFixedSize(288, 174);
+  QFont f = font();
+  f.setPointSize(8);
+  setFont(f);
+  auto label = [this](const char* name, int x, int y) {
+    auto* l = new QLabel(this);
+    l->setObjectName(QLatin1String(name));
+    l->move(x, y);
+    l->resize(270 - x, 16);
+    return l;
+  };
+  L1 = label("L1", 40, 8);
+  L2 = label("L2", 16, 32);
+  L3 = label("L3", 16, 64);
+  L4 = label("L4", 16, 96);
+  L5 = label("L5", 16, 112);
+  Button1 = new QPushButton(QStringLiteral("OK"), this);
+  Button1->setObjectName(QStringLiteral("Button1"));
+  Button1->setGeometry(112, 144, 67, 25);
+  connect(Button1, &QPushButton::clicked, this, [this] { Button1Click(Button1); });
+  hide();
+}
+
+void TForm2::Fill(bool english) {
+  // The credit lines start at one left edge; the leading blanks indent them.
+  if (english) {
+    setWindowTitle(QStringLiteral("About"));
+    L1->setText(QStringLiteral("Written by O.P."));
+    L2->setText(QStringLiteral("Faculty of Materials Science, Technical University, 2002"));
+    L3->setText(QStringLiteral("  This program is the master of science promotion work,"));
+    L4->setText(QStringLiteral("             supervised by the thesis promoter."));
+  } else {
+    setWindowTitle(QStringLiteral("O programie"));
+    L1->setText(QStringLiteral("Autor programu: O.P."));
+    L2->setText(QStringLiteral("     Wydział Inżynierii Materiałowej, Politechnika, 2002"));
+    L3->setText(QStringLiteral("     Program ten stanowi część pracy magisterskiej."));
+    L4->setText(QStringLiteral("               Promotor pracy: opiekun naukowy."));
+  }
+  L5->setText(QString());
+  if (QScreen* screen = QGuiApplication::primaryScreen())
+    move(screen->geometry().center() - rect().center());
+}
+
+void TForm2::Button1Click(QObject*) {
+  hide();
+  if (mainWindow_) mainWindow_->setEnabled(true);
+}
+
+void TForm2::FormClose(QObject*) {
+  if (mainWindow_) mainWindow_->setEnabled(true);
+}
+
+void TForm2::closeEvent(QCloseEvent* event) {
+  FormClose(this);
+  event->accept();  // hides; the window lives on for the next time
+}

@@ -1,0 +1,7 @@
+#include "app/AppState.h"
+
+ProcessState Process;
+
+void ResetProcessState() {
+  Process = ProcessState{};
+}

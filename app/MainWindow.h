@@ -1,0 +1,173 @@
+#pragma once
+
+#include <QObject>
+#include <QString>
+#include <QWidget>
+
+#include "app/Platform.h"
+#include "raster/Canvas.h"
+#include "raster/Picture.h"
+
+class QCheckBox;
+class QLabel;
+class QLineEdit;
+class QProgressBar;
+class QPushButton;
+class QRadioButton;
+class QScrollBar;
+class QSlider;
+class TForm2;
+
+// Shows the window's surface: the copy of the figures with the poles drawn over it. Painting only
+// shows what is there; it never recomputes.
+class FigureView : public QWidget {
+  Q_OBJECT
+ public:
+  FigureView(const Picture& surface, QWidget* parent);
+
+ protected:
+  void paintEvent(QPaintEvent*) override;
+
+ private:
+  const Picture& surface_;
+};
+
+// The file-open dialog's settings; Execute asks the desktop for a file.
+class TOpenDialog : public QObject {
+  Q_OBJECT
+ public:
+  TOpenDialog(PlatformServices& platform, QWidget* owner);
+  bool Execute();  // false when cancelled
+
+  QString DefaultExt = QStringLiteral("pf");
+  QString FileName = QStringLiteral("*.pf");
+  QString FilterName = QStringLiteral("Pole Figure");
+  QString FilterPattern = QStringLiteral("*.pf");
+
+ private:
+  PlatformServices& platform_;
+  QWidget* owner_;
+};
+
+class TForm1 : public QWidget {
+  Q_OBJECT
+ public:
+  explicit TForm1(PlatformServices& platform, QWidget* parent = nullptr);
+  void SetAboutWindow(TForm2* about) { Form2 = about; }
+
+  QLabel *Panel1, *Panel2, *Panel3;
+  QLabel *Label1, *Label2;
+  QLineEdit* Ea;
+  QLabel* Label3;
+  QLineEdit* Eb;
+  QLabel* Label4;
+  QLineEdit* Ec;
+  QLabel* Label5;
+  QScrollBar* SBalfa;
+  QLabel *Lalfa, *Label6;
+  QScrollBar* SBbeta;
+  QLabel *Lbeta, *Label7;
+  QScrollBar* SBgamma;
+  QLabel* Lgamma;
+  QPushButton* Redraw;
+  QLabel *Label8, *Label9, *Label10, *La, *Lb, *Lc;
+  QPushButton* BClean;
+  QLabel *Label11, *Label12;
+  QScrollBar* SBfi1;
+  QLabel *Lfi1, *Label13, *LFI;
+  QScrollBar *SBFI, *SBfi2;
+  QLabel *Label15, *Label16, *Label14, *Lfi2, *Label17, *Label18, *Label19, *Label20, *Label21;
+  QLineEdit *EH, *EK, *EL;
+  QLabel *Label22, *Label23, *Label24;
+  QLineEdit *EU, *EV, *EW;
+  QPushButton* BToEuler;
+  QCheckBox *CBCzysc, *CBPrzerysuj;
+  QRadioButton *RBShow1, *RBShow2, *RBShow3;
+  QPushButton* BLoad;
+  QProgressBar* Progress;
+  TOpenDialog* OpenDialog;
+  QSlider* TBContur;
+  QLineEdit* EDContur;
+  QPushButton* BRedrawContur;
+  QCheckBox *CBExact, *CBSymmetry, *CBSimply, *CBAll;
+  QPushButton *BAbout, *BLanguage;
+  QLabel *Label25, *Label26;
+
+  // The window's own picture: copies of FigureBitmap with the poles drawn over them.
+  const Picture& Surface() const { return surface_; }
+
+  // Redraw cycle and status panels.
+  void PanelRed(QObject* Sender);
+  void PanelGreen();
+  void ReCalc_FB();
+  void FormPaint(QObject* Sender);
+  void RedrawClick(QObject* Sender);
+  void BCleanClick(QObject* Sender);
+  void CBCzyscClick(QObject* Sender);
+  void CBPrzerysujClick(QObject* Sender);
+  void CBSymmetryClick(QObject* Sender);
+  void CBAllClick(QObject* Sender);
+
+  // Input editing and validation.
+  void SBalfaChange(QObject* Sender);
+  void SBbetaChange(QObject* Sender);
+  void SBgammaChange(QObject* Sender);
+  void SBfi1Change(QObject* Sender);
+  void SBFIChange(QObject* Sender);
+  void SBfi2Change(QObject* Sender);
+  void EaChange(QObject* Sender);
+  void EbChange(QObject* Sender);
+  void EcChange(QObject* Sender);
+  void abcChange(QLineEdit* edit, QLabel* label);
+  void Update_HLKUVW();
+  void Setup_ALL(bool enable);
+  void Disable_ALL();
+  void Enable_ALL();
+  void EHChange(QObject* Sender);
+  void EKChange(QObject* Sender);
+  void ELChange(QObject* Sender);
+  void EUChange(QObject* Sender);
+  void EVChange(QObject* Sender);
+  void EWChange(QObject* Sender);
+  void HKLUVWChange(QLineEdit* edit);
+  void HKLUVWToEulerShowResult(QObject* Sender, double phi1, double Phi, double phi2);
+  void BToEulerClick(QObject* Sender);
+  void CBSimplyClick(QObject* Sender);
+
+  // Display modes and file loading.
+  void Compose_Measured(QObject* Sender);
+  void RBShow1Click(QObject* Sender);
+  void RBShow2Click(QObject* Sender);
+  void RBShow3Click(QObject* Sender);
+  void BLoadClick(QObject* Sender);
+  void TBConturChange(QObject* Sender);
+  void BRedrawConturClick(QObject* Sender);
+
+  // Language and About.
+  void BLanguageClick(QObject* Sender);
+  void BAboutClick(QObject* Sender);
+
+ protected:
+  void showEvent(QShowEvent* event) override;
+  void closeEvent(QCloseEvent* event) override;
+
+ private:
+  void BuildControls();
+  void ConnectHandlers();
+  void CopyPictureToWindow();
+  void RBShowClick(QRadioButton* mode, QObject* Sender);
+  void EulerChange(QScrollBar* bar, QLabel* label);
+  void CellAngleChange(QScrollBar* bar, QLabel* label);
+
+  PlatformServices& platform_;
+  TForm2* Form2 = nullptr;
+  Canvas bitmapCanvas_;  // draws into FigureBitmap
+  Picture surface_;
+  Canvas surfaceCanvas_;
+  FigureView* view_;
+  bool shown_ = false;
+};
+
+// The character checks of the edits.
+bool Check_Cell_Char(QChar c);
+bool Check_Miller_Char(QChar c);

@@ -1,0 +1,42 @@
+#include <QApplication>
+#include <QFileDialog>
+#include <QMessageBox>
+
+#include "app/Platform.h"
+
+void QtPlatform::MessageBox(QWidget* parent, MsgIcon icon, const QString& text, MsgButton button) {
+  QMessageBox box(icon == MsgIcon::Error ? QMessageBox::Critical : QMessageBox::Warning,
+                  icon == MsgIcon::Error ? QStringLiteral("Error") : QStringLiteral("Warning"),
+                  text, button == MsgButton::Ok ? QMessageBox::Ok : QMessageBox::Ignore, parent);
+  box.exec();
+}
+
+void QtPlatform::Beep() {
+  QApplication::beep();
+}
+
+QString QtPlatform::OpenFileName(QWidget* parent, const QString& initialName,
+                                 const QString& filterName, const QString& filterPattern,
+                                 const QString& defaultExt) {
+  QFileDialog dialog(parent);
+  dialog.setFileMode(QFileDialog::ExistingFile);
+  dialog.setAcceptMode(QFileDialog::AcceptOpen);
+  dialog.setNameFilter(QStringLiteral("%1 (%2)").arg(filterName, filterPattern));
+  dialog.setDefaultSuffix(defaultExt);
+  if (!initialName.contains(QLatin1Char('*'))) dialog.selectFile(initialName);
+  if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) return {};
+  return dialog.selectedFiles().first();
+}
+
+void QtPlatform::SetHourglass(bool on) {
+  if (on)
+    QApplication::setOverrideCursor(Qt::WaitCursor);
+  else
+    QApplication::restoreOverrideCursor();
+}
+
+Color QtPlatform::MenuColor() {
+  const QColor c = QApplication::palette("QMenu").color(QPalette::Window);
+  return {static_cast<uint8_t>(c.red()), static_cast<uint8_t>(c.green()),
+          static_cast<uint8_t>(c.blue())};
+}

@@ -1,0 +1,300 @@
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstdint>
+#include <limits>
+#include <numbers>
+#include <ostream>
+
+#include "geometry/Miller.h"
+
+// Readable failures for the triples.
+void PrintTo(const MillerTriple& t, std::ostream* os) {
+  *os << "(" << t.p << " " << t.q << " " << t.r << ")";
+}
+void PrintTo(const Fraction& f, std::ostream* os) {
+  *os << f.num << "/" << f.den;
+}
+
+namespace {
+
+TEST(RoundInt, ExactHalvesGoTowardZero) {
+  struct Case {
+    double x;
+    int32_t want;
+  };
+  const Case cases[] = {{0.0, 0},   {0.49, 0},    {0.5, 0},     {0.51, 1},   {2.5, 2},
+                        {2.51, 3},  {3.0, 3},     {-0.5, 0},    {-2.5, -2},  {-2.51, -3},
+                        {-3.7, -4}, {359.4, 359}, {359.6, 360}, {-0.0004, 0}};
+  for (const Case& c : cases) EXPECT_EQ(Round_Int(c.x), c.want) << "x = " << c.x;
+}
+
+TEST(FindFraction, SmallestDenominatorWithinAThousandth) {
+  struct Case {
+    double x;
+    Fraction want;
+  };
+  // 3 comes back as 6/2: the multiplier 1 is never tried and the fraction is not reduced.
+  // 0.0007 is within a thousandth of 0 at the first multiplier. For 0.9993 no multiplier up to
+  // 999 comes that close, and 2/2 stays the best candidate.
+  const Case cases[] = {
+      {0.75, {3, 4}}, {0.5, {1, 2}},    {1.0 / 3.0, {1, 3}}, {0.6, {3, 5}},    {3.0, {6, 2}},
+      {0.0, {0, 2}},  {0.0007, {0, 2}}, {0.9993, {2, 2}},    {2.125, {17, 8}},
+  };
+  for (const Case& c : cases) EXPECT_EQ(Find_Fraction(c.x), c.want) << "x = " << c.x;
+}
+
+TEST(FindFraction, FirstMultiplierNearAnIntegerWins) {
+  // The first multipliers within a thousandth of an integer: 113 for pi, 408 for the root of 2.
+  EXPECT_EQ(Find_Fraction(std::numbers::pi), (Fraction{355, 113}));
+  EXPECT_EQ(Find_Fraction(std::sqrt(2.0)), (Fraction{577, 408}));
+}
+
+TEST(RealToMiller, AxesComponentsAndSigns) {
+  const double n = std::sqrt(11.0);
+  struct Case {
+    double a, b, c;
+    MillerTriple want;
+  };
+  const Case real[] = {
+      {1.0, 0, 0, {1, 0, 0}},
+      {-0.999995, 0.003, 0, {-1, 0, 0}},  // near -1 decides, whatever the others
+      {0, 1.000005, 0, {0, 1, 0}},
+      {100 / std::sqrt(10001.0), 1 / std::sqrt(10001.0), 0, {200, 2, 0}},  // not yet near 1
+      {0, 0, -1.0, {0, 0, -1}},
+      {1 / n, 3 / n, 1 / n, {2, 6, 2}},  // not reduced here
+      {-1 / n, 3 / n, -1 / n, {-2, 6, -2}},
+      // a and c only: the fraction |a / c| = 3/4 sets p and r, q follows as 0.
+      {0.6, 0, -0.8, {3, 0, -4}},
+      // a and b only, with c counted as zero although it is not exactly 0.
+      {0.6, -0.8, 0.000009, {3, -4, 0}},
+  };
+  for (const Case& c : real) {
+    MillerTriple out{};
+    Real_To_Miller(c.a, c.b, c.c, out);
+    EXPECT_EQ(out, c.want) << c.a << " " << c.b << " " << c.c;
+  }
+}
+
+TEST(RealToMiller, OneSmallComponentLeavesOutputUntouched) {
+  MillerTriple out{7, 8, 9};
+  Real_To_Miller(0.5, 0.00001, -0.00001, out);  // boundaries count as zero
+  EXPECT_EQ(out, (MillerTriple{7, 8, 9}));
+  Real_To_Miller(0, 0, 0, out);
+  EXPECT_EQ(out, (MillerTriple{7, 8, 9}));
+}
+
+TEST(ReduceGCD, OnlyTriplesWithAZero) {
+  struct Case {
+    MillerTriple in, want;
+  };
+  const Case cases[] = {
+      {{4, 0, -6}, {2, 0, -3}}, {{0, 0, -7}, {0, 0, -1}}, {{0, 5, 0}, {0, 1, 0}},
+      {{0, 0, 0}, {0, 0, 0}},   {{2, 4, 6}, {2, 4, 6}},   {{3, 0, 5}, {3, 0, 5}},
+      {{0, 1, 0}, {0, 1, 0}},
+  };
+  for (const Case& c : cases) {
+    MillerTriple t = c.in;
+    Reduce_GCD(t);
+    EXPECT_EQ(t, c.want);
+  }
+}
+
+TEST(SimplifyMiller, ScalesLargestIntoTwoToTwelve) {
+  struct Case {
+    MillerTriple in, want;
+  };
+  const Case cases[] = {
+      {{12, -12, 5}, {12, -12, 5}},  // nothing above 12
+      {{0, 209, 362}, {0, 4, 7}},
+      {{17, 29, 92}, {1, 2, 6}},
+      {{8467, -6957, 652}, {11, -9, 1}},
+      {{205, 205, 203}, {2, 2, 2}},  // never down to 1
+      {{-2839, 1639, -578}, {-5, 3, -1}},
+      {{2839, -1639, 578}, {5, -3, 1}},
+      {{-729, -1470, -587}, {-5, -10, -4}},
+      {{729, 1470, 587}, {5, 10, 4}},
+      {{0, 0, 13}, {0, 0, 2}},  // every n fits exactly; the smallest wins the tie
+  };
+  for (const Case& c : cases) {
+    MillerTriple t = c.in;
+    Simplify_Miller(t);
+    EXPECT_EQ(t, c.want);
+  }
+}
+
+struct EulerCase {
+  double phi1, Phi, phi2;
+  MillerTriple hkl, uvw;              // as converted
+  MillerTriple hklSimple, uvwSimple;  // after Simplify_Miller
+};
+
+TEST(EulerToHKLUVW, KnownOrientations) {
+  const EulerCase cases[] = {
+      {0, 0, 0, {0, 0, 1}, {1, 0, 0}, {0, 0, 1}, {1, 0, 0}},
+      {0, 45, 0, {0, 1, 1}, {1, 0, 0}, {0, 1, 1}, {1, 0, 0}},
+      {0, 90, 45, {1, 1, 0}, {1, -1, 0}, {1, 1, 0}, {1, -1, 0}},
+      {45, 90, 0, {0, 1, 0}, {1, 0, 1}, {0, 1, 0}, {1, 0, 1}},
+      {90, 90, 90, {1, 0, 0}, {0, 0, 1}, {1, 0, 0}, {0, 0, 1}},
+      {0, 30, 0, {0, 209, 362}, {1, 0, 0}, {0, 4, 7}, {1, 0, 0}},
+      {10, 20, 30, {17, 29, 92}, {8467, -6957, 652}, {1, 2, 6}, {11, -9, 1}},
+      {0, 55, 45, {205, 205, 203}, {1, -1, 0}, {2, 2, 2}, {1, -1, 0}},
+      {200, 100, 300, {-2839, 1639, -578}, {-729, -1470, -587}, {-5, 3, -1}, {-5, -10, -4}},
+  };
+  for (const EulerCase& c : cases) {
+    SCOPED_TRACE(::testing::Message() << "Euler " << c.phi1 << " " << c.Phi << " " << c.phi2);
+    MillerTriple hkl{99, 99, 99}, uvw{99, 99, 99};
+    Euler_To_HKLUVW(c.phi1, c.Phi, c.phi2, hkl, uvw);
+    EXPECT_EQ(hkl, c.hkl);
+    EXPECT_EQ(uvw, c.uvw);
+    Simplify_Miller(hkl);
+    Simplify_Miller(uvw);
+    EXPECT_EQ(hkl, c.hklSimple);
+    EXPECT_EQ(uvw, c.uvwSimple);
+  }
+}
+
+TEST(EulerToHKLUVW, EqualComponentsBecomeUnitButMultiplesStay) {
+  // Angles in degrees that the conversion's own factor turns into the wanted radians.
+  auto deg = [](double rad) { return rad / 0.01745329; };
+  MillerTriple hkl, uvw;
+  // Sample normal along [111]: the fraction search gives (2 2 2), which is taken as (1 1 1).
+  const double phi111 = deg(std::acos(1 / std::sqrt(3.0)));
+  Euler_To_HKLUVW(0, phi111, 45, hkl, uvw);
+  EXPECT_EQ(hkl, (MillerTriple{1, 1, 1}));
+  Euler_To_HKLUVW(180, 180 + phi111, 45, hkl, uvw);  // the opposite normal
+  EXPECT_EQ(hkl, (MillerTriple{-1, -1, -1}));
+  // Sample normal along 1 : 3 : 1: (2 6 2) has no zero and unequal components, so it stays.
+  Euler_To_HKLUVW(0, deg(std::acos(1 / std::sqrt(11.0))), deg(std::atan2(1.0, 3.0)), hkl, uvw);
+  EXPECT_EQ(hkl, (MillerTriple{2, 6, 2}));
+}
+
+struct InverseCase {
+  int32_t h, k, l, u, v, w;
+  int status;
+  int32_t phi1, Phi, phi2;  // after Round_Int
+};
+
+TEST(HKLUVWToEuler, AnglesAndStatus) {
+  const InverseCase cases[] = {
+      {0, 1, 1, 1, 0, 0, 0, 0, 45, 0},
+      {1, 1, 0, 1, -1, 0, 0, 0, 90, 45},
+      {1, 1, 1, 1, -1, 0, 0, 0, 55, 45},
+      {1, 2, 3, 1, 1, -1, 0, 75, 37, 27},
+      {0, 0, -1, 1, 0, 0, 0, 90, 180, 90},
+      {1, 0, -23, 0, 1, 0, 0, 180, 180, 90},  // l / N below -0.999 is taken as 180
+      {1, 0, 0, 0, 1, 0, 0, 180, 90, 90},
+      {-1, 0, 0, 0, 1, 0, 0, 0, 90, 90},    // arc cosines only: never beyond 180
+      {1, 1, 1, 1, 1, 1, -3, 90, 55, 45},   // not perpendicular: angles all the same
+      {1, 1, 2, 1, -1, 0, 0, 0, 35, 45},    // x1 rounds a hair above 1
+      {2, 2, 4, 3, -3, 0, 0, 0, 35, 45},    // same orientation with scaled indices
+      {2, 2, 4, -3, 3, 0, 0, 180, 35, 45},  // reversed direction: phi1 turns by 180
+  };
+  for (const InverseCase& c : cases) {
+    SCOPED_TRACE(::testing::Message() << "(" << c.h << " " << c.k << " " << c.l << ")[" << c.u
+                                      << " " << c.v << " " << c.w << "]");
+    EulerAngles a{-1, -1, -1};
+    EXPECT_EQ(HKLUVW_To_Euler(c.h, c.k, c.l, c.u, c.v, c.w, a), c.status);
+    EXPECT_FALSE(std::isnan(a.phi1) || std::isnan(a.Phi) || std::isnan(a.phi2));
+    EXPECT_EQ(Round_Int(a.phi1), c.phi1);
+    EXPECT_EQ(Round_Int(a.Phi), c.Phi);
+    EXPECT_EQ(Round_Int(a.phi2), c.phi2);
+  }
+}
+
+TEST(HKLUVWToEuler, ArcCosinesAtTheirEndsGiveExactlyZero) {
+  // x1 comes out a hair below 1 for (-3 -3 -1)[-1 1 0] and a hair above 1 for (1 1 2)[1 -1 0];
+  // both are the angle 0, not 1e-6 degrees and not NaN.
+  EulerAngles a;
+  ASSERT_EQ(HKLUVW_To_Euler(-3, -3, -1, -1, 1, 0, a), 0);
+  EXPECT_EQ(a.phi1, 0.0);
+  ASSERT_EQ(HKLUVW_To_Euler(1, 1, 2, 1, -1, 0, a), 0);
+  EXPECT_EQ(a.phi1, 0.0);
+}
+
+TEST(HKLUVWToEuler, ZeroVectorsDeliverNoAngles) {
+  struct Case {
+    int32_t h, k, l, u, v, w;
+    int status;
+  };
+  const Case cases[] = {{0, 0, 0, 1, 0, 0, -1}, {1, 0, 0, 0, 0, 0, -2}, {0, 0, 0, 0, 0, 0, -1}};
+  for (const Case& c : cases) {
+    EulerAngles a{11, 22, 33};
+    EXPECT_EQ(HKLUVW_To_Euler(c.h, c.k, c.l, c.u, c.v, c.w, a), c.status);
+    EXPECT_EQ(a.phi1, 11);
+    EXPECT_EQ(a.Phi, 22);
+    EXPECT_EQ(a.phi2, 33);
+  }
+}
+
+TEST(HKLUVWToEuler, PerpendicularityIsExactForLargeIndices) {
+  constexpr int32_t big = std::numeric_limits<int32_t>::max();
+  constexpr int32_t low = std::numeric_limits<int32_t>::min();
+  EulerAngles a;
+  // h*u + k*v = 0 exactly although each product is near 2^62.
+  EXPECT_EQ(HKLUVW_To_Euler(big, big, 0, big, -big, 0, a), 0);
+  EXPECT_EQ(HKLUVW_To_Euler(big, big - 1, 0, big, -big, 0, a), -3);
+  // The partial sum overflows 64 bits: certainly not perpendicular.
+  EXPECT_EQ(HKLUVW_To_Euler(low, low, low, low, low, low, a), -3);
+}
+
+// With the plane in the sample surface only phi1 + phi2 is fixed; the angles delivered must put the
+// typed direction back along the first sample axis.
+TEST(HKLUVWToEuler, PlaneInSurfaceKeepsTypedDirection) {
+  struct Case {
+    int32_t h, k, l, u, v, w;
+    double phi1;
+    MillerTriple uvwBack;
+  };
+  const Case cases[] = {
+      {0, 0, 1, 1, 0, 0, 0, {1, 0, 0}},     {0, 0, 1, 0, 1, 0, 270, {0, 1, 0}},
+      {0, 0, 1, 1, 1, 0, 315, {1, 1, 0}},   {0, 0, 1, 1, -1, 0, 45, {1, -1, 0}},
+      {0, 0, 1, -1, 0, 0, 180, {-1, 0, 0}}, {0, 0, 2, 0, -3, 0, 90, {0, -1, 0}},
+      {0, 0, 5, -1, 1, 0, 225, {-1, 1, 0}}, {0, 0, 1, 1, 2, 0, 296.5650512, {1, 2, 0}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(::testing::Message() << "(" << c.h << " " << c.k << " " << c.l << ")[" << c.u
+                                      << " " << c.v << " " << c.w << "]");
+    EulerAngles a{-1, -1, -1};
+    ASSERT_EQ(HKLUVW_To_Euler(c.h, c.k, c.l, c.u, c.v, c.w, a), 0);
+    EXPECT_NEAR(a.phi1, c.phi1, 1e-6);
+    EXPECT_EQ(a.Phi, 0);
+    EXPECT_EQ(a.phi2, 0);
+    EXPECT_GE(a.phi1, 0);
+    EXPECT_LT(a.phi1, 360);
+    MillerTriple hkl, uvw;
+    Euler_To_HKLUVW(a.phi1, a.Phi, a.phi2, hkl, uvw);
+    EXPECT_EQ(hkl, (MillerTriple{0, 0, 1}));
+    EXPECT_EQ(uvw, c.uvwBack);
+  }
+}
+
+TEST(HKLUVWToEuler, NearlyParallelPlaneAlsoDeliversThreeAngles) {
+  // arccos(2000 / |(1 0 2000)|) is 0.0005 rad: below the threshold, treated as in the surface.
+  EulerAngles a{-1, -1, -1};
+  EXPECT_EQ(HKLUVW_To_Euler(1, 0, 2000, 0, 1, 0, a), 0);
+  EXPECT_NEAR(a.phi1, 270, 1e-6);
+  EXPECT_EQ(a.Phi, 0);
+  EXPECT_EQ(a.phi2, 0);
+}
+
+// Whole-degree orientations away from Phi = 0 survive a trip through the indices: the reduced
+// (hkl)[uvw] of the Euler angles give back the same angles once rounded, where the angles stay in
+// the range the arc cosines can reach.
+TEST(RoundTrip, IndicesOfCubicOrientationsGiveBackTheirAngles) {
+  const double orientations[][3] = {{0, 45, 0},   {0, 90, 45},  {45, 90, 0},
+                                    {90, 90, 90}, {30, 60, 20}, {120, 35, 80}};
+  for (const auto& o : orientations) {
+    SCOPED_TRACE(::testing::Message() << o[0] << " " << o[1] << " " << o[2]);
+    MillerTriple hkl, uvw;
+    Euler_To_HKLUVW(o[0], o[1], o[2], hkl, uvw);
+    EulerAngles a;
+    const int status = HKLUVW_To_Euler(hkl.p, hkl.q, hkl.r, uvw.p, uvw.q, uvw.r, a);
+    EXPECT_TRUE(status == 0 || status == -3);  // fraction search may leave a tiny misfit
+    EXPECT_NEAR(a.phi1, o[0], 0.6);
+    EXPECT_NEAR(a.Phi, o[1], 0.6);
+    EXPECT_NEAR(a.phi2, o[2], 0.6);
+  }
+}
+
+}  // namespace

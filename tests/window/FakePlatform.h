@@ -1,0 +1,40 @@
+#pragma once
+
+#include <QString>
+#include <QStringList>
+#include <vector>
+
+#include "app/Platform.h"
+
+// Records what the window asks of the desktop and answers the file dialog from a queue.
+class FakePlatform : public PlatformServices {
+ public:
+  struct Message {
+    MsgIcon icon;
+    QString text;
+    MsgButton button;
+  };
+  std::vector<Message> messages;
+  int beeps = 0;
+  int dialogs = 0;
+  QStringList fileAnswers;  // "" answers as a cancelled dialog
+  QString lastInitialName, lastFilterName, lastFilterPattern, lastDefaultExt;
+  std::vector<bool> hourglass;
+  Color menu{240, 240, 240};
+
+  void MessageBox(QWidget*, MsgIcon icon, const QString& text, MsgButton button) override {
+    messages.push_back({icon, text, button});
+  }
+  void Beep() override { ++beeps; }
+  QString OpenFileName(QWidget*, const QString& initialName, const QString& filterName,
+                       const QString& filterPattern, const QString& defaultExt) override {
+    ++dialogs;
+    lastInitialName = initialName;
+    lastFilterName = filterName;
+    lastFilterPattern = filterPattern;
+    lastDefaultExt = defaultExt;
+    return fileAnswers.isEmpty() ? QString() : fileAnswers.takeFirst();
+  }
+  void SetHourglass(bool on) override { hourglass.push_back(on); }
+  Color MenuColor() override { return menu; }
+};

@@ -1,0 +1,66 @@
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QCheckBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QScrollBar>
+#include <QSlider>
+#include <QTest>
+#include <memory>
+
+#include "FakePlatform.h"
+#include "app/AboutWindow.h"
+#include "app/AppState.h"
+#include "app/MainWindow.h"
+
+// A fresh process state and a shown main window with its About window, per test.
+class WindowTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    ResetProcessState();
+    form = std::make_unique<TForm1>(platform);
+    about = std::make_unique<TForm2>(form.get());
+    form->SetAboutWindow(about.get());
+    form->show();
+  }
+  void TearDown() override {
+    about.reset();
+    form.reset();
+  }
+
+  template <class W>
+  W* Find(const char* name) {
+    W* w = form->findChild<W*>(QLatin1String(name));
+    EXPECT_NE(w, nullptr) << name;
+    return w;
+  }
+
+  Color SurfacePixel(int x, int y) const { return form->Surface().Pixel(x, y); }
+  Color PanelColour(QLabel* p) const {
+    QColor c = p->palette().color(QPalette::Window);
+    return {static_cast<uint8_t>(c.red()), static_cast<uint8_t>(c.green()),
+            static_cast<uint8_t>(c.blue())};
+  }
+  // Counts surface pixels of one colour inside a box (inclusive).
+  int CountColour(Color c, int x0 = 0, int y0 = 0, int x1 = 679, int y1 = 219) const {
+    int n = 0;
+    for (int y = y0; y <= y1; ++y)
+      for (int x = x0; x <= x1; ++x) n += SurfacePixel(x, y) == c;
+    return n;
+  }
+  void Type(QLineEdit* e, const QString& text) { QTest::keyClicks(e, text); }
+  void Click(QAbstractButton* b) { QTest::mouseClick(b, Qt::LeftButton); }
+
+  FakePlatform platform;
+  std::unique_ptr<TForm1> form;
+  std::unique_ptr<TForm2> about;
+};
+
+inline constexpr Color kRed{255, 0, 0}, kLime{0, 255, 0}, kWhite{255, 255, 255}, kBlack{0, 0, 0},
+    kGround{191, 191, 191}, kGreen{0, 128, 0};
