@@ -32,12 +32,6 @@ namespace {
 
 constexpr Color Red{255, 0, 0}, Lime{0, 255, 0};
 
-void SetPanelColour(QLabel* panel, Color c) {
-  QPalette p = panel->palette();
-  p.setColor(QPalette::Window, QColor(c.r, c.g, c.b));
-  panel->setPalette(p);
-}
-
 QString DecimalSeparator() {
   return QLocale().decimalPoint();
 }
@@ -76,6 +70,19 @@ void FigureView::paintEvent(QPaintEvent*) {
                      QImage::Format_BGR888);
   QPainter painter(this);
   painter.drawImage(rect(), image);
+}
+
+void TPanel::SetColour(Color c) {
+  colour_ = c;
+  update();
+}
+
+void TPanel::paintEvent(QPaintEvent* event) {
+  {
+    QPainter painter(this);
+    painter.fillRect(rect(), QColor(colour_.r, colour_.g, colour_.b));
+  }
+  QLabel::paintEvent(event);  // the raised frame and the caption
 }
 
 TOpenDialog::TOpenDialog(PlatformServices& platform, QWidget* owner)
@@ -126,11 +133,11 @@ void TForm1::CopyPictureToWindow() {
 // --- Redraw cycle and status panels ------------------------------------------------------------
 
 void TForm1::PanelRed(QObject*) {
-  for (QLabel* p : {Panel1, Panel2, Panel3}) SetPanelColour(p, Red);
+  for (TPanel* p : {Panel1, Panel2, Panel3}) p->SetColour(Red);
 }
 
 void TForm1::PanelGreen() {
-  for (QLabel* p : {Panel1, Panel2, Panel3}) SetPanelColour(p, Lime);
+  for (TPanel* p : {Panel1, Panel2, Panel3}) p->SetColour(Lime);
 }
 
 void TForm1::ReCalc_FB() {

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QLabel>
 #include <QObject>
 #include <QString>
 #include <QWidget>
@@ -9,7 +10,6 @@
 #include "raster/Picture.h"
 
 class QCheckBox;
-class QLabel;
 class QLineEdit;
 class QProgressBar;
 class QPushButton;
@@ -30,6 +30,22 @@ class FigureView : public QWidget {
 
  private:
   const Picture& surface_;
+};
+
+// A status panel: a raised caption on a colour of its own, painted by itself so that no desktop
+// style can override it.
+class TPanel : public QLabel {
+  Q_OBJECT
+ public:
+  using QLabel::QLabel;
+  void SetColour(Color c);
+  Color Colour() const { return colour_; }
+
+ protected:
+  void paintEvent(QPaintEvent* event) override;
+
+ private:
+  Color colour_{255, 0, 0};
 };
 
 // The file-open dialog's settings; Execute asks the desktop for a file.
@@ -55,7 +71,7 @@ class TForm1 : public QWidget {
   explicit TForm1(PlatformServices& platform, QWidget* parent = nullptr);
   void SetAboutWindow(TForm2* about) { Form2 = about; }
 
-  QLabel *Panel1, *Panel2, *Panel3;
+  TPanel *Panel1, *Panel2, *Panel3;
   QLabel *Label1, *Label2;
   QLineEdit* Ea;
   QLabel* Label3;

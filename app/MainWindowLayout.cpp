@@ -41,8 +41,10 @@ void TForm1::BuildControls() {
                       bool right = false) {
     auto* l = Place(new QLabel(text, this), name, x, y, w, h);
     l->setAlignment((right ? Qt::AlignRight : Qt::AlignLeft) | Qt::AlignTop);
-    // Captions longer than their box (larger desktop fonts) are not clipped.
-    if (!right) l->resize(std::max(w, l->sizeHint().width()), h);
+    // Captions longer than their box (a wider desktop font) are not clipped: the box grows away
+    // from the side the caption is aligned to.
+    const int need = l->sizeHint().width();
+    if (need > w) l->setGeometry(right ? x + w - need : x, y, need, h);
     return l;
   };
   auto greek = [&](const char* name, int x, int y, int w, int h, const char* letter, bool right) {
@@ -53,10 +55,9 @@ void TForm1::BuildControls() {
     return l;
   };
   auto panel = [this](const char* name, int x, int y, const char* text) {
-    auto* p = Place(new QLabel(QLatin1String(text), this), name, x, y, 25, 17);
+    auto* p = Place(new TPanel(QLatin1String(text), this), name, x, y, 25, 17);
     p->setAlignment(Qt::AlignCenter);
     p->setFrameStyle(QFrame::Panel | QFrame::Raised);
-    p->setAutoFillBackground(true);
     return p;
   };
   auto edit = [this](const char* name, int x, int y, int w, const char* text, int maxLength = 0) {

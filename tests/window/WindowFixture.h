@@ -42,11 +42,7 @@ class WindowTest : public ::testing::Test {
   }
 
   Color SurfacePixel(int x, int y) const { return form->Surface().Pixel(x, y); }
-  Color PanelColour(QLabel* p) const {
-    QColor c = p->palette().color(QPalette::Window);
-    return {static_cast<uint8_t>(c.red()), static_cast<uint8_t>(c.green()),
-            static_cast<uint8_t>(c.blue())};
-  }
+  Color PanelColour(TPanel* p) const { return p->Colour(); }
   // Counts surface pixels of one colour inside a box (inclusive).
   int CountColour(Color c, int x0 = 0, int y0 = 0, int x1 = 679, int y1 = 219) const {
     int n = 0;

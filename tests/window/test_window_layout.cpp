@@ -50,9 +50,9 @@ const std::vector<ControlRow> kControls = {
     {"Progress", "QProgressBar", 8, 448, 289, 17, nullptr},
     {"Label25", "QLabel", 248, 280, 6, 13, "1"},
     {"Label26", "QLabel", 248, 344, 6, 13, "2"},
-    {"Panel1", "QLabel", 16, 176, 25, 17, "111"},
-    {"Panel2", "QLabel", 232, 176, 25, 17, "110"},
-    {"Panel3", "QLabel", 456, 176, 25, 17, "100"},
+    {"Panel1", "TPanel", 16, 176, 25, 17, "111"},
+    {"Panel2", "TPanel", 232, 176, 25, 17, "110"},
+    {"Panel3", "TPanel", 456, 176, 25, 17, "100"},
     {"Ea", "QLineEdit", 48, 368, 33, 21, "1"},
     {"Eb", "QLineEdit", 48, 392, 33, 21, "1"},
     {"Ec", "QLineEdit", 48, 416, 33, 21, "1"},
@@ -105,11 +105,15 @@ TEST_F(WindowLayout, EveryControlInPlaceWithItsCaption) {
     QWidget* w = form->findChild<QWidget*>(QLatin1String(row.name));
     ASSERT_NE(w, nullptr);
     EXPECT_STREQ(w->metaObject()->className(), row.kind);
-    EXPECT_EQ(w->x(), row.x);
     EXPECT_EQ(w->y(), row.y);
     EXPECT_EQ(w->height(), row.h);
-    // Captions may widen a box on a desktop with a larger font; never narrow it.
-    EXPECT_GE(w->width(), row.w);
+    // A caption may widen its box on a desktop with a wider font, away from its alignment side;
+    // the box described always stays covered.
+    EXPECT_LE(w->x(), row.x);
+    EXPECT_GE(w->x() + w->width(), row.x + row.w);
+    if (!(qobject_cast<QLabel*>(w) && (qobject_cast<QLabel*>(w)->alignment() & Qt::AlignRight))) {
+      EXPECT_EQ(w->x(), row.x);
+    }
     if (!qobject_cast<QLabel*>(w) && !qobject_cast<QCheckBox*>(w) &&
         !qobject_cast<QRadioButton*>(w)) {
       EXPECT_EQ(w->width(), row.w);
@@ -158,7 +162,7 @@ TEST_F(WindowLayout, WindowAndSettingsAtStart) {
   for (const char* name : {"CBCzysc", "CBPrzerysuj", "CBExact", "CBSymmetry"})
     EXPECT_FALSE(Find<QCheckBox>(name)->isChecked()) << name;
   for (const char* name : {"Panel1", "Panel2", "Panel3"})
-    EXPECT_EQ(PanelColour(Find<QLabel>(name)), kRed) << name;
+    EXPECT_EQ(PanelColour(Find<TPanel>(name)), kRed) << name;
 
   auto* dialog = form->findChild<TOpenDialog*>(QStringLiteral("OpenDialog"));
   ASSERT_NE(dialog, nullptr);

@@ -1,0 +1,248 @@
+#include <algorithm>
+#include <climits>
+#include <cmath>
+
+#include "measured/Render.h"
+
+using namespace render_detail;
+
+double StereoRadius(double alphaDegrees) {
+  const double c = std::cos(alphaDegrees * Deg);
+  return 91.0 * std::sqrt((1.0 - c * c) / (c * c + 2.0 * c + 1.0));
+}
+
+namespace render_detail {
+
+// Finer steps near the centre, where an arc of one angular step is short, and a radial step
+// below half a pixel in the outer band so that neighbouring arcs leave no gaps.
+FillStep FillStepFor(double r) {
+  if (r >= 90) return {0.48, 0.01, 0};
+  if (r >= 80) return {0.5375, 0.01, 0};
+  if (r >= 70) return {0.665, 0.01, 0};
+  if (r >= 60) return {0.7, 0.01, 0};
+  if (r >= 50) return {0.8, 0.01, 0};
+  if (r >= 40) return {0.85, 0.01, 0};
+  if (r >= 30) return {0.95, 0.01, 0};
+  if (r >= 20) return {1.0, 0.01125, 1};
+  if (r >= 10) return {1.0, 0.0175, 2};
+  if (r >= 5) return {1.0, 0.035, 3};
+  return {1.0, 0.086, 4};
+}
+
+ArcAngles ArcOf(double betaFrom, double betaTo) {
+  ArcAngles arc;
+  arc.theta0 = (90 - betaTo) * Deg;
+  arc.theta1 = (90 - betaFrom) * Deg;
+  return arc;
+}
+
+const double* AnglePool::Table(ArcAngles& arc, const RadialStep& step, size_t& n) {
+  if (arc.start[step.row] < 0) {
+    const size_t start = cs.size();
+    for (double theta = arc.theta0; theta <= arc.theta1; theta += step.dtheta) {
+      cs.push_back(std::cos(theta));
+      cs.push_back(std::sin(theta));
+    }
+    arc.start[step.row] = static_cast<int>(start);
+    arc.count[step.row] = static_cast<int>((cs.size() - start) / 2);
+  }
+  n = static_cast<size_t>(arc.count[step.row]);
+  return cs.data() + arc.start[step.row];
+}
+
+Reach ReachOf(const Picture& pic, double cx, double cy) {
+  Reach reach;
+  // A centre far from the picture could only reach it at tilts next to 180 degrees; such a
+  // centre is no figure's and is left out rather than stepped through for ever.
+  if (pic.Empty() || !(std::fabs(cx) < 1.0e4 && std::fabs(cy) < 1.0e4)) return reach;
+  reach.cx = cx;
+  reach.cy = cy;
+  reach.width = pic.Width();
+  reach.height = pic.Height();
+  // A sample lands in the picture when -1 < x < width and -1 < y < height (truncation toward
+  // zero takes -0.5 to column 0).
+  const double left = -1.0, top = -1.0, right = reach.width, bottom = reach.height;
+  const double fx = std::max(cx - left, right - cx), fy = std::max(cy - top, bottom - cy);
+  reach.rMax = std::sqrt(fx * fx + fy * fy) + 1.0;
+  const double nx = cx < left ? left - cx : (cx > right ? cx - right : 0.0);
+  const double ny = cy < top ? top - cy : (cy > bottom ? cy - bottom : 0.0);
+  reach.rMin = std::max(0.0, std::sqrt(nx * nx + ny * ny) - 1.0);
+  reach.usable = true;
+  return reach;
+}
+
+double SafeGrey(double g) {
+  constexpr double limit = 4611686018427387904.0;  // 2^62
+  if (std::isnan(g)) return 255.0;
+  return std::clamp(g, -limit, limit);
+}
+
+bool HeaderUsable(const PoleFigureStore& store, int figure) {
+  if (figure < 0 || figure > 2) return false;
+  const double aStep = store.AlphaStep[figure], aMax = store.AlphaMax[figure];
+  const double bStep = store.BetaStep[figure], bMax = store.BetaMax[figure];
+  // Tilts beyond a full turn and azimuths beyond two turns mean nothing for a pole figure;
+  // bounding them (with the steps) bounds the work of one figure.
+  return std::isfinite(aStep) && std::isfinite(bStep) && aStep > 0 && bStep > 0 &&
+         std::isfinite(aMax) && std::isfinite(bMax) && aStep <= 360 && aMax <= 360 &&
+         bStep <= 720 && bMax <= 720 && aMax / aStep <= 3600 && bMax / bStep <= 3600;
+}
+
+bool ArcUsable(double alphaFrom, double alphaTo, double betaFrom, double betaTo) {
+  return std::isfinite(alphaFrom) && std::isfinite(alphaTo) && std::isfinite(betaFrom) &&
+         std::isfinite(betaTo) && betaTo - betaFrom <= 1440.0;
+}
+
+void WalkRing(const Reach& reach, double alphaFrom, double alphaTo, RingWalk& walk) {
+  walk.steps.clear();
+  walk.r0 = StereoRadius(alphaFrom);
+  walk.rEnd = StereoRadius(alphaTo);
+  if (std::isnan(walk.rEnd)) walk.rEnd = INFINITY;  // cos exactly -1: the radius of 180 degrees
+  if (!reach.usable) return;
+  // Beyond rMax nothing lands in the picture; this also bounds the walk next to 180 degrees.
+  const double stop = walk.rEnd <= reach.rMax ? walk.rEnd : reach.rMax;
+  double r = walk.r0;
+  FillStep step = FillStepFor(r);
+  while (r <= stop) {
+    if (r >= reach.rMin) {
+      const bool inside = reach.cx - r > -1.0 && reach.cx + r < reach.width &&
+                          reach.cy - r > -1.0 && reach.cy + r < reach.height;
+      walk.steps.push_back({r, step.dtheta, step.row, inside});
+    }
+    r += step.dr;
+    step = FillStepFor(r);
+  }
+}
+
+void FillCell(Picture& pic, const Reach& reach, const RingWalk& walk, ArcAngles& arc,
+              AnglePool& pool, uint8_t grey) {
+  if (!reach.usable || !(arc.theta0 <= arc.theta1)) return;
+  uint8_t* const* rows = pic.ScanLines.data();
+  const double cx = reach.cx, cy = reach.cy;
+  for (const RadialStep& step : walk.steps) {
+    size_t n;
+    const double* cs = pool.Table(arc, step, n);
+    const double r = step.r;
+    if (step.inside) {
+      for (size_t k = 0; k < n; ++k) {
+        const int x = static_cast<int>(cx + r * cs[2 * k]);
+        const int y = static_cast<int>(cy + r * cs[2 * k + 1]);
+        uint8_t* p = rows[y] + 3 * x;
+        p[0] = p[1] = p[2] = grey;
+      }
+    } else {
+      for (size_t k = 0; k < n; ++k) {
+        const double x = cx + r * cs[2 * k], y = cy + r * cs[2 * k + 1];
+        if (x > -1.0 && x < reach.width && y > -1.0 && y < reach.height) {
+          uint8_t* p = rows[static_cast<int>(y)] + 3 * static_cast<int>(x);
+          p[0] = p[1] = p[2] = grey;
+        }
+      }
+    }
+  }
+}
+
+void FillPatch(Picture& pic, const Reach& reach, const RingWalk& walk, ArcAngles& arc,
+               AnglePool& pool, double g1, double g2, double g3, double g4) {
+  if (!reach.usable || !(arc.theta0 <= arc.theta1)) return;
+  const double r0 = walk.r0, span = walk.rEnd - walk.r0;
+  const double width = arc.theta1 - arc.theta0;
+  uint8_t* const* rows = pic.ScanLines.data();
+  const double cx = reach.cx, cy = reach.cy;
+  for (const RadialStep& step : walk.steps) {
+    const double r = step.r;
+    // Linear in the projected radius along both beta edges, then along the arc in theta.
+    const double u = span > 0 ? (r - r0) / span : 0.0;
+    const double cStart = g2 + (g4 - g2) * u;
+    const double cEnd = g1 + (g3 - g1) * u;
+    const double dc = (cEnd - cStart) * step.dtheta / width;
+    size_t n;
+    const double* cs = pool.Table(arc, step, n);
+    double cur = cStart;
+    if (step.inside) {
+      for (size_t k = 0; k < n; ++k) {
+        const int x = static_cast<int>(cx + r * cs[2 * k]);
+        const int y = static_cast<int>(cy + r * cs[2 * k + 1]);
+        uint8_t* p = rows[y] + 3 * x;
+        p[0] = p[1] = p[2] = LowByte(cur);
+        cur += dc;
+      }
+    } else {
+      for (size_t k = 0; k < n; ++k) {
+        const double x = cx + r * cs[2 * k], y = cy + r * cs[2 * k + 1];
+        if (x > -1.0 && x < reach.width && y > -1.0 && y < reach.height) {
+          uint8_t* p = rows[static_cast<int>(y)] + 3 * static_cast<int>(x);
+          p[0] = p[1] = p[2] = LowByte(cur);
+        }
+        cur += dc;
+      }
+    }
+  }
+}
+
+}  // namespace render_detail
+
+void Setup_Progress_for_PF(const PoleFigureStore& store, bool contourMode, Gauge& gauge) {
+  gauge.SetMaxValue(0);
+  double sum = 0.0;
+  for (int f = 0; f < 3; ++f) {
+    if (store.PFLoaded[f] != 1) continue;
+    const double rings = store.AlphaMax[f] / store.AlphaStep[f];
+    if (std::isfinite(rings)) sum += rings;  // a zero step draws nothing, so counts nothing
+  }
+  if (contourMode)
+    for (int f = 0; f < 3; ++f)
+      if (store.PFLoaded[f] == 1) sum += 200.0;
+  int max = 0;
+  if (sum >= INT_MAX)
+    max = INT_MAX;
+  else if (sum > 0)
+    max = static_cast<int>(sum);
+  gauge.SetMaxValue(max);
+  gauge.SetProgress(0);
+}
+
+void Circle_Pole(Picture& pic, uint8_t grey, double alphaFrom, double alphaTo, double betaFrom,
+                 double betaTo, double cx, double cy) {
+  if (!ArcUsable(alphaFrom, alphaTo, betaFrom, betaTo)) return;
+  const Reach reach = ReachOf(pic, cx, cy);
+  RingWalk walk;
+  WalkRing(reach, alphaFrom, alphaTo, walk);
+  ArcAngles arc = ArcOf(betaFrom, betaTo);
+  AnglePool pool;
+  FillCell(pic, reach, walk, arc, pool, grey);
+}
+
+void Draw_NoInterpolated(Picture& pic, const PoleFigureStore& store, int figure, double cx,
+                         double cy, Gauge& gauge) {
+  if (!HeaderUsable(store, figure)) return;
+  const double aStep = store.AlphaStep[figure], bStep = store.BetaStep[figure];
+  const int nA = static_cast<int>(store.AlphaMax[figure] / aStep);
+  const int nB = static_cast<int>(store.BetaMax[figure] / bStep);
+  if (nA < 0 || nB <= 0) return;
+  const std::vector<std::vector<double>>& rings = store.PFData[figure];
+  if (rings.size() < static_cast<size_t>(nA) + 1) return;
+  for (int i = 0; i <= nA; ++i)
+    if (rings[i].size() < static_cast<size_t>(nB)) return;
+  const Reach reach = ReachOf(pic, cx, cy);
+  if (!reach.usable) return;
+
+  // No intensity above zero (or no sensible maximum): the whole figure at zero intensity.
+  const double pfMax = store.PFMax[figure];
+  const double s = (pfMax > 0 && std::isfinite(pfMax)) ? 255.0 / pfMax : 0.0;
+  const int h = static_cast<int>(bStep * 0.5);  // centres the cells on the measured azimuths
+
+  std::vector<ArcAngles> arcs(nB);
+  for (int j = 0; j < nB; ++j) arcs[j] = ArcOf(j * bStep - h, (j + 1) * bStep - h);
+  AnglePool pool;
+  RingWalk walk;
+
+  for (int i = 0; i <= nA; ++i) {
+    WalkRing(reach, i * aStep, (i + 1) * aStep, walk);
+    for (int j = 0; j < nB; ++j) {
+      const uint8_t grey = LowByte(SafeGrey(255.0 - rings[i][j] * s));
+      FillCell(pic, reach, walk, arcs[j], pool, grey);
+    }
+    gauge.AddProgress(1);
+  }
+}

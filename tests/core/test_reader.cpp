@@ -1,0 +1,600 @@
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "measured/PoleFigureReader.h"
+#include "measured/PoleFigureStore.h"
+
+namespace {
+
+const std::string kCRLF = "\r\n";
+
+// Header line from its column texts (label 5 columns, real fields 5, divisor 5).
+std::string HeaderText(const std::string& label, const std::string& alphaStep,
+                       const std::string& alphaMax, const std::string& betaStep,
+                       const std::string& betaMax, const std::string& divisor) {
+  return label + alphaStep + alphaMax + betaStep + betaMax + " 1 1 2 1 3" + divisor + "    0";
+}
+
+std::string F51(double v) {
+  char buf[16];
+  std::snprintf(buf, sizeof buf, "%5.1f", v);
+  return buf;
+}
+
+std::string I5(int v) {
+  char buf[16];
+  std::snprintf(buf, sizeof buf, "%5d", v);
+  return buf;
+}
+
+using ValueFn = std::function<int(int ring, int value)>;
+
+// Data lines of `rings` rings of nB values each, 18 four-column fields to a line.
+std::string DataLines(int rings, int nB, const ValueFn& value) {
+  std::string out;
+  for (int i = 0; i < rings; ++i) {
+    for (int j = 0; j < nB; j += 18) {
+      out += ' ';
+      for (int k = j; k < std::min(nB, j + 18); ++k) {
+        char buf[16];
+        std::snprintf(buf, sizeof buf, "%4d", value(i, k));
+        out += buf;
+      }
+      out += kCRLF;
+    }
+  }
+  return out;
+}
+
+struct Header {
+  double alphaStep = 5.0, alphaMax = 90.0, betaStep = 5.0, betaMax = 360.0;
+  int divisor = 100;
+};
+
+int MeasuredRings(const Header& h) {
+  return static_cast<int>(h.alphaMax / h.alphaStep) + 1;
+}
+int RingLength(const Header& h) {
+  return static_cast<int>(h.betaMax / h.betaStep);
+}
+
+// A whole figure: title, header, data lines and the closing empty line.
+std::string Figure(const std::string& label, const Header& h, const ValueFn& value,
+                   const std::string& title = "test figure") {
+  return title + kCRLF +
+         HeaderText(label, F51(h.alphaStep), F51(h.alphaMax), F51(h.betaStep), F51(h.betaMax),
+                    I5(h.divisor)) +
+         kCRLF + DataLines(MeasuredRings(h), RingLength(h), value) + kCRLF;
+}
+
+// Values that tell figures apart: figure `id` holds id * 1000 plus a pattern over the ring.
+ValueFn Marked(int id) {
+  return [id](int i, int j) { return id * 1000 + (i * 37 + j * 11) % 900; };
+}
+
+// Small but complete header: 3 rings of 18 values, divisor 1.
+const Header kSmall{5.0, 10.0, 20.0, 360.0, 1};
+
+std::string ToBareLF(const std::string& s) {
+  std::string out;
+  for (size_t i = 0; i < s.size(); ++i)
+    if (!(s[i] == '\r' && i + 1 < s.size() && s[i + 1] == '\n')) out += s[i];
+  return out;
+}
+
+std::string TempPath() {
+  static int counter = 0;
+  return (std::filesystem::path(::testing::TempDir()) /
+          ("pf_reader_" + std::to_string(::getpid()) + "_" + std::to_string(counter++) + ".pf"))
+      .string();
+}
+
+PFLoadResult LoadText(PoleFigureStore& store, const std::string& text) {
+  const std::string path = TempPath();
+  {
+    std::ofstream out(path, std::ios::binary);
+    out << text;
+  }
+  PFLoadResult result = Load_PF_File(store, path);
+  std::filesystem::remove(path);
+  return result;
+}
+
+std::string ReadFile(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  std::ostringstream s;
+  s << in.rdbuf();
+  return s.str();
+}
+
+// A store with all three slots loaded from an earlier file, to show what a load clears.
+PoleFigureStore PrefilledStore() {
+  PoleFigureStore store;
+  LoadText(store, Figure("(111)", kSmall, Marked(7)) + Figure("(110)", kSmall, Marked(8)) +
+                      Figure("(100)", kSmall, Marked(9)));
+  for (int s = 0; s < 3; ++s) EXPECT_EQ(store.PFLoaded[s], 1);
+  return store;
+}
+
+void ExpectSameStore(const PoleFigureStore& a, const PoleFigureStore& b) {
+  EXPECT_EQ(a.PFLoaded, b.PFLoaded);
+  EXPECT_EQ(a.AlphaStep, b.AlphaStep);
+  EXPECT_EQ(a.AlphaMax, b.AlphaMax);
+  EXPECT_EQ(a.BetaStep, b.BetaStep);
+  EXPECT_EQ(a.BetaMax, b.BetaMax);
+  EXPECT_EQ(a.PFDivisor, b.PFDivisor);
+  EXPECT_EQ(a.PFMax, b.PFMax);
+  EXPECT_EQ(a.PFData, b.PFData);
+}
+
+// --- slot choice ----------------------------------------------------------------------------
+
+struct SlotCase {
+  std::vector<std::string> labels;  // figures in file order, figure n marked with id n + 1
+  std::array<int, 3> expectedId;    // id of the figure each slot holds, 0 for not loaded
+};
+
+void PrintTo(const SlotCase& c, std::ostream* os) {
+  for (const auto& label : c.labels) *os << label << ' ';
+}
+
+class SlotChoice : public ::testing::TestWithParam<SlotCase> {};
+
+TEST_P(SlotChoice, LabelColumnsThreeAndFourPickTheSlot) {
+  const SlotCase& c = GetParam();
+  PoleFigureStore store = PrefilledStore();
+  std::string text;
+  for (size_t n = 0; n < c.labels.size(); ++n)
+    text += Figure(c.labels[n], kSmall, Marked(static_cast<int>(n) + 1));
+  ASSERT_TRUE(LoadText(store, text).opened);
+  for (int s = 0; s < 3; ++s) {
+    SCOPED_TRACE("slot " + std::to_string(s));
+    const int id = c.expectedId[s];
+    EXPECT_EQ(store.PFLoaded[s], id ? 1 : 0);
+    if (id) {
+      EXPECT_EQ(store.PFData[s][1][5], Marked(id)(1, 5));
+    }
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Labels, SlotChoice,
+    ::testing::Values(SlotCase{{"(110)"}, {0, 1, 0}},
+                      SlotCase{{"(100)", "(111)", "(110)"}, {2, 3, 1}},
+                      SlotCase{{"(200)", "(220)"}, {0, 2, 1}},
+                      SlotCase{{"(123)", "(1-0)", "(-01)"}, {1, 2, 3}},
+                      // a fourth figure is ignored, even one naming an empty slot
+                      SlotCase{{"(111)", "(111)", "(110)", "(100)"}, {2, 3, 0}},
+                      // labels without '(' are read by columns too; only the first is found
+                      SlotCase{{" 001 ", " 110 "}, {0, 0, 1}}));
+
+// --- the usual header -------------------------------------------------------------------------
+
+TEST(PoleFigureReader, UsualHeaderGivesNineteenRingsOfSeventyTwoValues) {
+  const Header h;  // 5.0 90.0 5.0 360.0, divisor 100
+  const ValueFn value = [](int i, int j) { return (i * 72 + j) * 7 % 9990; };
+  PoleFigureStore store;
+  ASSERT_TRUE(LoadText(store, Figure("(111)", h, value)).opened);
+
+  ASSERT_EQ(store.PFLoaded[0], 1);
+  EXPECT_EQ(store.AlphaStep[0], 5.0);
+  EXPECT_EQ(store.AlphaMax[0], 90.0);
+  EXPECT_EQ(store.BetaStep[0], 5.0);
+  EXPECT_EQ(store.BetaMax[0], 360.0);
+  EXPECT_EQ(store.PFDivisor[0], 100);
+  ASSERT_EQ(store.PFData[0].size(), 20u);
+  double largest = 0;
+  for (int i = 0; i < 20; ++i) {
+    ASSERT_EQ(store.PFData[0][i].size(), 73u);
+    EXPECT_EQ(store.PFData[0][i][72], 0.0);
+    for (int j = 0; j < 72; ++j) {
+      const double expected = i < 19 ? value(i, j) / 100.0 : 0.0;
+      ASSERT_EQ(store.PFData[0][i][j], expected) << "ring " << i << " value " << j;
+      largest = std::max(largest, expected);
+    }
+  }
+  EXPECT_EQ(store.PFMax[0], largest);
+}
+
+// --- field rules ------------------------------------------------------------------------------
+
+struct FieldCase {
+  std::string columns;
+  int value;
+};
+
+void PrintTo(const FieldCase& c, std::ostream* os) {
+  *os << '"' << c.columns << '"';
+}
+
+class DataField : public ::testing::TestWithParam<FieldCase> {};
+
+TEST_P(DataField, ReadsColumnDigitsWithoutSigns) {
+  const Header h{5.0, 0.0, 20.0, 360.0, 1};  // one ring of 18 values
+  std::string text = Figure("(111)", h, [](int, int) { return 0; });
+  const size_t field = text.find(kCRLF, text.find(kCRLF) + 2) + 2 + 1;  // value 0 of ring 0
+  text.replace(field, 4, GetParam().columns);
+  PoleFigureStore store;
+  LoadText(store, text);
+  ASSERT_EQ(store.PFLoaded[0], 1);
+  EXPECT_EQ(store.PFData[0][0][0], GetParam().value);
+  EXPECT_EQ(store.PFMax[0], std::max(0, GetParam().value));
+}
+
+INSTANTIATE_TEST_SUITE_P(Columns, DataField,
+                         ::testing::Values(FieldCase{"   7", 7}, FieldCase{"0007", 7},
+                                           FieldCase{"7   ", 7000}, FieldCase{" 1 2", 102},
+                                           FieldCase{"  -5", -25}, FieldCase{"   -", -3},
+                                           FieldCase{"12.5", 1185}, FieldCase{"\xff   ", -49000}));
+
+struct HeaderCase {
+  std::string alphaStep, divisor;
+  double step;
+  int divisorValue;
+};
+
+void PrintTo(const HeaderCase& c, std::ostream* os) {
+  *os << '"' << c.alphaStep << "\" \"" << c.divisor << '"';
+}
+
+class HeaderField : public ::testing::TestWithParam<HeaderCase> {};
+
+TEST_P(HeaderField, LeadingBlanksAndZerosReadTheSame) {
+  const HeaderCase& c = GetParam();
+  const std::string text = "t" + kCRLF +
+                           HeaderText("(111)", c.alphaStep, "  0.0", " 20.0", "360.0", c.divisor) +
+                           kCRLF + DataLines(1, 18, [](int, int j) { return j * 10; }) + kCRLF;
+  PoleFigureStore store;
+  LoadText(store, text);
+  EXPECT_EQ(store.PFLoaded[0], 1);
+  EXPECT_DOUBLE_EQ(store.AlphaStep[0], c.step);
+  EXPECT_EQ(store.PFDivisor[0], c.divisorValue);
+  EXPECT_DOUBLE_EQ(store.PFData[0][0][17], 170.0 / c.divisorValue);
+}
+
+INSTANTIATE_TEST_SUITE_P(Columns, HeaderField,
+                         ::testing::Values(HeaderCase{"  5.0", "  100", 5.0, 100},
+                                           HeaderCase{"005.0", "00100", 5.0, 100},
+                                           HeaderCase{"  5,5", "   10", 5.5,
+                                                      10},  // the point column is not examined
+                                           HeaderCase{" 90.0", "10   ", 90.0, 10000},
+                                           HeaderCase{"360.0", "    4", 360.0, 4}));
+
+// --- ring shapes and figure boundaries ----------------------------------------------------------
+
+TEST(PoleFigureReader, RingWithoutValuesReadsNoDataLine) {
+  // nB = trunc(2 / 5) = 0: the empty line directly follows the header line
+  const std::string text = "t" + kCRLF +
+                           HeaderText("(111)", "  5.0", " 10.0", "  5.0", "  2.0", "    1") +
+                           kCRLF + kCRLF + Figure("(110)", kSmall, Marked(4));
+  PoleFigureStore store;
+  LoadText(store, text);
+  ASSERT_EQ(store.PFLoaded[0], 1);
+  ASSERT_EQ(store.PFData[0].size(), 4u);
+  for (const auto& ring : store.PFData[0]) EXPECT_EQ(ring, std::vector<double>{0.0});
+  EXPECT_EQ(store.PFMax[0], 0.0);
+  ASSERT_EQ(store.PFLoaded[1], 1);
+  EXPECT_EQ(store.PFData[1][2][17], Marked(4)(2, 17));
+}
+
+TEST(PoleFigureReader, RingLengthNotAMultipleOfEighteenEndsOnAShortLine) {
+  const Header h{5.0, 10.0, 10.0, 250.0, 1};  // nB = 25: lines of 18 and 7 values
+  ASSERT_EQ(RingLength(h), 25);
+  PoleFigureStore store;
+  LoadText(store, Figure("(111)", h, Marked(1)) + Figure("(100)", kSmall, Marked(2)));
+  ASSERT_EQ(store.PFLoaded[0], 1);
+  ASSERT_EQ(store.PFData[0].size(), 4u);
+  for (int i = 0; i < 3; ++i) {
+    ASSERT_EQ(store.PFData[0][i].size(), 26u);
+    for (int j = 0; j < 25; ++j) EXPECT_EQ(store.PFData[0][i][j], Marked(1)(i, j));
+    EXPECT_EQ(store.PFData[0][i][25], 0.0);
+  }
+  EXPECT_EQ(store.PFLoaded[2], 1);
+  EXPECT_EQ(store.PFData[2][2][17], Marked(2)(2, 17));
+}
+
+TEST(PoleFigureReader, TitlesAndLabelsDecideWhetherAFurtherFigureIsFound) {
+  PoleFigureStore store;
+  // A '(' in a title is found first and the search steps back to the title's start.
+  LoadText(store, Figure("(111)", kSmall, Marked(1), "first (rolled)") +
+                      Figure("(110)", kSmall, Marked(2), "second (rolled, 50%)") +
+                      Figure("(100)", kSmall, Marked(3), "(third)"));
+  EXPECT_EQ(store.PFLoaded, (std::array<uint8_t, 3>{1, 1, 1}));
+  EXPECT_EQ(store.PFData[2][0][3], Marked(3)(0, 3));
+
+  // Without any '(' after the first figure, nothing more is found.
+  LoadText(store, Figure("(111)", kSmall, Marked(1)) + Figure(" 110 ", kSmall, Marked(2)));
+  EXPECT_EQ(store.PFLoaded, (std::array<uint8_t, 3>{1, 0, 0}));
+}
+
+TEST(PoleFigureReader, ExtraDataLinesArePassedOverUnread) {
+  // Header says 3 rings; the file carries 5, the extra ones much larger.
+  std::string text = "t" + kCRLF +
+                     HeaderText("(111)", "  5.0", " 10.0", " 20.0", "360.0", "    1") + kCRLF +
+                     DataLines(5, 18, [](int i, int j) { return i < 3 ? i * 100 + j : 9999; }) +
+                     kCRLF + Figure("(110)", kSmall, Marked(5));
+  PoleFigureStore store;
+  LoadText(store, text);
+  ASSERT_EQ(store.PFLoaded[0], 1);
+  EXPECT_EQ(store.PFMax[0], 217.0);
+  EXPECT_EQ(store.PFData[0][3], std::vector<double>(19, 0.0));
+  EXPECT_EQ(store.PFLoaded[1], 1);
+  EXPECT_EQ(store.PFData[1][0][0], Marked(5)(0, 0));
+}
+
+TEST(PoleFigureReader, DataLinesWithTrailingFieldsAreReadFromColumnTwo) {
+  // A ring total written as a 19th field after the last line of every ring, as in popLA files.
+  std::string lines;
+  for (int i = 0; i < 3; ++i) {
+    lines += ' ';
+    for (int j = 0; j < 18; ++j) lines += I5(i * 18 + j).substr(1);
+    lines += " 9999" + kCRLF;
+  }
+  const std::string text = "t" + kCRLF +
+                           HeaderText("(111)", "  5.0", " 10.0", " 20.0", "360.0", "    1") +
+                           kCRLF + lines + kCRLF;
+  PoleFigureStore store;
+  LoadText(store, text);
+  ASSERT_EQ(store.PFLoaded[0], 1);
+  for (int i = 0; i < 3; ++i)
+    for (int j = 0; j < 18; ++j) EXPECT_EQ(store.PFData[0][i][j], i * 18 + j);
+  EXPECT_EQ(store.PFMax[0], 53.0);
+}
+
+// --- loads in sequence and repeated families ----------------------------------------------------
+
+TEST(PoleFigureReader, SecondLoadReplacesRingsAndClearsOtherFlags) {
+  PoleFigureStore store;
+  const Header usual;
+  LoadText(store, Figure("(111)", usual, Marked(1)) + Figure("(110)", usual, Marked(2)) +
+                      Figure("(100)", usual, Marked(3)));
+  ASSERT_EQ(store.PFLoaded, (std::array<uint8_t, 3>{1, 1, 1}));
+  ASSERT_EQ(store.PFData[1].size(), 20u);
+
+  LoadText(store, Figure("(110)", kSmall, Marked(4)));
+  EXPECT_EQ(store.PFLoaded, (std::array<uint8_t, 3>{0, 1, 0}));
+  EXPECT_EQ(store.PFMax[0], 0.0);
+  EXPECT_EQ(store.PFMax[2], 0.0);
+  ASSERT_EQ(store.PFData[1].size(), 4u);
+  EXPECT_EQ(store.PFData[1][0].size(), 19u);
+  EXPECT_EQ(store.PFData[1][2][17], Marked(4)(2, 17));
+  EXPECT_EQ(store.AlphaMax[1], 10.0);
+  // slots the new file does not name keep their old rings, unflagged
+  EXPECT_EQ(store.PFData[0].size(), 20u);
+}
+
+TEST(PoleFigureReader, TwoFiguresOfOneFamilyKeepTheLargerMaximum) {
+  const ValueFn high = [](int i, int j) { return i == 1 && j == 3 ? 900 : 10; };
+  const ValueFn low = [](int i, int j) { return i == 2 && j == 9 ? 300 : 20; };
+  for (bool highFirst : {true, false}) {
+    SCOPED_TRACE(highFirst ? "high first" : "low first");
+    PoleFigureStore store;
+    const ValueFn& second = highFirst ? low : high;
+    LoadText(store,
+             Figure("(111)", kSmall, highFirst ? high : low) + Figure("(111)", kSmall, second));
+    ASSERT_EQ(store.PFLoaded[0], 1);
+    EXPECT_EQ(store.PFMax[0], 900.0);
+    EXPECT_EQ(store.PFData[0][0][0], second(0, 0));  // the later figure's rings
+  }
+}
+
+TEST(PoleFigureReader, BareLineFeedsReadLikeCarriageReturnLineFeeds) {
+  const std::string text = Figure("(111)", kSmall, Marked(1), "one (a)") +
+                           Figure("(110)", Header{5.0, 15.0, 10.0, 250.0, 10}, Marked(2)) +
+                           Figure("(100)", Header{5.0, 10.0, 5.0, 2.0, 1}, Marked(3));  // nB = 0
+  PoleFigureStore crlf, lf, mixed;
+  LoadText(crlf, text);
+  ASSERT_EQ(crlf.PFLoaded, (std::array<uint8_t, 3>{1, 1, 1}));
+  LoadText(lf, ToBareLF(text));
+  ExpectSameStore(lf, crlf);
+  // every other line end bare
+  std::string m;
+  bool dropCR = true;
+  for (size_t i = 0; i < text.size(); ++i) {
+    if (text[i] == '\r' && text[i + 1] == '\n') {
+      dropCR = !dropCR;
+      if (!dropCR) continue;
+    }
+    m += text[i];
+  }
+  LoadText(mixed, m);
+  ExpectSameStore(mixed, crlf);
+}
+
+// --- files outside the layout -------------------------------------------------------------------
+
+TEST(PoleFigureReader, FileThatCannotBeReadLoadsNothing) {
+  for (const std::string& path : {std::string("/nonexistent/dir/file.pf"), ::testing::TempDir()}) {
+    SCOPED_TRACE(path);
+    PoleFigureStore store = PrefilledStore();
+    const PFLoadResult result = Load_PF_File(store, path);
+    EXPECT_FALSE(result.opened);
+    EXPECT_FALSE(result.error.empty());
+    EXPECT_EQ(store.PFLoaded, (std::array<uint8_t, 3>{0, 0, 0}));
+    EXPECT_EQ(store.PFMax, (std::array<double, 3>{0, 0, 0}));
+  }
+}
+
+struct BadHeaderCase {
+  const char* name;
+  std::string alphaStep, alphaMax, betaStep, betaMax, divisor;
+};
+
+void PrintTo(const BadHeaderCase& c, std::ostream* os) {
+  *os << c.name;
+}
+
+class BadHeader : public ::testing::TestWithParam<BadHeaderCase> {};
+
+TEST_P(BadHeader, FigureIsDroppedAndTheNextOneStillLoads) {
+  const BadHeaderCase& c = GetParam();
+  const std::string text =
+      "bad" + kCRLF +
+      HeaderText("(111)", c.alphaStep, c.alphaMax, c.betaStep, c.betaMax, c.divisor) + kCRLF +
+      DataLines(3, 18, [](int, int) { return 50; }) + kCRLF + Figure("(110)", kSmall, Marked(2));
+  PoleFigureStore store = PrefilledStore();
+  ASSERT_TRUE(LoadText(store, text).opened);
+  EXPECT_EQ(store.PFLoaded[0], 0);
+  EXPECT_EQ(store.PFMax[0], 0.0);
+  EXPECT_TRUE(store.PFData[0].empty());  // old rings released, none allocated
+  ASSERT_EQ(store.PFLoaded[1], 1);
+  EXPECT_EQ(store.PFData[1][2][17], Marked(2)(2, 17));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Headers, BadHeader,
+    ::testing::Values(
+        BadHeaderCase{"AlphaStepZero", "  0.0", " 10.0", " 20.0", "360.0", "    1"},
+        BadHeaderCase{"BetaStepZero", "  5.0", " 10.0", "  0.0", "360.0", "    1"},
+        BadHeaderCase{"StepNegative", " -5.0", " 10.0", " 20.0", "360.0", "    1"},
+        BadHeaderCase{"DivisorZero", "  5.0", " 10.0", " 20.0", "360.0", "    0"},
+        BadHeaderCase{"AlphaMaxNegative", "  5.0", " -9.0", " 20.0", "360.0", "    1"},
+        BadHeaderCase{"AbsurdSize", "  0.1", "999.9", "  0.1", "999.9", "    1"},
+        // each byte 0xaf counts 127: alpha max 14109.7 over a step of 0.1
+        BadHeaderCase{"AbsurdBytes", "  0.1", "\xaf\xaf\xaf.\xaf", "  5.0", "360.0", "    1"}),
+    [](const ::testing::TestParamInfo<BadHeaderCase>& info) { return info.param.name; });
+
+TEST(PoleFigureReader, FileEndingInsideAFigure) {
+  const std::string first = Figure("(110)", kSmall, Marked(1));
+  const std::string second = Figure("(111)", kSmall, Marked(2));
+  const size_t headerEnd = second.find(kCRLF, second.find(kCRLF) + 2);
+  const size_t lastField = second.size() - 4;  // the field before the final CR LF and empty line
+  struct Cut {
+    const char* where;
+    size_t length;  // bytes of the second figure kept
+    bool loaded;
+  };
+  const Cut cuts[] = {
+      {"in the title", 3, false},
+      {"in the label", second.find('(') + 2, false},
+      {"in the header", headerEnd - 10, false},
+      {"after the header", headerEnd + 2, false},
+      {"in the first data line", headerEnd + 2 + 30, false},
+      {"inside the last field", lastField - 1, false},
+      {"after the last field", lastField, true},
+      {"after the last line end", lastField + 2, true},
+      {"in the empty line", lastField + 3, true},
+  };
+  for (const Cut& cut : cuts) {
+    SCOPED_TRACE(cut.where);
+    PoleFigureStore store = PrefilledStore();
+    LoadText(store, first + second.substr(0, cut.length));
+    EXPECT_EQ(store.PFLoaded[1], 1);
+    EXPECT_EQ(store.PFLoaded[0], cut.loaded ? 1 : 0);
+    EXPECT_EQ(store.PFLoaded[2], 0);
+    if (cut.loaded) {
+      EXPECT_EQ(store.PFData[0][2][17], Marked(2)(2, 17));
+      double largest = 0;
+      for (int i = 0; i < 3; ++i)
+        for (int j = 0; j < 18; ++j) largest = std::max<double>(largest, Marked(2)(i, j));
+      EXPECT_EQ(store.PFMax[0], largest);
+    } else {
+      EXPECT_EQ(store.PFMax[0], 0.0);
+    }
+  }
+  PoleFigureStore store;
+  LoadText(store, "");
+  EXPECT_EQ(store.PFLoaded, (std::array<uint8_t, 3>{0, 0, 0}));
+}
+
+// --- real files ---------------------------------------------------------------------------------
+
+std::vector<std::vector<std::string>> Lines(const std::string& text) {
+  std::vector<std::vector<std::string>> lines;
+  std::istringstream in(text);
+  std::string line;
+  while (std::getline(in, line)) {
+    std::istringstream words(line);
+    std::vector<std::string> w;
+    for (std::string s; words >> s;) w.push_back(s);
+    lines.push_back(w);
+  }
+  return lines;
+}
+
+// Checks a slot against the whitespace-separated numbers of the figure whose data lines start
+// at file line `firstData` (0-based), for rings 0 .. nA with 4 lines of 18 values per ring.
+void ExpectFigureFromText(const PoleFigureStore& store, int slot,
+                          const std::vector<std::vector<std::string>>& lines, size_t firstData,
+                          int nA) {
+  ASSERT_EQ(store.PFData[slot].size(), static_cast<size_t>(nA + 2));
+  double largest = 0.0;
+  for (int i = 0; i <= nA + 1; ++i) {
+    const auto& ring = store.PFData[slot][i];
+    ASSERT_EQ(ring.size(), 73u);
+    EXPECT_EQ(ring[72], 0.0);
+    for (int j = 0; j < 72; ++j) {
+      double expected = 0.0;
+      if (i <= nA) {
+        const auto& words = lines[firstData + i * 4 + j / 18];
+        ASSERT_GE(words.size(), 18u);
+        expected = std::stoi(words[j % 18]) / 100.0;
+      }
+      ASSERT_EQ(ring[j], expected) << "slot " << slot << " ring " << i << " value " << j;
+      largest = std::max(largest, expected);
+    }
+  }
+  EXPECT_EQ(store.PFMax[slot], largest);
+}
+
+TEST(PoleFigureReader, PoplaEpfFillsSlotsByLabelColumns) {
+  const std::string path = std::string(POLE_SHARED_DATA) + "/popla.epf";
+  const std::string text = ReadFile(path);
+  ASSERT_FALSE(text.empty());
+  PoleFigureStore store;
+  ASSERT_TRUE(Load_PF_File(store, path).opened);
+
+  // (103): column 3 '0' -> slot 2; (110) -> slot 1; (112) -> slot 0; (200) is the fourth.
+  EXPECT_EQ(store.PFLoaded, (std::array<uint8_t, 3>{1, 1, 1}));
+  for (int s = 0; s < 3; ++s) {
+    EXPECT_EQ(store.AlphaStep[s], 5.0);
+    EXPECT_EQ(store.AlphaMax[s], 80.0);
+    EXPECT_EQ(store.BetaStep[s], 5.0);
+    EXPECT_EQ(store.BetaMax[s], 360.0);
+    EXPECT_EQ(store.PFDivisor[s], 100);
+  }
+  // Figures are 79 lines apart: title, header, 76 data lines (19 rings), empty line. The header
+  // stops at alpha 80, so rings 17 and 18 of the file stay unread.
+  const auto lines = Lines(text);
+  ExpectFigureFromText(store, 2, lines, 2, 16);
+  ExpectFigureFromText(store, 1, lines, 79 + 2, 16);
+  ExpectFigureFromText(store, 0, lines, 2 * 79 + 2, 16);
+
+  // A few values straight from the file's text.
+  EXPECT_EQ(store.PFData[2][0][0], 0.26);
+  EXPECT_EQ(store.PFData[2][0][17], 0.52);
+  EXPECT_EQ(store.PFData[2][0][71], 0.27);  // not the ring total 33 that follows it
+  EXPECT_EQ(store.PFData[2][1][0], 0.40);
+  EXPECT_EQ(store.PFData[2][2][0], 1.53);
+  EXPECT_EQ(store.PFData[1][0][0], 0.04);
+
+  // The memory entry point reads the same.
+  PoleFigureStore fromBytes;
+  Load_PF_Bytes(fromBytes, reinterpret_cast<const uint8_t*>(text.data()), text.size());
+  ExpectSameStore(fromBytes, store);
+}
+
+TEST(PoleFigureReader, PoplaGpfReadsItsFirstFigureOnly) {
+  const std::string path = std::string(POLE_SHARED_DATA) + "/popla.GPF";
+  PoleFigureStore store;
+  ASSERT_TRUE(Load_PF_File(store, path).opened);
+  // Label " 001 " has '0' in column 3 -> slot 2; no '(' anywhere, so no further figure is found.
+  EXPECT_EQ(store.PFLoaded, (std::array<uint8_t, 3>{0, 0, 1}));
+  EXPECT_EQ(store.AlphaStep[2], 5.0);
+  EXPECT_EQ(store.AlphaMax[2], 90.0);
+  EXPECT_EQ(store.BetaStep[2], 5.0);
+  EXPECT_EQ(store.BetaMax[2], 360.0);
+  EXPECT_EQ(store.PFDivisor[2], 100);
+  ExpectFigureFromText(store, 2, Lines(ReadFile(path)), 2, 18);
+}
+
+}  // namespace

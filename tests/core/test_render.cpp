@@ -1,0 +1,675 @@
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <array>
+#include <cmath>
+#include <cstring>
+#include <filesystem>
+#include <random>
+#include <string>
+#include <vector>
+
+#include "measured/Gauge.h"
+#include "measured/PoleFigureStore.h"
+#include "measured/Render.h"
+#include "raster/Picture.h"
+
+namespace {
+
+constexpr double kDeg = 0.017453292;
+constexpr double kCx = 120, kCy = 110;
+const Color kMarker{10, 200, 30};  // never a grey: tells the pixels left alone
+
+// ---- The straightforward renderers, written from the description line by line: cos and sin
+// at every sample, every pixel through SetGrey. The fast renderers must match them pixel for
+// pixel.
+
+void RefStep(double r, double& dr, double& dtheta) {
+  struct Row {
+    double from, dr, dtheta;
+  };
+  static const Row rows[] = {
+      {90, 0.48, 0.01}, {80, 0.5375, 0.01}, {70, 0.665, 0.01},  {60, 0.7, 0.01},   {50, 0.8, 0.01},
+      {40, 0.85, 0.01}, {30, 0.95, 0.01},   {20, 1.0, 0.01125}, {10, 1.0, 0.0175}, {5, 1.0, 0.035}};
+  for (const Row& row : rows)
+    if (r >= row.from) {
+      dr = row.dr;
+      dtheta = row.dtheta;
+      return;
+    }
+  dr = 1.0;
+  dtheta = 0.086;
+}
+
+uint8_t RefLow8(double v) {
+  return static_cast<uint8_t>(static_cast<long long>(std::trunc(v)));
+}
+
+void RefCirclePole(Picture& pic, uint8_t grey, double aF, double aT, double bF, double bT,
+                   double cx, double cy) {
+  double rEnd = StereoRadius(aT), r = StereoRadius(aF), dr, dtheta;
+  RefStep(r, dr, dtheta);
+  const double theta0 = (90 - bT) * kDeg, theta1 = (90 - bF) * kDeg;
+  while (r <= rEnd) {
+    for (double theta = theta0; theta <= theta1; theta += dtheta)
+      pic.SetGrey(static_cast<int>(std::trunc(cx + r * std::cos(theta))),
+                  static_cast<int>(std::trunc(cy + r * std::sin(theta))), grey);
+    r += dr;
+    RefStep(r, dr, dtheta);
+  }
+}
+
+void RefCirclePoleTex(Picture& pic, double aF, double aT, double bF, double bT, double g1,
+                      double g2, double g3, double g4, double cx, double cy) {
+  const double r0 = StereoRadius(aF), rEnd = StereoRadius(aT);
+  double r = r0, dr, dtheta;
+  RefStep(r, dr, dtheta);
+  const double theta0 = (90 - bT) * kDeg, theta1 = (90 - bF) * kDeg;
+  while (r <= rEnd) {
+    const double u = rEnd > r0 ? (r - r0) / (rEnd - r0) : 0.0;
+    const double cStart = g2 + (g4 - g2) * u, cEnd = g1 + (g3 - g1) * u;
+    double cur = cStart;
+    const double step = (cEnd - cStart) * dtheta / (theta1 - theta0);
+    for (double theta = theta0; theta <= theta1; theta += dtheta) {
+      pic.SetGrey(static_cast<int>(std::trunc(cx + r * std::cos(theta))),
+                  static_cast<int>(std::trunc(cy + r * std::sin(theta))), RefLow8(cur));
+      cur += step;
+    }
+    r += dr;
+    RefStep(r, dr, dtheta);
+  }
+}
+
+double RefScale(const PoleFigureStore& s, int f) {
+  return s.PFMax[f] > 0 ? 255.0 / s.PFMax[f] : 0;
+}
+
+void RefDrawCells(Picture& pic, const PoleFigureStore& st, int f, double cx, double cy) {
+  const double sc = RefScale(st, f);
+  const int nA = static_cast<int>(st.AlphaMax[f] / st.AlphaStep[f]);
+  const int nB = static_cast<int>(st.BetaMax[f] / st.BetaStep[f]);
+  const int h = static_cast<int>(st.BetaStep[f] * 0.5);
+  for (int i = 0; i <= nA; ++i)
+    for (int j = 0; j < nB; ++j)
+      RefCirclePole(pic, RefLow8(255.0 - st.PFData[f][i][j] * sc), i * st.AlphaStep[f],
+                    (i + 1) * st.AlphaStep[f], j * st.BetaStep[f] - h, (j + 1) * st.BetaStep[f] - h,
+                    cx, cy);
+}
+
+void RefDrawInterpolated(Picture& pic, const PoleFigureStore& st, int f, double cx, double cy) {
+  const double sc = RefScale(st, f), aS = st.AlphaStep[f], bS = st.BetaStep[f];
+  const int m = static_cast<int>(st.AlphaMax[f] / aS - 1.0);
+  const int n = static_cast<int>(st.BetaMax[f] / bS - 1.0);
+  const int hA = static_cast<int>(aS * 0.5), hB = static_cast<int>(-1.0 * bS);
+  auto G = [&](int i, int j) { return 255.0 - st.PFData[f][i][j] * sc; };
+  for (int i = 0; i <= m; ++i)
+    for (int j = 0; j < n; ++j)
+      RefCirclePoleTex(pic, i * aS + hA, (i + 1) * aS + hA, j * bS, (j + 1) * bS, G(i, j),
+                       G(i, j + 1), G(i + 1, j), G(i + 1, j + 1), cx, cy);
+  for (int i = 0; i <= m; ++i)
+    RefCirclePoleTex(pic, i * aS + hA, (i + 1) * aS + hA, hB, 0, G(i, n), G(i, 0), G(i + 1, n),
+                     G(i + 1, 0), cx, cy + 1);
+  const double a = (m + 1) * aS + hA, b = (m + 1) * aS + 2 * hA * (1 + 0.2857142857142857);
+  for (int j = 0; j < n; ++j)
+    RefCirclePoleTex(pic, a, b, j * bS, (j + 1) * bS, G(m + 1, j), G(m + 1, j + 1), G(m + 1, j),
+                     G(m + 1, j + 1), cx, cy);
+  RefCirclePoleTex(pic, a, b, hB, 0, G(m + 1, n), G(m + 1, 0), G(m + 1, n), G(m + 1, 0), cx, cy);
+  const uint8_t k = RefLow8(G(0, 0));
+  pic.SetGrey(static_cast<int>(cx), static_cast<int>(cy), k);
+  pic.SetGrey(static_cast<int>(cx - 1), static_cast<int>(cy), k);
+  pic.SetGrey(static_cast<int>(cx), static_cast<int>(cy) - 1, k);
+  pic.SetGrey(static_cast<int>(cx - 1), static_cast<int>(cy - 1), k);
+}
+
+// ---- Fixtures
+
+Picture MarkedPicture() {
+  Picture pic;
+  pic.SetSize(PictureWidth, PictureHeight);
+  for (int y = 0; y < pic.Height(); ++y)
+    for (int x = 0; x < pic.Width(); ++x) pic.SetPixel(x, y, kMarker);
+  return pic;
+}
+
+bool SamePixels(const Picture& a, const Picture& b) {
+  return a.Width() == b.Width() && a.Height() == b.Height() &&
+         std::memcmp(a.Bits(), b.Bits(), static_cast<size_t>(a.BytesPerLine()) * a.Height()) == 0;
+}
+
+uint8_t GreyAt(const Picture& pic, int x, int y) {
+  return pic.Pixel(x, y).r;
+}
+
+// A slot laid out as the reader leaves it: nA + 2 rings of nB + 1 values, all `value`.
+void SetFigure(PoleFigureStore& st, int f, double aStep, double aMax, double bStep, double bMax,
+               double pfMax, double value = 0.0) {
+  st.PFLoaded[f] = 1;
+  st.AlphaStep[f] = aStep;
+  st.AlphaMax[f] = aMax;
+  st.BetaStep[f] = bStep;
+  st.BetaMax[f] = bMax;
+  st.PFDivisor[f] = 100;
+  st.PFMax[f] = pfMax;
+  const int nA = static_cast<int>(aMax / aStep), nB = static_cast<int>(bMax / bStep);
+  st.PFData[f].assign(nA + 2, std::vector<double>(nB + 1, 0.0));
+  for (int i = 0; i <= nA; ++i)
+    for (int j = 0; j < nB; ++j) st.PFData[f][i][j] = value;
+}
+
+void SetUsual(PoleFigureStore& st, int f, double pfMax = 10.0, double value = 0.0) {
+  SetFigure(st, f, 5.0, 90.0, 5.0, 360.0, pfMax, value);
+}
+
+void FillRandom(PoleFigureStore& st, int f, unsigned seed) {
+  std::mt19937 rng(seed);
+  std::uniform_real_distribution<double> dist(0.0, st.PFMax[f]);
+  const int nA = static_cast<int>(st.AlphaMax[f] / st.AlphaStep[f]);
+  const int nB = static_cast<int>(st.BetaMax[f] / st.BetaStep[f]);
+  for (int i = 0; i <= nA; ++i)
+    for (int j = 0; j < nB; ++j) st.PFData[f][i][j] = dist(rng);
+}
+
+// Point at tilt alpha, azimuth beta around the centre.
+void Place(double alpha, double beta, double cx, double cy, int& x, int& y) {
+  const double r = StereoRadius(alpha), theta = (90 - beta) * kDeg;
+  x = static_cast<int>(cx + r * std::cos(theta));
+  y = static_cast<int>(cy + r * std::sin(theta));
+}
+
+struct DarkPixels {
+  int count = 0;
+  double sumX = 0, sumY = 0, maxDist = 0;
+};
+
+DarkPixels DarkOf(const Picture& pic, int below, double cx, double cy) {
+  DarkPixels d;
+  for (int y = 0; y < pic.Height(); ++y)
+    for (int x = 0; x < pic.Width(); ++x) {
+      const Color c = pic.Pixel(x, y);
+      if (c == kMarker || c.r >= below) continue;
+      ++d.count;
+      d.sumX += x + 0.5;
+      d.sumY += y + 0.5;
+      d.maxDist = std::max(d.maxDist, std::hypot(x + 0.5 - cx, y + 0.5 - cy));
+    }
+  return d;
+}
+
+// ---- The gauge
+
+TEST(RenderGauge, RangeOfOneComposition) {
+  struct Case {
+    const char* what;
+    std::array<bool, 3> loaded;
+    bool contour;
+    int max;
+  };
+  const Case cases[] = {
+      {"one usual figure, cells", {true, false, false}, false, 18},
+      {"three usual figures, contours", {true, true, true}, true, 654},
+      {"three usual figures, shading", {true, true, true}, false, 54},
+      {"slot 1 alone (70 / 5)", {false, true, false}, false, 14},
+      {"slot 2 alone (80 / 2.5)", {false, false, true}, false, 32},
+      {"slot 2 alone, contours", {false, false, true}, true, 232},
+      {"nothing loaded, contours", {false, false, false}, true, 0},
+  };
+  for (const Case& c : cases) {
+    PoleFigureStore st;
+    SetUsual(st, 0);
+    const bool allThree = c.loaded == std::array<bool, 3>{true, true, true};
+    if (allThree) {
+      SetUsual(st, 1);
+      SetUsual(st, 2);
+    } else {
+      SetFigure(st, 1, 5.0, 70.0, 5.0, 360.0, 1.0);
+      SetFigure(st, 2, 2.5, 80.0, 5.0, 360.0, 1.0);
+    }
+    for (int f = 0; f < 3; ++f) st.PFLoaded[f] = c.loaded[f] ? 1 : 0;
+    CountingGauge gauge;
+    gauge.SetMaxValue(1000);
+    gauge.SetProgress(500);
+    Setup_Progress_for_PF(st, c.contour, gauge);
+    EXPECT_EQ(gauge.MaxValue(), c.max) << c.what;
+    EXPECT_EQ(gauge.Progress(), 0) << c.what;
+  }
+}
+
+TEST(RenderGauge, OneStepPerRingAndClampedAtTheMaximum) {
+  PoleFigureStore st;
+  SetUsual(st, 0, 10.0, 3.0);
+  Picture pic = MarkedPicture();
+  CountingGauge cells;
+  Setup_Progress_for_PF(st, false, cells);
+  Draw_NoInterpolated(pic, st, 0, kCx, kCy, cells);
+  EXPECT_EQ(cells.advances, 19);  // rings 0 .. 18
+  EXPECT_EQ(cells.Progress(), 18);
+
+  CountingGauge shading;
+  Setup_Progress_for_PF(st, false, shading);
+  Draw_Interpolated(pic, st, 0, kCx, kCy, shading);
+  EXPECT_EQ(shading.advances, 18);  // main pass only: node rings 0 .. 17
+  EXPECT_EQ(shading.Progress(), 18);
+}
+
+TEST(RenderGauge, ZeroStepCountsNothing) {
+  PoleFigureStore st;
+  SetUsual(st, 0);
+  SetUsual(st, 1);
+  st.AlphaStep[1] = 0.0;
+  CountingGauge gauge;
+  Setup_Progress_for_PF(st, true, gauge);
+  EXPECT_EQ(gauge.MaxValue(), 18 + 400);
+}
+
+// ---- Geometry shared by both renderers
+
+TEST(RenderGeometry, StereoRadius) {
+  EXPECT_NEAR(StereoRadius(0), 0.0, 1e-9);
+  EXPECT_NEAR(StereoRadius(5), 3.97, 0.005);
+  EXPECT_NEAR(StereoRadius(90), 91.0, 1e-4);
+  EXPECT_NEAR(StereoRadius(95), 99.31, 0.005);
+  EXPECT_NEAR(StereoRadius(60), 91.0 * std::tan(30 * kDeg), 1e-6);
+}
+
+// ---- Cells
+
+TEST(CellRender, GreyLevelOfAValue) {
+  struct Case {
+    double value;
+    uint8_t grey;
+  };
+  // PFMax 10: the maximum black, zero white, half 127 (127.5 truncated), and a negative value
+  // from a malformed field 280 whose low 8 bits are 24.
+  const Case cases[] = {{10.0, 0}, {0.0, 255}, {5.0, 127}, {2.5, 191}, {-1.0, 24}};
+  PoleFigureStore st;
+  SetUsual(st, 0, 10.0, 7.0);
+  for (size_t k = 0; k < std::size(cases); ++k) st.PFData[0][10][4 * k + 2] = cases[k].value;
+  Picture pic = MarkedPicture();
+  CountingGauge gauge;
+  Draw_NoInterpolated(pic, st, 0, kCx, kCy, gauge);
+  for (size_t k = 0; k < std::size(cases); ++k) {
+    int x, y;  // middle of the cell: ring 10 spans 50..55 degrees, value j spans 5j-2..5j+3
+    Place(52.5, 5.0 * (4 * k + 2) + 0.5, kCx, kCy, x, y);
+    const Color c = pic.Pixel(x, y);
+    EXPECT_EQ(c, (Color{cases[k].grey, cases[k].grey, cases[k].grey})) << cases[k].value;
+  }
+}
+
+TEST(CellRender, BetaZeroBelowTheCentreAndNinetyToTheRight) {
+  struct Case {
+    int j;
+    double dx, dy;  // direction in which the dark cells must lie
+  };
+  const Case cases[] = {{0, 0, 1}, {18, 1, 0}, {36, 0, -1}, {54, -1, 0}};
+  for (const Case& c : cases) {
+    PoleFigureStore st;
+    SetUsual(st, 0, 10.0);
+    for (int i = 0; i <= 18; ++i) st.PFData[0][i][c.j] = 10.0;
+    Picture pic = MarkedPicture();
+    CountingGauge gauge;
+    Draw_NoInterpolated(pic, st, 0, kCx, kCy, gauge);
+    const DarkPixels d = DarkOf(pic, 1, kCx, kCy);
+    ASSERT_GT(d.count, 100) << c.j;
+    // The spoke runs out to 99 pixels and widens outward, so its mean lies about 2/3 along it;
+    // across the spoke the mean stays on the axis (the cell is centred half a degree off it).
+    const double mx = d.sumX / d.count - kCx, my = d.sumY / d.count - kCy;
+    const double along = mx * c.dx + my * c.dy, across = mx * c.dy - my * c.dx;
+    EXPECT_GT(along, 55) << c.j;
+    EXPECT_NEAR(across, 0, 2) << c.j;
+  }
+}
+
+TEST(CellRender, InnermostRingAndOuterBand) {
+  PoleFigureStore st;
+  SetUsual(st, 0, 10.0);
+  for (int j = 0; j < 72; ++j) st.PFData[0][0][j] = 10.0;
+  Picture pic = MarkedPicture();
+  CountingGauge gauge;
+  Draw_NoInterpolated(pic, st, 0, kCx, kCy, gauge);
+  DarkPixels inner = DarkOf(pic, 1, kCx, kCy);
+  EXPECT_GT(inner.count, 20);
+  EXPECT_LE(inner.maxDist, 3.97 + 1.5);  // a pixel's corner may lie 1.4 beyond its sample
+  EXPECT_EQ(GreyAt(pic, 120, 110), 0);   // the cells meet at the centre
+  EXPECT_EQ(GreyAt(pic, 119, 109), 0);
+
+  // The whole figure: every written pixel within the outer band's 99.31 pixels, and the band
+  // itself reached.
+  SetUsual(st, 0, 10.0, 10.0);
+  pic = MarkedPicture();
+  Draw_NoInterpolated(pic, st, 0, kCx, kCy, gauge);
+  const DarkPixels all = DarkOf(pic, 1, kCx, kCy);
+  EXPECT_LE(all.maxDist, 99.31 + 1.5);
+  EXPECT_GE(all.maxDist, 99.31 - 1.0);
+  int x, y;
+  Place(93, 200, kCx, kCy, x, y);
+  EXPECT_EQ(GreyAt(pic, x, y), 0);
+  Place(97, 200, kCx, kCy, x, y);
+  EXPECT_EQ(pic.Pixel(x, y), kMarker);
+  // No gap in the disc: every pixel within 98 pixels of the centre is written.
+  for (int py = 0; py < pic.Height(); ++py)
+    for (int px = 0; px < 240; ++px)
+      if (std::hypot(px + 0.5 - kCx, py + 0.5 - kCy) < 98) {
+        ASSERT_EQ(GreyAt(pic, px, py), 0) << px << "," << py;
+      }
+}
+
+// ---- Interpolated shading
+
+TEST(InterpolatedRender, FlatPatchIsOneGrey) {
+  Picture pic = MarkedPicture();
+  Circle_Pole_Tex(pic, 20, 60, 30, 120, 100, 100, 100, 100, kCx, kCy);
+  int written = 0;
+  for (int y = 0; y < pic.Height(); ++y)
+    for (int x = 0; x < pic.Width(); ++x)
+      if (!(pic.Pixel(x, y) == kMarker)) {
+        ++written;
+        ASSERT_EQ(pic.Pixel(x, y), (Color{100, 100, 100}));
+      }
+  EXPECT_GT(written, 500);
+}
+
+TEST(InterpolatedRender, RadialShadingIsLinearInPixelRadius) {
+  // White at alpha 10, black at alpha 90; at alpha 50 linear-in-radius gives about 149, linear
+  // in alpha would give 127.
+  Picture pic = MarkedPicture();
+  const double r0 = StereoRadius(10), r1 = StereoRadius(90);
+  Circle_Pole_Tex(pic, 10, 90, 0, 90, 255, 255, 0, 0, kCx, kCy);
+  int written = 0;
+  for (int y = 0; y < pic.Height(); ++y)
+    for (int x = 0; x < pic.Width(); ++x) {
+      if (pic.Pixel(x, y) == kMarker) continue;
+      ++written;
+      const double d = std::hypot(x + 0.5 - kCx, y + 0.5 - kCy);
+      const double expected = 255.0 * (1.0 - (d - r0) / (r1 - r0));
+      ASSERT_NEAR(GreyAt(pic, x, y), std::clamp(expected, 0.0, 255.0), 5.0) << x << "," << y;
+    }
+  EXPECT_GT(written, 1000);
+  int x, y;
+  Place(50, 45, kCx, kCy, x, y);
+  EXPECT_NEAR(GreyAt(pic, x, y), 149, 5);
+}
+
+TEST(InterpolatedRender, AzimuthalShadingRunsFromEdgeToEdge) {
+  // Black on the betaFrom edge (0, below the centre), white on the betaTo edge (90, right).
+  Picture pic = MarkedPicture();
+  Circle_Pole_Tex(pic, 40, 80, 0, 90, 0, 255, 0, 255, kCx, kCy);
+  int x, y;
+  Place(60, 45, kCx, kCy, x, y);
+  EXPECT_NEAR(GreyAt(pic, x, y), 127, 6);
+  Place(60, 2, kCx, kCy, x, y);
+  EXPECT_LT(GreyAt(pic, x, y), 15);
+  Place(60, 88, kCx, kCy, x, y);
+  EXPECT_GT(GreyAt(pic, x, y), 240);
+}
+
+TEST(InterpolatedRender, CentreBlockCarriesTheFirstNode) {
+  PoleFigureStore st;
+  SetUsual(st, 0, 10.0, 10.0);  // everything black
+  st.PFData[0][0][0] = 4.0;     // 255 - 102 = 153
+  Picture pic = MarkedPicture();
+  CountingGauge gauge;
+  Draw_Interpolated(pic, st, 0, kCx, kCy, gauge);
+  for (auto [x, y] : {std::pair{120, 110}, {119, 110}, {120, 109}, {119, 109}})
+    EXPECT_EQ(GreyAt(pic, x, y), 153) << x << "," << y;
+}
+
+TEST(InterpolatedRender, DiscReachesTheOuterBand) {
+  PoleFigureStore st;
+  SetUsual(st, 0, 10.0, 10.0);
+  Picture pic = MarkedPicture();
+  CountingGauge gauge;
+  Draw_Interpolated(pic, st, 0, kCx, kCy, gauge);
+  const DarkPixels d = DarkOf(pic, 1, kCx, kCy);
+  EXPECT_LE(d.maxDist, 99.56 + 1.5);
+  EXPECT_GE(d.maxDist, 99.56 - 1.0);
+}
+
+TEST(InterpolatedRender, SeamWedgeOnePixelLowerInwardOfTheOuterBand) {
+  // Values 71 (beta 355) and 0 (beta 360) black, the rest white: the seam wedge is solid black,
+  // while the main pass shades away from black and reaches exactly 0 only on the 355 degree
+  // edge. The wedge's beta-360 edge runs straight down the centre's column 120.
+  PoleFigureStore st;
+  SetUsual(st, 0, 10.0, 0.0);
+  for (int i = 0; i <= 18; ++i) st.PFData[0][i][71] = st.PFData[0][i][0] = 10.0;
+  Picture pic = MarkedPicture();
+  CountingGauge gauge;
+  Draw_Interpolated(pic, st, 0, kCx, kCy, gauge);
+  // Inward: the wedge's first arc (radius r(2) = 1.59) lies around y = 111 + 1.59, not 110 + 1.59.
+  EXPECT_EQ(GreyAt(pic, 120, 112), 0);
+  EXPECT_NE(GreyAt(pic, 120, 111), 0);
+  // In the band: the outer seam around the true centre ends at 110 + 99.5, not one row lower.
+  EXPECT_EQ(GreyAt(pic, 120, 209), 0);
+  EXPECT_EQ(pic.Pixel(120, 210), kMarker);
+  // Every pixel of the wedge drawn alone around (120, 111), inward of the band, is black.
+  Picture lower = MarkedPicture();
+  for (int i = 0; i <= 17; ++i)
+    Circle_Pole_Tex(lower, i * 5.0 + 2, (i + 1) * 5.0 + 2, -5, 0, 0, 0, 0, 0, kCx, kCy + 1);
+  for (int y = 111; y < 203; ++y)
+    for (int x = 100; x < 122; ++x)
+      if (!(lower.Pixel(x, y) == kMarker)) {
+        ASSERT_EQ(GreyAt(pic, x, y), 0) << x << "," << y;
+      }
+}
+
+// ---- Pixel for pixel against the straightforward renderers
+
+struct Header {
+  const char* what;
+  double aStep, aMax, bStep, bMax;
+  double cx, cy;
+};
+const Header kHeaders[] = {
+    {"usual", 5.0, 90.0, 5.0, 360.0, 120, 110},
+    {"usual, right figure", 5.0, 90.0, 5.0, 360.0, 560, 110},
+    {"popLA range", 5.0, 80.0, 5.0, 360.0, 340, 110},
+    {"fine steps", 2.5, 90.0, 2.5, 360.0, 340, 110},
+    {"coarse, odd steps", 7.5, 75.0, 10.0, 360.0, 120, 110},
+    {"half circle", 5.0, 90.0, 5.0, 180.0, 340, 110},
+    {"beyond 100 degrees, clipped", 5.0, 120.0, 5.0, 360.0, 120, 110},
+    {"centre by the corner, clipped", 5.0, 90.0, 5.0, 360.0, 5.5, 3.25},
+    {"centre just outside, clipped", 5.0, 90.0, 5.0, 360.0, -20.7, 230.2},
+};
+
+TEST(RenderReference, CellsMatchPixelForPixel) {
+  unsigned seed = 1;
+  for (const Header& h : kHeaders) {
+    PoleFigureStore st;
+    SetFigure(st, 0, h.aStep, h.aMax, h.bStep, h.bMax, 7.25);
+    FillRandom(st, 0, seed++);
+    Picture fast = MarkedPicture(), ref = MarkedPicture();
+    CountingGauge gauge;
+    Draw_NoInterpolated(fast, st, 0, h.cx, h.cy, gauge);
+    RefDrawCells(ref, st, 0, h.cx, h.cy);
+    EXPECT_TRUE(SamePixels(fast, ref)) << h.what;
+  }
+}
+
+TEST(RenderReference, ShadingMatchesPixelForPixel) {
+  unsigned seed = 100;
+  for (const Header& h : kHeaders) {
+    PoleFigureStore st;
+    SetFigure(st, 0, h.aStep, h.aMax, h.bStep, h.bMax, 7.25);
+    FillRandom(st, 0, seed++);
+    Picture fast = MarkedPicture(), ref = MarkedPicture();
+    CountingGauge gauge;
+    Draw_Interpolated(fast, st, 0, h.cx, h.cy, gauge);
+    RefDrawInterpolated(ref, st, 0, h.cx, h.cy);
+    EXPECT_TRUE(SamePixels(fast, ref)) << h.what;
+  }
+}
+
+TEST(RenderReference, SingleCallsMatch) {
+  Picture fast = MarkedPicture(), ref = MarkedPicture();
+  Circle_Pole(fast, 77, 0, 35, -2, 93, 300.25, 100.5);
+  RefCirclePole(ref, 77, 0, 35, -2, 93, 300.25, 100.5);
+  Circle_Pole_Tex(fast, 3, 98, 200, 260, 10, 300, -20, 128.5, 500.75, 120.1);
+  RefCirclePoleTex(ref, 3, 98, 200, 260, 10, 300, -20, 128.5, 500.75, 120.1);
+  EXPECT_TRUE(SamePixels(fast, ref));
+}
+
+// ---- Figures the text leaves open
+
+TEST(RenderEdge, ZeroMaximumDrawsWhite) {
+  for (double pfMax : {0.0, -3.0, std::nan("")}) {
+    PoleFigureStore st;
+    SetUsual(st, 0, pfMax, 0.0);
+    st.PFData[0][4][9] = 3.0;  // a stray value cannot darken it either
+    for (bool shading : {false, true}) {
+      Picture pic = MarkedPicture();
+      CountingGauge gauge;
+      if (shading)
+        Draw_Interpolated(pic, st, 0, kCx, kCy, gauge);
+      else
+        Draw_NoInterpolated(pic, st, 0, kCx, kCy, gauge);
+      int written = 0;
+      for (int y = 0; y < pic.Height(); ++y)
+        for (int x = 0; x < pic.Width(); ++x)
+          if (!(pic.Pixel(x, y) == kMarker)) {
+            ++written;
+            ASSERT_EQ(pic.Pixel(x, y), (Color{255, 255, 255})) << pfMax << " " << shading;
+          }
+      EXPECT_GT(written, 25000) << pfMax << " " << shading;  // the disc, pi * 99^2
+    }
+  }
+}
+
+TEST(RenderEdge, FarReachingHeaderStaysInThePicture) {
+  // Up to 175 (and to 180) degrees the outer cells lie thousands of pixels out: what lands in the
+  // picture is drawn, nothing else is written, and the walk towards the infinite radius of 180
+  // degrees ends.
+  for (double aMax : {120.0, 170.0, 175.0, 178.0}) {
+    PoleFigureStore st;
+    SetFigure(st, 0, 5.0, aMax, 5.0, 360.0, 10.0);
+    FillRandom(st, 0, 7);
+    for (bool shading : {false, true}) {
+      Picture pic = MarkedPicture();
+      CountingGauge gauge;
+      if (shading)
+        Draw_Interpolated(pic, st, 0, kCx, kCy, gauge);
+      else
+        Draw_NoInterpolated(pic, st, 0, kCx, kCy, gauge);
+      int farOut = 0;  // written pixels beyond the figure's own square
+      for (int y = 0; y < pic.Height(); ++y)
+        for (int x = 230; x < pic.Width(); ++x) farOut += !(pic.Pixel(x, y) == kMarker);
+      EXPECT_GT(farOut, 500) << aMax << " " << shading;
+      if (aMax <= 170) {  // the straightforward walk is still short enough to compare
+        Picture ref = MarkedPicture();
+        if (shading)
+          RefDrawInterpolated(ref, st, 0, kCx, kCy);
+        else
+          RefDrawCells(ref, st, 0, kCx, kCy);
+        EXPECT_TRUE(SamePixels(pic, ref)) << aMax << " " << shading;
+      }
+    }
+  }
+}
+
+TEST(RenderEdge, DamagedHeadersDrawNothing) {
+  struct Case {
+    const char* what;
+    double aStep, aMax, bStep, bMax;
+  };
+  const Case cases[] = {
+      {"beta extent 0", 5, 90, 5, 0},
+      {"beta extent negative", 5, 90, 5, -360},
+      {"beta extent below one step", 5, 90, 5, 4},
+      {"alpha step 0", 0, 90, 5, 360},
+      {"beta step 0", 5, 90, 0, 360},
+      {"negative alpha step", -5, 90, 5, 360},
+      {"alpha extent negative", 5, -90, 5, 360},
+      {"NaN", std::nan(""), 90, 5, 360},
+      {"infinite extent", 5, INFINITY, 5, 360},
+      {"absurdly fine steps", 0.001, 360, 0.001, 360},
+  };
+  for (const Case& c : cases) {
+    PoleFigureStore st;
+    SetUsual(st, 0, 10.0, 5.0);  // rings of the usual size, whatever the header says
+    st.AlphaStep[0] = c.aStep;
+    st.AlphaMax[0] = c.aMax;
+    st.BetaStep[0] = c.bStep;
+    st.BetaMax[0] = c.bMax;
+    for (bool shading : {false, true}) {
+      Picture pic = MarkedPicture();
+      const Picture clean = MarkedPicture();
+      CountingGauge gauge;
+      if (shading)
+        Draw_Interpolated(pic, st, 0, kCx, kCy, gauge);
+      else
+        Draw_NoInterpolated(pic, st, 0, kCx, kCy, gauge);
+      EXPECT_TRUE(SamePixels(pic, clean)) << c.what << " " << shading;
+    }
+  }
+}
+
+TEST(RenderEdge, RingsShorterThanTheHeaderDrawNothing) {
+  struct Case {
+    const char* what;
+    int rings, values;
+    bool cells, shading;  // whether each renderer has what it reads
+  };
+  // Cells read rings 0 .. 18, values 0 .. 71; the shading reads rings 0 .. 18, values 0 .. 71.
+  const Case cases[] = {
+      {"no rings", 0, 0, false, false},  {"18 rings", 18, 73, false, false},
+      {"19 rings", 19, 73, true, true},  {"71 values", 20, 71, false, false},
+      {"72 values", 20, 72, true, true},
+  };
+  for (const Case& c : cases) {
+    PoleFigureStore st;
+    SetUsual(st, 0, 10.0, 5.0);
+    st.PFData[0].assign(c.rings, std::vector<double>(c.values, 5.0));
+    Picture cells = MarkedPicture(), shading = MarkedPicture();
+    const Picture clean = MarkedPicture();
+    CountingGauge gauge;
+    Draw_NoInterpolated(cells, st, 0, kCx, kCy, gauge);
+    Draw_Interpolated(shading, st, 0, kCx, kCy, gauge);
+    EXPECT_EQ(!SamePixels(cells, clean), c.cells) << c.what;
+    EXPECT_EQ(!SamePixels(shading, clean), c.shading) << c.what;
+  }
+}
+
+TEST(RenderEdge, FigureIndexOutsideTheSlotsDrawsNothing) {
+  PoleFigureStore st;
+  SetUsual(st, 0, 10.0, 5.0);
+  Picture pic = MarkedPicture();
+  const Picture clean = MarkedPicture();
+  CountingGauge gauge;
+  Draw_NoInterpolated(pic, st, 3, kCx, kCy, gauge);
+  Draw_Interpolated(pic, st, -1, kCx, kCy, gauge);
+  EXPECT_TRUE(SamePixels(pic, clean));
+  EXPECT_EQ(gauge.advances, 0);
+}
+
+// ---- The real popLA file, through the reader
+
+TEST(RenderRealFile, PoplaMatchesTheStraightforwardRenderers) {
+  const std::string path = std::string(POLE_SHARED_DATA) + "/popla.epf";
+  if (!std::filesystem::exists(path)) GTEST_SKIP() << "no " << path;
+  PoleFigureStore st;
+  ASSERT_TRUE(Load_PF_File(st, path).opened);
+  const double centres[3] = {120, 340, 560};
+  int loaded = 0;
+  for (bool shading : {false, true}) {
+    Picture fast = MarkedPicture(), ref = MarkedPicture();
+    CountingGauge gauge;
+    Setup_Progress_for_PF(st, false, gauge);
+    for (int f = 0; f < 3; ++f) {
+      if (st.PFLoaded[f] != 1) continue;
+      ++loaded;
+      if (shading) {
+        Draw_Interpolated(fast, st, f, centres[f], 110, gauge);
+        RefDrawInterpolated(ref, st, f, centres[f], 110);
+      } else {
+        Draw_NoInterpolated(fast, st, f, centres[f], 110, gauge);
+        RefDrawCells(ref, st, f, centres[f], 110);
+      }
+    }
+    EXPECT_TRUE(SamePixels(fast, ref)) << shading;
+    EXPECT_EQ(gauge.Progress(), gauge.MaxValue());
+    // Alpha up to 80 degrees: the cells end at r(85) = 83.4, the shading at about 87.6 pixels.
+    const DarkPixels d = DarkOf(fast, 255, centres[2], 110);
+    EXPECT_GT(d.count, 0);
+  }
+  EXPECT_EQ(loaded, 2 * 3);  // (103), (110), (112) fill slots 2, 1, 0; (200) is a fourth
+}
+
+}  // namespace

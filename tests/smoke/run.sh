@@ -1,0 +1,53 @@
+#!/usr/bin/env bash
+# End-to-end smoke test: the real program in a real X server. Press "Przerysuj" and look for the
+# red pole of the cube's {111} figure and the green panels in a screenshot.
+set -euo pipefail
+prog=${1:?usage: run.sh path/to/pole-figures}
+work=$(mktemp -d)
+display=":$((100 + RANDOM % 800))"
+cleanup() {
+  [ -n "${app_pid:-}" ] && kill "$app_pid" 2>/dev/null || true
+  [ -n "${x_pid:-}" ] && kill "$x_pid" 2>/dev/null || true
+  rm -rf "$work"
+}
+trap cleanup EXIT
+
+Xvfb "$display" -screen 0 1024x768x24 -nolisten tcp >"$work/xvfb.log" 2>&1 &
+x_pid=$!
+export DISPLAY=$display
+unset QT_QPA_PLATFORM
+for _ in $(seq 50); do xdpyinfo >/dev/null 2>&1 && break; sleep 0.1; done
+
+"$prog" >"$work/app.log" 2>&1 &
+app_pid=$!
+win=""
+for _ in $(seq 100); do
+  win=$(xdotool search --name 'Figury biegunowe' 2>/dev/null | head -n1 || true)
+  [ -n "$win" ] && break
+  sleep 0.1
+done
+[ -n "$win" ] || { echo "window did not appear"; cat "$work/app.log"; exit 1; }
+sleep 0.5
+
+eval "$(xdotool getwindowgeometry --shell "$win")"  # X, Y of the client area
+pixel() {  # colour of screen pixel (x, y) as r,g,b
+  import -window root -crop "1x1+$1+$2" -depth 8 txt:- 2>/dev/null |
+    sed -n '2s/.*(\([0-9]*\),\([0-9]*\),\([0-9]*\).*/\1,\2,\3/p'
+}
+
+before=$(pixel $((X + 155)) $((Y + 145)))
+[ "$before" != "255,0,0" ] || { echo "pole shown before any redraw"; exit 1; }
+[ "$(pixel $((X + 60)) $((Y + 60)))" = "255,255,255" ] || { echo "no empty figure frame"; exit 1; }
+
+xdotool mousemove $((X + 157)) $((Y + 396)) click 1  # "Przerysuj"
+sleep 0.5
+after=$(pixel $((X + 155)) $((Y + 145)))
+panel=$(pixel $((X + 20)) $((Y + 184)))
+import -window root "$work/shot.png" 2>/dev/null || true
+[ "$after" = "255,0,0" ] || { echo "no red pole after Przerysuj (got $after)"; exit 1; }
+[ "$panel" = "0,255,0" ] || { echo "panel not green after Przerysuj (got $panel)"; exit 1; }
+
+kill "$app_pid"
+wait "$app_pid" 2>/dev/null || true
+app_pid=""
+echo "1 passed, 0 failed"

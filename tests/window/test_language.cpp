@@ -1,0 +1,75 @@
+#include "WindowFixture.h"
+
+class Language : public WindowTest {};
+
+TEST_F(Language, ToggleTwiceRestoresPolish) {
+  auto* lang = Find<QPushButton>("BLanguage");
+  Click(lang);
+  EXPECT_EQ(Process.LanguageFlag, 1);
+  EXPECT_EQ(form->windowTitle(), QStringLiteral("Pole figures by O.P. (ver 1.0 Final)"));
+  EXPECT_EQ(lang->text(), QStringLiteral("Polski"));
+  EXPECT_EQ(form->CBPrzerysuj->text(), QStringLiteral("Always"));
+  EXPECT_EQ(form->CBCzysc->text(), QStringLiteral("Always"));
+  EXPECT_EQ(form->Label18->text(), QStringLiteral("Muller's indexes:"));
+  EXPECT_EQ(form->CBSimply->text(), QStringLiteral("Reduce Muller indexes."));
+  EXPECT_EQ(form->RBShow2->text(), QStringLiteral("Interpolated areas"));
+  EXPECT_EQ(form->CBAll->text(), QStringLiteral("Don't show reflex from down hemisphere."));
+  // Not translated.
+  EXPECT_EQ(form->BToEuler->text(), QStringLiteral("<-- Euler"));
+  EXPECT_EQ(form->Label19->text(), QStringLiteral("H :"));
+  EXPECT_EQ(form->Panel2->text(), QStringLiteral("110"));
+
+  Click(lang);
+  EXPECT_EQ(Process.LanguageFlag, 0);
+  EXPECT_EQ(form->windowTitle(), QStringLiteral("Figury biegunowe - O.P. (ver 1.0 Final)"));
+  EXPECT_EQ(lang->text(), QStringLiteral("English"));
+  EXPECT_EQ(form->BClean->text(), QString::fromUtf8("Czyść"));
+  EXPECT_EQ(form->CBAll->text(),
+            QString::fromUtf8("Nie pokazuj refleksów od dolnej części sfery."));
+  EXPECT_EQ(form->RBShow3->text(), QStringLiteral("Kontury"));
+}
+
+TEST_F(Language, AboutWindowInTheCurrentLanguage) {
+  Click(form->BLanguage);
+  Click(form->BAbout);
+  EXPECT_FALSE(form->isEnabled());
+  EXPECT_TRUE(about->isVisible());
+  EXPECT_EQ(about->windowTitle(), QStringLiteral("About"));
+  EXPECT_EQ(about->L3->text(),
+            QStringLiteral("  This program is the master of science promotion work,"));
+  EXPECT_TRUE(about->L4->text().startsWith(QString(13, QLatin1Char(' '))));
+  EXPECT_NE(about->L4->text().at(13), QLatin1Char(' '));
+  EXPECT_NE(about->L1->text().at(0), QLatin1Char(' '));
+  EXPECT_NE(about->L2->text().at(0), QLatin1Char(' '));
+  EXPECT_TRUE(about->L2->text().contains(QStringLiteral("2002")));
+  EXPECT_TRUE(about->L5->text().isEmpty());
+  EXPECT_EQ(about->size(), QSize(288, 174));
+  EXPECT_EQ(about->Button1->geometry(), QRect(112, 144, 67, 25));
+
+  Click(about->Button1);
+  EXPECT_FALSE(about->isVisible());
+  EXPECT_TRUE(form->isEnabled());
+
+  Click(form->BLanguage);
+  Click(form->BAbout);
+  EXPECT_EQ(about->windowTitle(), QStringLiteral("O programie"));
+  EXPECT_EQ(about->L3->text(),
+            QString::fromUtf8("     Program ten stanowi część pracy magisterskiej."));
+  EXPECT_TRUE(about->L2->text().startsWith(QStringLiteral("     ")));
+  EXPECT_NE(about->L2->text().at(5), QLatin1Char(' '));
+  EXPECT_TRUE(about->L4->text().startsWith(QString(15, QLatin1Char(' '))));
+  EXPECT_NE(about->L4->text().at(15), QLatin1Char(' '));
+}
+
+TEST_F(Language, ClosingAboutByItsFrameEnablesTheMainWindow) {
+  const int fi = form->SBfi1->value();
+  Click(form->BAbout);
+  ASSERT_FALSE(form->isEnabled());
+  about->close();
+  EXPECT_FALSE(about->isVisible());
+  EXPECT_TRUE(form->isEnabled());
+  EXPECT_EQ(form->SBfi1->value(), fi);
+  EXPECT_EQ(Process.LanguageFlag, 0);
+  Click(form->BAbout);  // the same window opens again
+  EXPECT_TRUE(about->isVisible());
+}
