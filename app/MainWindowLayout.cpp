@@ -43,7 +43,10 @@ void TForm1::BuildControls() {
     l->setAlignment((right ? Qt::AlignRight : Qt::AlignLeft) | Qt::AlignTop);
     // Captions longer than their box (a wider desktop font) are not clipped: the box grows away
     // from the side the caption is aligned to.
-    const int need = l->sizeHint().width();
+    // Right-aligned labels mirror scroll bars: room for the widest position, 359.
+    const int need =
+        std::max(l->sizeHint().width(),
+                 right ? l->fontMetrics().horizontalAdvance(QStringLiteral("359")) : 0);
     if (need > w) l->setGeometry(right ? x + w - need : x, y, need, h);
     return l;
   };
