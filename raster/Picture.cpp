@@ -27,3 +27,14 @@ void Picture::SetPixel(int x, int y, Color c) {
   p[1] = c.g;
   p[2] = c.r;
 }
+
+Picture& Picture::operator=(const Picture& other) {
+  if (this == &other) return *this;
+  width_ = other.width_;
+  height_ = other.height_;
+  bytes_ = other.bytes_;
+  ScanLines.resize(height_);
+  for (int y = 0; y < height_; ++y)
+    ScanLines[y] = bytes_.data() + static_cast<std::size_t>(3) * width_ * y;
+  return *this;
+}

@@ -16,6 +16,11 @@ inline constexpr int PictureHeight = 220;
 // 3x + 2 (red). It has no size until SetSize; ScanLines then holds one address per row.
 class Picture {
  public:
+  Picture() = default;
+  // A copy (also in place of a move) has rows of its own: its ScanLines point into its own
+  // pixels.
+  Picture(const Picture& other) { *this = other; }
+  Picture& operator=(const Picture& other);
   void SetSize(int width, int height);
   int Width() const { return width_; }
   int Height() const { return height_; }

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <set>
 #include <utility>
 
@@ -189,4 +190,82 @@ TEST(Canvas, DrawingIsClippedAndCopyIsExact) {
   Canvas(copy).Draw(0, 0, f.pic);
   for (int y = 0; y < PictureHeight; ++y)
     for (int x = 0; x < PictureWidth; ++x) ASSERT_EQ(copy.Pixel(x, y), f.pic.Pixel(x, y));
+}
+
+TEST(Picture, CopyHasRowsOfItsOwn) {
+  Picture a;
+  a.SetSize(4, 3);
+  a.SetPixel(1, 1, Red);
+  Picture b = a;
+  EXPECT_EQ(b.Pixel(1, 1), Red);
+  b.SetPixel(1, 1, White);
+  EXPECT_EQ(a.Pixel(1, 1), Red);
+  Picture c;
+  c = a;
+  c.SetGrey(2, 2, 7);
+  EXPECT_EQ(a.Pixel(2, 2), Black);
+  EXPECT_EQ(c.ScanLines[2], c.Bits() + 2 * c.BytesPerLine());
+}
+
+namespace {
+
+// The pixel rule of an ellipse written out pixel by pixel: a pixel belongs when its centre lies
+// in the ellipse inscribed in [x1, x2) x [y1, y2); the thin outline is every such pixel with a
+// 4-neighbour outside; a thick one every pixel within half the pen's width of the curve.
+void ReferenceEllipse(Picture& pic, const Pen& pen, const Brush& brush, int x1, int y1, int x2,
+                      int y2) {
+  const double cx = 0.5 * (x1 + x2), cy = 0.5 * (y1 + y2);
+  const double rx = 0.5 * (x2 - x1), ry = 0.5 * (y2 - y1);
+  auto q = [&](int x, int y) {
+    const double u = (x + 0.5 - cx) / rx, v = (y + 0.5 - cy) / ry;
+    return u * u + v * v;
+  };
+  auto inside = [&](int x, int y) { return q(x, y) <= 1.0; };
+  const int grow = pen.width > 1 ? (pen.width + 1) / 2 : 0;
+  for (int y = y1 - grow; y < y2 + grow; ++y)
+    for (int x = x1 - grow; x < x2 + grow; ++x) {
+      bool onPen;
+      if (pen.width <= 1) {
+        onPen = inside(x, y) &&
+                (!inside(x - 1, y) || !inside(x + 1, y) || !inside(x, y - 1) || !inside(x, y + 1));
+      } else {
+        const double dx = x + 0.5 - cx, dy = y + 0.5 - cy, rho = std::sqrt(q(x, y));
+        const double d = rho > 0 ? std::sqrt(dx * dx + dy * dy) * (1 - 1 / rho) : -std::min(rx, ry);
+        onPen = std::fabs(d) <= 0.5 * pen.width;
+      }
+      if (onPen)
+        pic.SetPixel(x, y, pen.color);
+      else if (inside(x, y) && brush.style == BrushStyle::Solid)
+        pic.SetPixel(x, y, brush.color);
+    }
+}
+
+}  // namespace
+
+TEST(Canvas, EllipsesMatchThePixelRule) {
+  struct Case {
+    int x1, y1, x2, y2, width;
+  };
+  std::vector<Case> cases{{20, 10, 220, 210, 1},   {10, 20, 14, 24, 1},    {0, 0, 1, 1, 1},
+                          {5, 5, 7, 30, 1},        {270, 40, 410, 180, 1}, {-30, -20, 90, 70, 1},
+                          {600, 150, 720, 260, 1}, {17, 7, 223, 213, 8},   {457, 7, 663, 213, 8},
+                          {100, 50, 160, 110, 3},  {-20, 100, 40, 160, 8}};
+  for (int k = 0; k < 40; ++k) {  // assorted small and flat boxes
+    const int x = 30 + 13 * k % 600, y = 20 + 7 * k % 180;
+    cases.push_back({x, y, x + 1 + k % 17, y + 1 + (k * 5) % 23, 1});
+  }
+  for (const Case& c : cases) {
+    for (BrushStyle style : {BrushStyle::Solid, BrushStyle::Clear}) {
+      Fixture fast, slow;
+      Pen pen{Black, c.width, PenStyle::Solid};
+      Brush brush{Red, style};
+      fast.canvas.pen = pen;
+      fast.canvas.brush = brush;
+      fast.canvas.Ellipse(c.x1, c.y1, c.x2, c.y2);
+      ReferenceEllipse(slow.pic, pen, brush, c.x1, c.y1, c.x2, c.y2);
+      ASSERT_EQ(fast.Painted(), slow.Painted())
+          << c.x1 << "," << c.y1 << "," << c.x2 << "," << c.y2 << " width " << c.width;
+      for (auto [x, y] : slow.Painted()) ASSERT_EQ(fast.pic.Pixel(x, y), slow.pic.Pixel(x, y));
+    }
+  }
 }
