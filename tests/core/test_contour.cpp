@@ -5,6 +5,7 @@
 #include <random>
 #include <vector>
 
+#include "PictureCheck.h"
 #include "measured/Contour.h"
 
 namespace {
@@ -12,26 +13,6 @@ namespace {
 constexpr Color Menu{240, 240, 240};
 constexpr Color White{255, 255, 255};
 constexpr Color Black{0, 0, 0};
-
-Picture Make_Picture(uint8_t grey) {
-  Picture pic;
-  pic.SetSize(PictureWidth, PictureHeight);
-  for (int y = 0; y < PictureHeight; ++y)
-    for (int x = 0; x < PictureWidth; ++x) pic.SetGrey(x, y, grey);
-  return pic;
-}
-
-// A deep copy: Picture's own copy shares the row addresses of the original.
-Picture Clone(const Picture& src) {
-  Picture pic;
-  pic.SetSize(src.Width(), src.Height());
-  Canvas(pic).Draw(0, 0, src);
-  return pic;
-}
-
-bool Same(const Picture& a, const Picture& b) {
-  return std::memcmp(a.Bits(), b.Bits(), static_cast<size_t>(a.BytesPerLine()) * a.Height()) == 0;
-}
 
 void Fill_Square(Picture& pic, int left, int top, int right, int bottom, uint8_t grey) {
   for (int y = top; y < bottom; ++y)
@@ -41,7 +22,7 @@ void Fill_Square(Picture& pic, int left, int top, int right, int bottom, uint8_t
 // What contour_plot leaves when no level crosses any cell: blanked margin, white disc, rim ring.
 Picture Expected_Without_Lines(const Picture& start, int left, int top, int right, int bottom,
                                bool ring) {
-  Picture pic = Clone(start);
+  Picture pic = Picture(start);
   Canvas c(pic);
   c.pen.color = Menu;
   c.brush.color = Menu;
@@ -157,7 +138,7 @@ TEST(ContourPlot, ComposesTheStepsCellByCell) {
                       std::uniform_int_distribution<int>(0, noise)(rng);
         pic.SetGrey(x, y, static_cast<uint8_t>(255 - std::min(g, 255)));
       }
-    Picture expected = Clone(pic);
+    Picture expected = Picture(pic);
     Canvas canvas(pic);
     ContourWork work;
     CountingGauge gauge;
@@ -217,7 +198,7 @@ TEST(ContourPlot, RefusesLevelCountsAndSquaresOutOfRange) {
                                     << tc.bottom << " n=" << tc.n);
     Picture pic = Make_Picture(100);
     pic.SetGrey(50, 50, 0);
-    const Picture before = Clone(pic);
+    const Picture before = Picture(pic);
     Canvas canvas(pic);
     ContourWork work;
     CountingGauge gauge;
@@ -228,7 +209,7 @@ TEST(ContourPlot, RefusesLevelCountsAndSquaresOutOfRange) {
   }
   // The largest square allowed still draws.
   Picture pic = Make_Picture(100);
-  const Picture before = Clone(pic);
+  const Picture before = Picture(pic);
   Canvas canvas(pic);
   ContourWork work;
   CountingGauge gauge;

@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "PictureCheck.h"
 #include "measured/Contour.h"
 
 namespace {
@@ -13,26 +14,6 @@ namespace {
 constexpr uint8_t Untouched = 100;  // a grey no pass writes, to see which pixels were painted
 
 using Pass = void (*)(Picture&, ContourWork&, int, int, int, int);
-
-Picture Make_Picture(uint8_t grey) {
-  Picture pic;
-  pic.SetSize(PictureWidth, PictureHeight);
-  for (int y = 0; y < PictureHeight; ++y)
-    for (int x = 0; x < PictureWidth; ++x) pic.SetGrey(x, y, grey);
-  return pic;
-}
-
-// A deep copy: Picture's own copy shares the row addresses of the original.
-Picture Clone(const Picture& src) {
-  Picture pic;
-  pic.SetSize(src.Width(), src.Height());
-  Canvas(pic).Draw(0, 0, src);
-  return pic;
-}
-
-bool Same(const Picture& a, const Picture& b) {
-  return std::memcmp(a.Bits(), b.Bits(), static_cast<size_t>(a.BytesPerLine()) * a.Height()) == 0;
-}
 
 uint8_t Grey(const Picture& pic, int x, int y) {
   return pic.ScanLines[y][3 * x];
@@ -269,7 +250,7 @@ TEST_F(SmoothFixture, DiagonalStepsAreShadedOnBothSides) {
 }
 
 TEST_F(SmoothFixture, NoBlackMeansNoChange) {
-  const Picture before = Clone(pic);
+  const Picture before = Picture(pic);
   Smooth_Contours(pic, work, L, T, R, B);
   EXPECT_TRUE(Same(pic, before));
 }
@@ -303,7 +284,7 @@ TEST(SmoothContours, GridBeyondTheSquareStartsBlackAndPersists) {
 TEST(SmoothContours, RefusesSquaresOutsideTheGrid) {
   Picture pic = Make_Picture(255);
   pic.SetGrey(670, 200, 0);
-  const Picture before = Clone(pic);
+  const Picture before = Picture(pic);
   ContourWork work;
   Smooth_Contours(pic, work, 600, 150, 678, 210);
   Smooth_Contours(pic, work, 600, 150, 670, 218);
@@ -361,8 +342,8 @@ TEST(SmoothPatterns, LookupReproducesTheRuleLoop) {
                  Smooth_Rules()[pick(0, SmoothRuleCount - 1)].before);
     ContourWork b;
     b.ContourGrid = a.ContourGrid;
-    Picture pb = Clone(pa);
-    const Picture start = Clone(pa);
+    Picture pb = Picture(pa);
+    const Picture start = Picture(pa);
     Smooth_Patterns_By_Rules(pa, a, left, top, right, bottom);
     Smooth_Patterns(pb, b, left, top, right, bottom);
     ASSERT_EQ(a.ContourGrid, b.ContourGrid) << "trial " << trial;
