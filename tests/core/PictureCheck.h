@@ -16,5 +16,6 @@ inline Picture Make_Picture(uint8_t grey) {
 
 inline bool Same(const Picture& a, const Picture& b) {
   return a.Width() == b.Width() && a.Height() == b.Height() &&
-         std::memcmp(a.Bits(), b.Bits(), static_cast<std::size_t>(a.BytesPerLine()) * a.Height()) == 0;
+         std::memcmp(a.Bits(), b.Bits(), static_cast<std::size_t>(a.BytesPerLine()) * a.Height()) ==
+             0;
 }
