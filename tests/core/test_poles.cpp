@@ -137,8 +137,7 @@ TEST(Poles, MirrorImagesAreGreenCirclesAroundTheReflectedPoints) {
   // Pole 1 of {111} and its reflection in the horizontal diameter of figure 0.
   CrystalState s = sym.state;
   ASSERT_TRUE(SelectPole111(s, 1));
-  const double X = 120 + s.PoleX, Y = 110 + s.PoleY, Ym = 110 - s.PoleY;
-  (void)Y;
+  const double X = 120 + s.PoleX, Ym = 110 - s.PoleY;
   bool ringTop = false;
   for (int dx = -1; dx <= 1; ++dx)
     ringTop |= green.count({static_cast<int>(X) + dx, static_cast<int>(Ym - 3)}) > 0;
