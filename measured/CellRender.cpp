@@ -6,11 +6,6 @@
 
 using namespace render_detail;
 
-double StereoRadius(double alphaDegrees) {
-  const double c = std::cos(alphaDegrees * Deg);
-  return 91.0 * std::sqrt((1.0 - c * c) / (c * c + 2.0 * c + 1.0));
-}
-
 namespace render_detail {
 
 // Finer steps near the centre, where an arc of one angular step is short, and a radial step
@@ -27,6 +22,15 @@ FillStep FillStepFor(double r) {
   if (r >= 10) return {1.0, 0.0175, 2};
   if (r >= 5) return {1.0, 0.035, 3};
   return {1.0, 0.086, 4};
+}
+
+bool PrepareSingleArc(const Picture& pic, double alphaFrom, double alphaTo, double betaFrom,
+                      double betaTo, double cx, double cy, SingleArc& out) {
+  if (!ArcUsable(alphaFrom, alphaTo, betaFrom, betaTo)) return false;
+  out.reach = ReachOf(pic, cx, cy);
+  WalkRing(out.reach, alphaFrom, alphaTo, out.walk);
+  out.arc = ArcOf(betaFrom, betaTo);
+  return true;
 }
 
 ArcAngles ArcOf(double betaFrom, double betaTo) {
@@ -204,13 +208,9 @@ void Setup_Progress_for_PF(const PoleFigureStore& store, bool contourMode, Gauge
 
 void Circle_Pole(Picture& pic, uint8_t grey, double alphaFrom, double alphaTo, double betaFrom,
                  double betaTo, double cx, double cy) {
-  if (!ArcUsable(alphaFrom, alphaTo, betaFrom, betaTo)) return;
-  const Reach reach = ReachOf(pic, cx, cy);
-  RingWalk walk;
-  WalkRing(reach, alphaFrom, alphaTo, walk);
-  ArcAngles arc = ArcOf(betaFrom, betaTo);
-  AnglePool pool;
-  FillCell(pic, reach, walk, arc, pool, grey);
+  SingleArc a;
+  if (PrepareSingleArc(pic, alphaFrom, alphaTo, betaFrom, betaTo, cx, cy, a))
+    FillCell(pic, a.reach, a.walk, a.arc, a.pool, grey);
 }
 
 void Draw_NoInterpolated(Picture& pic, const PoleFigureStore& store, int figure, double cx,

@@ -6,13 +6,10 @@ using namespace render_detail;
 
 void Circle_Pole_Tex(Picture& pic, double alphaFrom, double alphaTo, double betaFrom, double betaTo,
                      double g1, double g2, double g3, double g4, double cx, double cy) {
-  if (!ArcUsable(alphaFrom, alphaTo, betaFrom, betaTo)) return;
-  const Reach reach = ReachOf(pic, cx, cy);
-  RingWalk walk;
-  WalkRing(reach, alphaFrom, alphaTo, walk);
-  ArcAngles arc = ArcOf(betaFrom, betaTo);
-  AnglePool pool;
-  FillPatch(pic, reach, walk, arc, pool, SafeGrey(g1), SafeGrey(g2), SafeGrey(g3), SafeGrey(g4));
+  SingleArc a;
+  if (PrepareSingleArc(pic, alphaFrom, alphaTo, betaFrom, betaTo, cx, cy, a))
+    FillPatch(pic, a.reach, a.walk, a.arc, a.pool, SafeGrey(g1), SafeGrey(g2), SafeGrey(g3),
+              SafeGrey(g4));
 }
 
 void Draw_Interpolated(Picture& pic, const PoleFigureStore& store, int figure, double cx, double cy,

@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <vector>
 
+#include "geometry/Stereo.h"
 #include "measured/Gauge.h"
 #include "measured/PoleFigureStore.h"
 #include "raster/Picture.h"
@@ -15,9 +16,6 @@
 // Intensities become grey levels, 255 for zero and 0 for the figure's maximum. A figure whose
 // maximum is not a positive number is drawn at zero intensity (white). Every pixel is clipped to
 // the picture; a figure whose header or rings cannot be drawn sensibly is left out.
-
-// Radius in pixels of tilt alpha: 91 * tan(alpha / 2), written as the square root of cosines.
-double StereoRadius(double alphaDegrees);
 
 // Range of the gauge for one composition; contourMode = the "Kontury" display mode is selected.
 void Setup_Progress_for_PF(const PoleFigureStore& store, bool contourMode, Gauge& gauge);
@@ -102,6 +100,17 @@ struct AnglePool {
   const double* Table(ArcAngles& arc, const RadialStep& step, size_t& n);
 };
 ArcAngles ArcOf(double betaFrom, double betaTo);
+
+// One cell or patch drawn on its own: where its samples can land, the radii of its band and the
+// angles of its arc. False when the arguments describe no drawable arc.
+struct SingleArc {
+  Reach reach;
+  RingWalk walk;
+  ArcAngles arc;
+  AnglePool pool;
+};
+bool PrepareSingleArc(const Picture& pic, double alphaFrom, double alphaTo, double betaFrom,
+                      double betaTo, double cx, double cy, SingleArc& out);
 
 // The cell fill: every sample of the band's arcs gets grey.
 void FillCell(Picture& pic, const Reach& reach, const RingWalk& walk, ArcAngles& arc,

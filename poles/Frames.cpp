@@ -2,6 +2,8 @@
 
 #include <cmath>
 
+#include "geometry/Stereo.h"
+
 namespace {
 
 constexpr Color Black{0, 0, 0};
@@ -46,10 +48,8 @@ void Paint_Clear2(Canvas& canvas, const std::array<MeasuredRange, 3>& ranges) {
   for (int k = 0; k < 3; ++k) {
     const MeasuredRange& m = ranges[k];
     if (!m.loaded || m.alphaMax == 90) continue;
-    // Stereographic radius of the polar angle one step past the last ring, on the 91-pixel scale
-    // of the measured figures.
-    const double c = std::cos((m.alphaMax + m.alphaStep) * 0.017453292);
-    const double r = 91 * std::sqrt((1 - c * c) / (c * c + 2 * c + 1));
+    // One ring step past the last measured ring.
+    const double r = StereoRadius(m.alphaMax + m.alphaStep);
     if (!std::isfinite(r) || r > 1000) continue;  // far outside the picture: nothing to mark
     const double cx = 120 + 220 * k;
     canvas.Ellipse(static_cast<int>(cx - r), static_cast<int>(110 - r),

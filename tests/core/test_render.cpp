@@ -470,31 +470,28 @@ const Header kHeaders[] = {
     {"centre just outside, clipped", 5.0, 90.0, 5.0, 360.0, -20.7, 230.2},
 };
 
-TEST(RenderReference, CellsMatchPixelForPixel) {
-  unsigned seed = 1;
-  for (const Header& h : kHeaders) {
-    PoleFigureStore st;
-    SetFigure(st, 0, h.aStep, h.aMax, h.bStep, h.bMax, 7.25);
-    FillRandom(st, 0, seed++);
-    Picture fast = MarkedPicture(), ref = MarkedPicture();
-    CountingGauge gauge;
-    Draw_NoInterpolated(fast, st, 0, h.cx, h.cy, gauge);
-    RefDrawCells(ref, st, 0, h.cx, h.cy);
-    EXPECT_TRUE(SamePixels(fast, ref)) << h.what;
-  }
-}
-
-TEST(RenderReference, ShadingMatchesPixelForPixel) {
-  unsigned seed = 100;
-  for (const Header& h : kHeaders) {
-    PoleFigureStore st;
-    SetFigure(st, 0, h.aStep, h.aMax, h.bStep, h.bMax, 7.25);
-    FillRandom(st, 0, seed++);
-    Picture fast = MarkedPicture(), ref = MarkedPicture();
-    CountingGauge gauge;
-    Draw_Interpolated(fast, st, 0, h.cx, h.cy, gauge);
-    RefDrawInterpolated(ref, st, 0, h.cx, h.cy);
-    EXPECT_TRUE(SamePixels(fast, ref)) << h.what;
+TEST(RenderReference, BothModesMatchPixelForPixel) {
+  using Draw = void (*)(Picture&, const PoleFigureStore&, int, double, double, Gauge&);
+  using Ref = void (*)(Picture&, const PoleFigureStore&, int, double, double);
+  struct Mode {
+    const char* name;
+    Draw draw;
+    Ref ref;
+    unsigned seed;
+  };
+  for (const Mode& mode : {Mode{"cells", Draw_NoInterpolated, RefDrawCells, 1},
+                           Mode{"shading", Draw_Interpolated, RefDrawInterpolated, 100}}) {
+    unsigned seed = mode.seed;
+    for (const Header& h : kHeaders) {
+      PoleFigureStore st;
+      SetFigure(st, 0, h.aStep, h.aMax, h.bStep, h.bMax, 7.25);
+      FillRandom(st, 0, seed++);
+      Picture fast = MarkedPicture(), ref = MarkedPicture();
+      CountingGauge gauge;
+      mode.draw(fast, st, 0, h.cx, h.cy, gauge);
+      mode.ref(ref, st, 0, h.cx, h.cy);
+      EXPECT_TRUE(SamePixels(fast, ref)) << mode.name << ": " << h.what;
+    }
   }
 }
 

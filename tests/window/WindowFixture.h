@@ -43,6 +43,11 @@ class WindowTest : public ::testing::Test {
 
   Color SurfacePixel(int x, int y) const { return form->Surface().Pixel(x, y); }
   Color PanelColour(TPanel* p) const { return p->Colour(); }
+  // The three status panels always change together.
+  bool PanelsAre(Color c) const {
+    return PanelColour(form->Panel1) == c && PanelColour(form->Panel2) == c &&
+           PanelColour(form->Panel3) == c;
+  }
   // Counts surface pixels of one colour inside a box (inclusive).
   int CountColour(Color c, int x0 = 0, int y0 = 0, int x1 = 679, int y1 = 219) const {
     int n = 0;

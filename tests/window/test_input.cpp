@@ -11,10 +11,6 @@ class Input : public WindowTest {
       parts << e->text();
     return parts.join(QLatin1Char(' '));
   }
-  bool PanelsAre(Color c) {
-    return PanelColour(form->Panel1) == c && PanelColour(form->Panel2) == c &&
-           PanelColour(form->Panel3) == c;
-  }
   void ExpectMillerEditing(bool on) {
     EXPECT_EQ(form->BToEuler->isVisible(), on);
     EXPECT_EQ(form->CBSimply->isVisible(), !on);

@@ -47,10 +47,6 @@ class Measured : public WindowTest {
           ++other;
     return other > 50;
   }
-  bool PanelsAre(Color c) {
-    return PanelColour(form->Panel1) == c && PanelColour(form->Panel2) == c &&
-           PanelColour(form->Panel3) == c;
-  }
 
   QTemporaryDir dir;
 };

@@ -7,10 +7,6 @@ class Redraw : public WindowTest {
   QPushButton* clean() { return Find<QPushButton>("BClean"); }
   QCheckBox* czysc() { return Find<QCheckBox>("CBCzysc"); }
   QCheckBox* przerysuj() { return Find<QCheckBox>("CBPrzerysuj"); }
-  bool PanelsAre(Color c) {
-    return PanelColour(form->Panel1) == c && PanelColour(form->Panel2) == c &&
-           PanelColour(form->Panel3) == c;
-  }
   // The red disc of {111} pole 1 of the unturned cube: box (154, 144) .. (157, 147).
   bool CubePoleShown() { return SurfacePixel(155, 145) == kRed; }
   int RedPixels() { return CountColour(kRed, 0, 0, 679, 219); }
