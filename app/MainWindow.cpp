@@ -467,8 +467,12 @@ void TForm1::RBShow3Click(QObject* Sender) {
 
 void TForm1::BLoadClick(QObject* Sender) {
   if (!OpenDialog->Execute()) return;
-  const PFLoadResult result =
-      Load_PF_File(Process.Store, QFile::encodeName(OpenDialog->FileName).toStdString());
+  Open_PF_File(Sender, OpenDialog->FileName);
+}
+
+void TForm1::Open_PF_File(QObject* Sender, const QString& path) {
+  OpenDialog->FileName = path;
+  const PFLoadResult result = Load_PF_File(Process.Store, QFile::encodeName(path).toStdString());
   if (!result.opened) {
     const QString reason = QString::fromLocal8Bit(result.error.c_str());
     const QString text = Process.LanguageFlag == 1

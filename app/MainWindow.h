@@ -156,6 +156,9 @@ class TForm1 : public QWidget {
   void RBShow2Click(QObject* Sender);
   void RBShow3Click(QObject* Sender);
   void BLoadClick(QObject* Sender);
+  // Everything "Wczytaj Plik" does once the dialog has named a file: the command line and a drop
+  // onto the window come in here too.
+  void Open_PF_File(QObject* Sender, const QString& path);
   void TBConturChange(QObject* Sender);
   void BRedrawConturClick(QObject* Sender);
 

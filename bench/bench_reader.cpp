@@ -81,7 +81,7 @@ BENCHMARK(BM_Load_PF_Bytes)
     ->ReportAggregatesOnly(true);
 
 void BM_Load_PF_File_Popla(benchmark::State& state) {
-  const std::string path = std::string(POLE_SHARED_DATA) + "/popla.epf";
+  const std::string path = std::string(POLE_TEST_DATA) + "/popla.epf";
   PoleFigureStore store;
   for (auto _ : state) {
     Load_PF_File(store, path);

@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # Builds the pole-figure reader fuzzer with clang (libFuzzer, ASan, UBSan) into build-fuzz/ and
-# runs it for SECONDS on a fresh corpus seeded from the test fixtures and the real files.
+# runs it for SECONDS on a fresh corpus seeded from the real files in tests/data.
 # Usage: fuzz/run.sh [SECONDS]   (default 60). Exits non-zero on any crash, leak or hang.
 set -euo pipefail
 
@@ -23,10 +23,7 @@ artifacts="$out/artifacts"
 mkdir -p "$artifacts"
 trap 'rm -rf "$corpus"' EXIT
 
-for dir in "$repo/tests/data" "$repo/../shared/data"; do
-  [ -d "$dir" ] || continue
-  find "$dir" -maxdepth 1 -type f ! -name '*.md' -exec cp {} "$corpus/" \;
-done
+find "$repo/tests/data" -maxdepth 1 -type f ! -name '*.md' -exec cp {} "$corpus/" \;
 # A generated seed in the usual layout, so the run never starts from nothing.
 {
   printf 'seed figure\r\n(111)  5.0 10.0 20.0360.0 1 1 2 1 3    1    0\r\n'

@@ -547,7 +547,7 @@ void ExpectFigureFromText(const PoleFigureStore& store, int slot,
 }
 
 TEST(PoleFigureReader, PoplaEpfFillsSlotsByLabelColumns) {
-  const std::string path = std::string(POLE_SHARED_DATA) + "/popla.epf";
+  const std::string path = std::string(POLE_TEST_DATA) + "/popla.epf";
   const std::string text = ReadFile(path);
   ASSERT_FALSE(text.empty());
   PoleFigureStore store;
@@ -584,7 +584,7 @@ TEST(PoleFigureReader, PoplaEpfFillsSlotsByLabelColumns) {
 }
 
 TEST(PoleFigureReader, PoplaGpfReadsItsFirstFigureOnly) {
-  const std::string path = std::string(POLE_SHARED_DATA) + "/popla.GPF";
+  const std::string path = std::string(POLE_TEST_DATA) + "/popla.GPF";
   PoleFigureStore store;
   ASSERT_TRUE(Load_PF_File(store, path).opened);
   // Label " 001 " has '0' in column 3 -> slot 2; no '(' anywhere, so no further figure is found.

@@ -639,7 +639,7 @@ TEST(RenderEdge, FigureIndexOutsideTheSlotsDrawsNothing) {
 // ---- The real popLA file, through the reader
 
 TEST(RenderRealFile, PoplaMatchesTheStraightforwardRenderers) {
-  const std::string path = std::string(POLE_SHARED_DATA) + "/popla.epf";
+  const std::string path = std::string(POLE_TEST_DATA) + "/popla.epf";
   if (!std::filesystem::exists(path)) GTEST_SKIP() << "no " << path;
   PoleFigureStore st;
   ASSERT_TRUE(Load_PF_File(st, path).opened);

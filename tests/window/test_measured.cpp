@@ -93,7 +93,7 @@ TEST_F(Measured, CellsCarryTheGreyOfTheirValue) {
 }
 
 TEST_F(Measured, RealFileRendersItsThreeFigures) {
-  Load(QStringLiteral(POLE_SHARED_DATA "/popla.epf"));
+  Load(QStringLiteral(POLE_TEST_DATA "/popla.epf"));
   ASSERT_TRUE(platform.messages.empty());
   for (int k = 0; k < 3; ++k) EXPECT_TRUE(Rendered(k)) << k;
   // A cell at beta 45 of every ring holds the grey its value gives.
