@@ -92,7 +92,7 @@ TOpenDialog::TOpenDialog(PlatformServices& platform, QWidget* owner)
 
 bool TOpenDialog::Execute() {
   const QString chosen =
-      platform_.OpenFileName(owner_, FileName, FilterName, FilterPattern, DefaultExt);
+      platform_.OpenFileName(owner_, FileName, FilterName, FilterPattern, MoreFilters, DefaultExt);
   if (chosen.isEmpty()) return false;
   FileName = chosen;
   return true;

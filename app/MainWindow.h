@@ -58,7 +58,8 @@ class TOpenDialog : public QObject {
   QString DefaultExt = QStringLiteral("pf");
   QString FileName = QStringLiteral("*.pf");
   QString FilterName = QStringLiteral("Pole Figure");
-  QString FilterPattern = QStringLiteral("*.pf");
+  QString FilterPattern = QStringLiteral("*.pf *.epf");  // popLA files are mostly *.epf
+  QStringList MoreFilters{QStringLiteral("All files (*)")};
 
  private:
   PlatformServices& platform_;

@@ -15,13 +15,20 @@ void QtPlatform::Beep() {
   QApplication::beep();
 }
 
+QString AnyCaseFilter(const QString& name, const QString& patterns) {
+  QStringList all = patterns.split(QLatin1Char(' '), Qt::SkipEmptyParts);
+  for (const QString& p : patterns.split(QLatin1Char(' '), Qt::SkipEmptyParts))
+    if (!all.contains(p.toUpper())) all << p.toUpper();
+  return QStringLiteral("%1 (%2)").arg(name, all.join(QLatin1Char(' ')));
+}
+
 QString QtPlatform::OpenFileName(QWidget* parent, const QString& initialName,
                                  const QString& filterName, const QString& filterPattern,
-                                 const QString& defaultExt) {
+                                 const QStringList& moreFilters, const QString& defaultExt) {
   QFileDialog dialog(parent);
   dialog.setFileMode(QFileDialog::ExistingFile);
   dialog.setAcceptMode(QFileDialog::AcceptOpen);
-  dialog.setNameFilter(QStringLiteral("%1 (%2)").arg(filterName, filterPattern));
+  dialog.setNameFilters(QStringList{AnyCaseFilter(filterName, filterPattern)} + moreFilters);
   dialog.setDefaultSuffix(defaultExt);
   if (!initialName.contains(QLatin1Char('*'))) dialog.selectFile(initialName);
   if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) return {};

@@ -19,6 +19,7 @@ class FakePlatform : public PlatformServices {
   int dialogs = 0;
   QStringList fileAnswers;  // "" answers as a cancelled dialog
   QString lastInitialName, lastFilterName, lastFilterPattern, lastDefaultExt;
+  QStringList lastMoreFilters;
   std::vector<bool> hourglass;
   Color menu{240, 240, 240};
 
@@ -27,11 +28,13 @@ class FakePlatform : public PlatformServices {
   }
   void Beep() override { ++beeps; }
   QString OpenFileName(QWidget*, const QString& initialName, const QString& filterName,
-                       const QString& filterPattern, const QString& defaultExt) override {
+                       const QString& filterPattern, const QStringList& moreFilters,
+                       const QString& defaultExt) override {
     ++dialogs;
     lastInitialName = initialName;
     lastFilterName = filterName;
     lastFilterPattern = filterPattern;
+    lastMoreFilters = moreFilters;
     lastDefaultExt = defaultExt;
     return fileAnswers.isEmpty() ? QString() : fileAnswers.takeFirst();
   }

@@ -61,6 +61,8 @@ TEST_F(Measured, OnlyTheLoadedFamiliesAreRendered) {
   EXPECT_EQ(platform.lastDefaultExt, QStringLiteral("pf"));
   EXPECT_EQ(platform.lastInitialName, QStringLiteral("*.pf"));
   EXPECT_EQ(platform.lastFilterName, QStringLiteral("Pole Figure"));
+  EXPECT_EQ(platform.lastFilterPattern, QStringLiteral("*.pf *.epf"));
+  EXPECT_EQ(platform.lastMoreFilters, QStringList{QStringLiteral("All files (*)")});
   EXPECT_EQ(Process.MeasuredShown, 1);
   EXPECT_EQ(Process.FrameReady, 1);
   EXPECT_FALSE(Rendered(0));

@@ -169,7 +169,8 @@ TEST_F(WindowLayout, WindowAndSettingsAtStart) {
   EXPECT_EQ(dialog->DefaultExt, QStringLiteral("pf"));
   EXPECT_EQ(dialog->FileName, QStringLiteral("*.pf"));
   EXPECT_EQ(dialog->FilterName, QStringLiteral("Pole Figure"));
-  EXPECT_EQ(dialog->FilterPattern, QStringLiteral("*.pf"));
+  EXPECT_EQ(dialog->FilterPattern, QStringLiteral("*.pf *.epf"));
+  EXPECT_EQ(dialog->MoreFilters, QStringList{QStringLiteral("All files (*)")});
 }
 
 TEST_F(WindowLayout, TabOrderFollowsTheDescription) {

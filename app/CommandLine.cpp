@@ -1,0 +1,67 @@
+#include "app/CommandLine.h"
+
+#include <QCommandLineParser>
+#include <QFileInfo>
+
+CommandLine ParseCommandLine(const QStringList& arguments) {
+  CommandLine result;
+  const QString program =
+      arguments.isEmpty() ? QStringLiteral("pole-figures") : QFileInfo(arguments[0]).fileName();
+
+  QCommandLineParser parser;
+  parser.setSingleDashWordOptionMode(QCommandLineParser::ParseAsLongOptions);  // -platform xcb
+  parser.setApplicationDescription(
+      QStringLiteral("Pole figures of the {111}, {110} and {100} planes in stereographic "
+                     "projection: the poles "
+                     "of one crystal orientation, over measured pole figures read from popLA files "
+                     "(.pf, .epf).\n"
+                     "\n"
+                     "  %1 render --help   draws pictures without a window (PNG)")
+          .arg(program));
+  const QCommandLineOption help(QStringList{QStringLiteral("h"), QStringLiteral("help")},
+                                QStringLiteral("Show this help and exit."));
+  const QCommandLineOption version(QStringList{QStringLiteral("v"), QStringLiteral("version")},
+                                   QStringLiteral("Show the version and exit."));
+  parser.addOption(help);
+  parser.addOption(version);
+  // The toolkit's own options, passed on to it; accepted here so they are no usage error.
+  for (const char* name : {"platform", "style", "display"}) {
+    QCommandLineOption qt(QLatin1String(name), QString(), QStringLiteral("value"));
+    qt.setFlags(QCommandLineOption::HiddenFromHelp);
+    parser.addOption(qt);
+  }
+  parser.addPositionalArgument(
+      QStringLiteral("file"),
+      QStringLiteral("A pole-figure file to show at start, as if opened with \"Wczytaj Plik\"."),
+      QStringLiteral("[file]"));
+
+  if (!parser.parse(arguments)) {
+    result.exit = true;
+    result.exitCode = 2;
+    result.err = QStringLiteral("%1: %2 (try '%1 --help')").arg(program, parser.errorText());
+    return result;
+  }
+  if (parser.isSet(help)) {
+    result.exit = true;
+    // The usage line names the program alone, not the path it was started by.
+    result.out = parser.helpText();
+    const qsizetype end = result.out.indexOf(QLatin1String(" [options]"));
+    if (result.out.startsWith(QLatin1String("Usage: ")) && end > 7)
+      result.out.replace(7, end - 7, program);
+    return result;
+  }
+  if (parser.isSet(version)) {
+    result.exit = true;
+    result.out = QStringLiteral("%1 %2\n").arg(program, QStringLiteral(POLE_VERSION));
+    return result;
+  }
+  const QStringList files = parser.positionalArguments();
+  if (files.size() > 1) {
+    result.exit = true;
+    result.exitCode = 2;
+    result.err = QStringLiteral("%1: one file at a time (got %2)").arg(program).arg(files.size());
+    return result;
+  }
+  if (!files.isEmpty()) result.file = files.first();
+  return result;
+}

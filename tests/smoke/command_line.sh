@@ -1,0 +1,30 @@
+#!/usr/bin/env bash
+# The program's command line without a display: --version, --help, and usage errors with exit 2.
+set -uo pipefail
+prog=${1:?usage: command_line.sh path/to/pole-figures VERSION}
+version=${2:?}
+unset DISPLAY WAYLAND_DISPLAY QT_QPA_PLATFORM
+failed=0
+fail() { echo "FAIL: $*"; failed=$((failed + 1)); }
+work=$(mktemp -d)
+trap 'rm -rf "$work"' EXIT
+
+out=$("$prog" --version 2>"$work/err"); code=$?
+[ $code -eq 0 ] || fail "--version exited $code"
+[ "$out" = "pole-figures $version" ] || fail "--version printed '$out'"
+
+out=$("$prog" --help 2>"$work/err"); code=$?
+[ $code -eq 0 ] || fail "--help exited $code"
+for word in --version --help render file; do
+  grep -q -- "$word" <<<"$out" || fail "--help does not mention $word"
+done
+
+for args in "--no-such-option" "-q" "one.pf two.pf"; do
+  # shellcheck disable=SC2086
+  "$prog" $args >"$work/out" 2>"$work/err"; code=$?
+  [ $code -eq 2 ] || fail "'$args' exited $code, not 2"
+  [ "$(wc -l <"$work/err")" -eq 1 ] || fail "'$args' wrote $(wc -l <"$work/err") lines to stderr"
+  [ -s "$work/out" ] && fail "'$args' wrote to stdout"
+done
+
+if [ $failed -eq 0 ]; then echo "1 passed, 0 failed"; else echo "0 passed, 1 failed"; exit 1; fi
