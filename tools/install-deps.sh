@@ -10,6 +10,7 @@ packages=(
   clang libclang-rt-14-dev clang-format
   xvfb xdotool imagemagick x11-utils
   fonts-dejavu-core
+  desktop-file-utils appstream shared-mime-info libxml2-utils dpkg-dev file
 )
 
 missing=()

@@ -1,0 +1,79 @@
+#!/usr/bin/env bash
+# Installs the build into a temporary prefix and checks what the desktop reads from it, then builds
+# the Debian package and checks its dependencies and its program.
+# Usage: check-install.sh BUILD_DIR APP_ID VERSION
+set -uo pipefail
+build=${1:?}
+id=${2:?}
+version=${3:?}
+unset DISPLAY WAYLAND_DISPLAY
+work=$(mktemp -d)
+trap 'rm -rf "$work"' EXIT
+failed=0
+fail() { echo "FAIL: $*"; failed=$((failed + 1)); }
+
+prefix="$work/prefix"
+cmake --install "$build" --prefix "$prefix" >"$work/install.log" 2>&1 || { cat "$work/install.log"; fail "cmake --install"; }
+
+desktop="$prefix/share/applications/$id.desktop"
+mime="$prefix/share/mime/packages/$id.xml"
+icon="$prefix/share/icons/hicolor/scalable/apps/$id.svg"
+meta="$prefix/share/metainfo/$id.metainfo.xml"
+for f in "$prefix/bin/pole-figures" "$desktop" "$mime" "$icon" "$meta"; do
+  [ -f "$f" ] || fail "not installed: ${f#"$prefix"/}"
+done
+
+# The installed program runs from its new place (no path into the build tree left in it).
+[ "$("$prefix/bin/pole-figures" --version 2>&1)" = "pole-figures $version" ] ||
+  fail "installed pole-figures --version"
+
+# Desktop entry: valid with no error or warning, opening the file it is given.
+out=$(desktop-file-validate "$desktop" 2>&1) || fail "desktop-file-validate: $out"
+grep -E -i '(error|warning):' <<<"$out" && fail "desktop-file-validate reported problems"
+grep -qx 'Exec=pole-figures %f' "$desktop" || fail "Exec line"
+grep -qx "Icon=$id" "$desktop" || fail "Icon line"
+grep -q '^MimeType=.*text/x-popla-pole-figure;' "$desktop" || fail "MimeType line"
+grep -q '^Categories=.*Education;' "$desktop" && grep -q '^Categories=.*Science;' "$desktop" ||
+  fail "Categories line"
+
+# AppStream data: valid under the strictest offline check, and naming the desktop entry.
+appstreamcli validate --no-net --pedantic "$meta" >"$work/as.log" 2>&1 ||
+  { cat "$work/as.log"; fail "appstreamcli validate"; }
+grep -q "<launchable type=\"desktop-id\">$id.desktop</launchable>" "$meta" || fail "launchable"
+
+# The MIME type: the database built from it claims *.pf and *.epf in any case.
+xmllint --noout "$mime" "$icon" || fail "XML of the MIME type or the icon"
+update-mime-database "$prefix/share/mime" >/dev/null 2>&1 || fail "update-mime-database"
+for glob in '*.pf' '*.epf'; do
+  line=$(grep -F ":text/x-popla-pole-figure:$glob" "$prefix/share/mime/globs2")
+  [ -n "$line" ] || fail "MIME glob $glob missing"
+  grep -q ':cs' <<<"$line" && fail "MIME glob $glob is case-sensitive"
+done
+
+# The Debian package: libraries found by dpkg-shlibdeps, the desktop files inside, and a program
+# that starts from the unpacked tree.
+if cpack --config "$build/CPackConfig.cmake" -G DEB -B "$work/pkg" >"$work/cpack.log" 2>&1; then
+  deb=$(ls "$work"/pkg/pole-figures_"$version"_*.deb 2>/dev/null | head -n1)
+  if [ -n "$deb" ]; then
+    depends=$(dpkg-deb -f "$deb" Depends)
+    for lib in libqt6widgets6 libqt6gui6 libqt6core6 libc6 libstdc++6 qt6-qpa-plugins; do
+      grep -q "\b$lib\b" <<<"$depends" || fail "package does not depend on $lib ($depends)"
+    done
+    dpkg-deb -c "$deb" >"$work/contents"
+    for f in ./usr/bin/pole-figures "./usr/share/applications/$id.desktop" \
+      "./usr/share/mime/packages/$id.xml" "./usr/share/metainfo/$id.metainfo.xml" \
+      "./usr/share/icons/hicolor/scalable/apps/$id.svg"; do
+      grep -q " $f\$" "$work/contents" || fail "package lacks $f"
+    done
+    dpkg-deb -x "$deb" "$work/unpacked"
+    [ "$("$work/unpacked/usr/bin/pole-figures" --version 2>&1)" = "pole-figures $version" ] ||
+      fail "packaged pole-figures --version"
+  else
+    fail "cpack made no pole-figures_${version}_*.deb"
+  fi
+else
+  cat "$work/cpack.log"
+  fail "cpack -G DEB"
+fi
+
+if [ $failed -eq 0 ]; then echo "1 passed, 0 failed"; else echo "0 passed, 1 failed"; exit 1; fi
