@@ -1,8 +1,12 @@
 #!/usr/bin/env bash
 # End-to-end smoke test: the real program in a real X server. Press "Przerysuj" and look for the
-# red pole of the cube's {111} figure and the green panels in a screenshot.
+# red pole of the cube's {111} figure and the green panels in a screenshot; then start it with a
+# measured file named on the command line and look for the figures drawn.
+# With SCREENSHOT=path.png set, the second window is saved there in the "Kontury" mode with the
+# poles drawn (the picture in docs/).
 set -euo pipefail
-prog=${1:?usage: run.sh path/to/pole-figures}
+prog=${1:?usage: run.sh path/to/pole-figures [measured-file]}
+measured=${2:-}
 work=$(mktemp -d)
 cleanup() {
   [ -n "${app_pid:-}" ] && kill "$app_pid" 2>/dev/null || true
@@ -20,17 +24,25 @@ for _ in $(seq 300); do [ -s "$work/display" ] && break; sleep 0.1; done
 export DISPLAY=":$(head -n1 "$work/display")"
 unset QT_QPA_PLATFORM
 
-"$prog" >"$work/app.log" 2>&1 &
-app_pid=$!
-win=""
-for _ in $(seq 100); do
-  win=$(xdotool search --name 'Figury biegunowe' 2>/dev/null | head -n1 || true)
-  [ -n "$win" ] && break
-  sleep 0.1
-done
-[ -n "$win" ] || { echo "window did not appear"; cat "$work/app.log"; exit 1; }
-sleep 0.5
+start() {  # starts the program with the given arguments; sets app_pid and win
+  "$prog" "$@" >"$work/app.log" 2>&1 &
+  app_pid=$!
+  win=""
+  for _ in $(seq 100); do
+    win=$(xdotool search --name 'Figury biegunowe' 2>/dev/null | head -n1 || true)
+    [ -n "$win" ] && break
+    sleep 0.1
+  done
+  [ -n "$win" ] || { echo "window did not appear"; cat "$work/app.log"; exit 1; }
+  sleep 0.5
+}
+stop() {
+  kill "$app_pid"
+  wait "$app_pid" 2>/dev/null || true
+  app_pid=""
+}
 
+start
 eval "$(xdotool getwindowgeometry --shell "$win")"  # X, Y of the client area
 pixel() {  # colour of screen pixel (x, y) as r,g,b
   import -window root -crop "1x1+$1+$2" -depth 8 txt:- 2>/dev/null |
@@ -49,7 +61,25 @@ import -window root "$work/shot.png" 2>/dev/null || true
 [ "$after" = "255,0,0" ] || { echo "no red pole after Przerysuj (got $after)"; exit 1; }
 [ "$panel" = "0,255,0" ] || { echo "panel not green after Przerysuj (got $panel)"; exit 1; }
 
-kill "$app_pid"
-wait "$app_pid" 2>/dev/null || true
-app_pid=""
+stop
+
+if [ -n "$measured" ]; then
+  start "$measured"
+  eval "$(xdotool getwindowgeometry --shell "$win")"
+  # Inside each disc, away from the diameters: measured greys, not the empty frame's white.
+  for cx in 120 340 560; do
+    p=$(pixel $((X + cx + 30)) $((Y + 110 + 40)))
+    IFS=, read -r r g b <<<"$p"
+    [ "$r" = "$g" ] && [ "$g" = "$b" ] && [ "$r" != 255 ] ||
+      { echo "figure at $cx not drawn from $measured (got $p)"; cat "$work/app.log"; exit 1; }
+  done
+  if [ -n "${SCREENSHOT:-}" ]; then
+    xdotool mousemove $((X + 330)) $((Y + 456)) click 1  # "Kontury"
+    sleep 2
+    xdotool mousemove $((X + 157)) $((Y + 396)) click 1  # "Przerysuj"
+    sleep 0.5
+    import -window "$win" "$SCREENSHOT"
+  fi
+  stop
+fi
 echo "1 passed, 0 failed"
