@@ -92,10 +92,6 @@ bool FigureView::event(QEvent* event) {
   return true;
 }
 
-void FigureView::contextMenuEvent(QContextMenuEvent* event) {
-  form_->PictureMenu->popup(event->globalPos());
-}
-
 void FigureView::paintEvent(QPaintEvent*) {
   if (surface_.Empty()) return;
   const QImage image(surface_.Bits(), surface_.Width(), surface_.Height(), surface_.BytesPerLine(),
@@ -159,6 +155,15 @@ void TForm1::closeEvent(QCloseEvent* event) {
   event->accept();
   if (Form2) Form2->hide();
   QCoreApplication::quit();
+}
+
+void TForm1::contextMenuEvent(QContextMenuEvent* event) {
+  // Anywhere on the picture, the status panels lying on it included.
+  if (!view_->geometry().contains(event->pos())) {
+    event->ignore();
+    return;
+  }
+  PictureMenu->popup(event->globalPos());
 }
 
 void TForm1::CopyPictureToWindow() {
@@ -704,11 +709,9 @@ QString TForm1::FigureTip(QPoint at) const {
     for (const auto& p : r.planes) {
       // Indices of one digit are written together, as in (1-11); longer ones apart.
       const bool wide = std::abs(p[0]) > 9 || std::abs(p[1]) > 9 || std::abs(p[2]) > 9;
-      planes << QStringLiteral("(%1%4%2%4%3)")
-                    .arg(p[0])
-                    .arg(p[1])
-                    .arg(p[2])
-                    .arg(wide ? QStringLiteral(" ") : QString());
+      const QString gap = wide ? QStringLiteral(" ") : QString();
+      planes << QLatin1Char('(') + QString::number(p[0]) + gap + QString::number(p[1]) + gap +
+                    QString::number(p[2]) + QLatin1Char(')');
     }
     const bool one = planes.size() == 1;
     const QString caption =

@@ -25,8 +25,8 @@ class TForm1;
 class TForm2;
 
 // Shows the window's surface: the copy of the figures with the poles drawn over it. Painting only
-// shows what is there; it never recomputes. Asks the window for the readout under the pointer
-// and for the picture's menu.
+// shows what is there; it never recomputes. Asks the window for the readout under the pointer;
+// the picture's menu is the window's.
 class FigureView : public QWidget {
   Q_OBJECT
  public:
@@ -35,7 +35,6 @@ class FigureView : public QWidget {
  protected:
   bool event(QEvent* event) override;
   void paintEvent(QPaintEvent*) override;
-  void contextMenuEvent(QContextMenuEvent* event) override;
 
  private:
   const Picture& surface_;
@@ -206,6 +205,7 @@ class TForm1 : public QWidget {
  protected:
   void showEvent(QShowEvent* event) override;
   void closeEvent(QCloseEvent* event) override;
+  void contextMenuEvent(QContextMenuEvent* event) override;
   void dragEnterEvent(QDragEnterEvent* event) override;
   void dragMoveEvent(QDragMoveEvent* event) override;
   void dropEvent(QDropEvent* event) override;
