@@ -30,7 +30,7 @@ TForm2::TForm2(QWidget* mainWindow)
   L1 = label("L1", 40, 8, 24);
   L2 = label("L2", 16, 32, 32);
   L3 = label("L3", 16, 64, 32);
-  L4 = label("L4", 16, 96, 16);
+  L4 = label("L4", 16, 96, 32);  // over the empty L5
   L5 = label("L5", 16, 112, 32);
   Button1 = new QPushButton(QStringLiteral("OK"), this);
   Button1->setObjectName(QStringLiteral("Button1"));
