@@ -449,8 +449,10 @@ void TForm1::BToEulerClick(QObject* Sender) {
         platform_.MessageBox(this, MsgIcon::Warning, QStringLiteral("Wektor (UVW)*(HKL)<>0 !"),
                              MsgButton::Ignore);
       HKLUVWToEulerShowResult(Sender, angles.phi1, angles.Phi, angles.phi2);
+      // Miller editing is over before the recomputation, which may fail and end this handler.
+      CBSimply->show();
       if (Process.RedrawAlways == 1) RedrawClick(Sender);
-      break;
+      return;
   }
   CBSimply->show();
 }
@@ -759,6 +761,10 @@ bool TForm1::ScrollBarKey(QScrollBar* bar, QKeyEvent* event) {
 void TForm1::ScrollBarWheel(QScrollBar* bar, QWheelEvent* event) {
   const QPoint delta = event->angleDelta();
   const int d = delta.y() != 0 ? delta.y() : delta.x();
+  if (bar != wheelBar_) {
+    wheelBar_ = bar;
+    wheelRest_ = 0;
+  }
   if (event->inverted())
     wheelRest_ -= d;
   else

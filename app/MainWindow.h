@@ -192,15 +192,6 @@ class TForm1 : public QWidget {
   struct HandlerError {
     QString text;
   };
-  // Runs one handler chain entered from the event loop.
-  template <class Step>
-  void Entry(Step&& step) {
-    try {
-      std::forward<Step>(step)();
-    } catch (const HandlerError& e) {
-      platform_.MessageBox(this, MsgIcon::Error, e.text, MsgButton::Ok);
-    }
-  }
 
  protected:
   void showEvent(QShowEvent* event) override;
@@ -212,6 +203,15 @@ class TForm1 : public QWidget {
   bool eventFilter(QObject* watched, QEvent* event) override;
 
  private:
+  // Runs one handler chain entered from the event loop.
+  template <class Step>
+  void Entry(Step&& step) {
+    try {
+      std::forward<Step>(step)();
+    } catch (const HandlerError& e) {
+      platform_.MessageBox(this, MsgIcon::Error, e.text, MsgButton::Ok);
+    }
+  }
   void BuildControls();
   void ConnectHandlers();
   // Sizes a caption's box to its text by the window's label rule (the box described, grown away
@@ -235,7 +235,8 @@ class TForm1 : public QWidget {
   bool shown_ = false;
   // The discs of the simulated poles on the surface (the trail included) until the next copy.
   std::vector<PlottedPole> plotted_;
-  int wheelRest_ = 0;  // wheel turn short of one notch
+  QScrollBar* wheelBar_ = nullptr;  // the bar the wheel last turned
+  int wheelRest_ = 0;               // its turn short of one notch
 };
 
 // The character checks of the edits.

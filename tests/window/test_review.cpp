@@ -126,6 +126,17 @@ TEST_F(Review, AnErrorInRedrawEndsTheWholeHandler) {
   form->CBCzysc->click();
   EXPECT_EQ(platform.messages.size(), 1u);
   EXPECT_EQ(Process.ClearAlways, 1);
+
+  // Applied Miller indices end Miller editing even when the recomputation that follows fails.
+  platform.messages.clear();
+  form->EL->clear();
+  Type(form->EL, QStringLiteral("1"));
+  ASSERT_TRUE(form->BToEuler->isVisible());
+  Click(form->BToEuler);
+  EXPECT_EQ(platform.messages.size(), 1u);
+  EXPECT_FALSE(form->BToEuler->isVisible());
+  EXPECT_TRUE(form->CBSimply->isVisible());
+  EXPECT_TRUE(form->Ea->isEnabled());
 }
 
 TEST_F(Review, ClickingTheSelectedDisplayModeDoesNothing) {
