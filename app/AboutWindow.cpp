@@ -5,6 +5,8 @@
 #include <QLabel>
 #include <QPushButton>
 #include <QScreen>
+#include <QShowEvent>
+#include <QWindow>
 
 TForm2::TForm2(QWidget* mainWindow)
     : QWidget(nullptr, Qt::Dialog | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
@@ -15,18 +17,21 @@ TForm2::TForm2(QWidget* mainWindow)
   QFont f = font();
   f.setPointSize(8);
   setFont(f);
-  auto label = [this](const char* name, int x, int y) {
+  // Each line may take the width up to the window's right margin and the height down to the next
+  // line, wrapping where a desktop font makes it longer than one row.
+  auto label = [this](const char* name, int x, int y, int height) {
     auto* l = new QLabel(this);
     l->setObjectName(QLatin1String(name));
-    l->move(x, y);
-    l->resize(270 - x, 16);
+    l->setWordWrap(true);
+    l->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+    l->setGeometry(x, y, 280 - x, height);
     return l;
   };
-  L1 = label("L1", 40, 8);
-  L2 = label("L2", 16, 32);
-  L3 = label("L3", 16, 64);
-  L4 = label("L4", 16, 96);
-  L5 = label("L5", 16, 112);
+  L1 = label("L1", 40, 8, 24);
+  L2 = label("L2", 16, 32, 32);
+  L3 = label("L3", 16, 64, 32);
+  L4 = label("L4", 16, 96, 32);  // over the empty L5
+  L5 = label("L5", 16, 112, 32);
   Button1 = new QPushButton(QStringLiteral("OK"), this);
   Button1->setObjectName(QStringLiteral("Button1"));
   Button1->setGeometry(112, 144, 67, 25);
@@ -52,6 +57,16 @@ void TForm2::Fill(bool english) {
   L5->setText(QString());
   if (QScreen* screen = QGuiApplication::primaryScreen())
     move(screen->geometry().center() - rect().center());
+}
+
+void TForm2::showEvent(QShowEvent* event) {
+  // A transient window of the main window: the desktop keeps it above the main window, and a
+  // click on the disabled main window never hides it. Not a child widget, so neither window
+  // owns the other.
+  QWindow* own = windowHandle();
+  QWindow* main = mainWindow_ ? mainWindow_->window()->windowHandle() : nullptr;
+  if (own && main) own->setTransientParent(main);
+  QWidget::showEvent(event);
 }
 
 void TForm2::Button1Click(QObject*) {

@@ -6,7 +6,7 @@ class QLabel;
 class QPushButton;
 
 // The About window: credits in the language of the main window, which is disabled while this
-// one is shown.
+// one is shown. It stays tied to the main window as its transient window.
 class TForm2 : public QWidget {
   Q_OBJECT
  public:
@@ -21,6 +21,7 @@ class TForm2 : public QWidget {
 
  protected:
   void closeEvent(QCloseEvent* event) override;
+  void showEvent(QShowEvent* event) override;
 
  private:
   QWidget* mainWindow_;

@@ -1,19 +1,33 @@
 #include "app/MainWindow.h"
 
+#include <QAction>
 #include <QCheckBox>
 #include <QCloseEvent>
+#include <QContextMenuEvent>
 #include <QCoreApplication>
+#include <QDir>
+#include <QDragEnterEvent>
+#include <QDropEvent>
 #include <QFile>
+#include <QFileInfo>
+#include <QHelpEvent>
 #include <QImage>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QLocale>
+#include <QMenu>
+#include <QMimeData>
 #include <QPainter>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QSaveFile>
 #include <QScrollBar>
 #include <QSlider>
+#include <QToolTip>
+#include <QUrl>
+#include <QWheelEvent>
 #include <array>
 #include <cmath>
 #include <utility>
@@ -21,6 +35,7 @@
 #include "app/AboutWindow.h"
 #include "app/AppState.h"
 #include "app/ProgressGauge.h"
+#include "compose/Readout.h"
 #include "geometry/Miller.h"
 #include "measured/Contour.h"
 #include "measured/Render.h"
@@ -59,9 +74,22 @@ bool Check_Miller_Char(QChar c) {
 
 // ---------------------------------------------------------------------------------------------
 
-FigureView::FigureView(const Picture& surface, QWidget* parent)
-    : QWidget(parent), surface_(surface) {
+FigureView::FigureView(const Picture& surface, TForm1* form)
+    : QWidget(form), surface_(surface), form_(form) {
   setAttribute(Qt::WA_OpaquePaintEvent);
+}
+
+bool FigureView::event(QEvent* event) {
+  if (event->type() != QEvent::ToolTip) return QWidget::event(event);
+  auto* help = static_cast<QHelpEvent*>(event);
+  const QString text = form_->FigureTip(help->pos());
+  if (text.isEmpty()) {
+    QToolTip::hideText();
+    event->ignore();
+  } else {
+    QToolTip::showText(help->globalPos(), text, this);
+  }
+  return true;
 }
 
 void FigureView::paintEvent(QPaintEvent*) {
@@ -115,18 +143,32 @@ void TForm1::showEvent(QShowEvent* event) {
   QWidget::showEvent(event);
   if (!shown_) {
     shown_ = true;
-    FormPaint(this);
+    Entry([this] { FormPaint(this); });
   }
 }
 
 void TForm1::closeEvent(QCloseEvent* event) {
+  if (Form2 && Form2->isVisible()) {
+    event->ignore();  // the About window is closed first, by its own button or frame
+    return;
+  }
   event->accept();
   if (Form2) Form2->hide();
   QCoreApplication::quit();
 }
 
+void TForm1::contextMenuEvent(QContextMenuEvent* event) {
+  // Anywhere on the picture, the status panels lying on it included.
+  if (!view_->geometry().contains(event->pos())) {
+    event->ignore();
+    return;
+  }
+  PictureMenu->popup(event->globalPos());
+}
+
 void TForm1::CopyPictureToWindow() {
   surfaceCanvas_.Draw(0, 0, Process.FigureBitmap);
+  plotted_.clear();
   view_->update();
 }
 
@@ -142,6 +184,8 @@ void TForm1::PanelGreen() {
 
 void TForm1::ReCalc_FB() {
   PlotPoles(surfaceCanvas_, Process.Crystal, CBAll->isChecked(), Process.ShowSymmetric == 1);
+  const std::vector<PlottedPole> poles = ListPoles(Process.Crystal, CBAll->isChecked());
+  plotted_.insert(plotted_.end(), poles.begin(), poles.end());
   view_->update();
 }
 
@@ -167,15 +211,15 @@ void TForm1::RedrawClick(QObject* Sender) {
     if (label->text() == QLatin1String("???")) {
       edit->setText(QStringLiteral("1"));
       label->setText(QStringLiteral("1"));
+      FitCaption(label);
     }
   }
   double len[3];
   for (int i = 0; i < 3; ++i) {
     const QString text = edges[i].second->text();
-    if (!TextToFloat(text, len[i])) {
-      platform_.MessageBox(this, MsgIcon::Error, NotAFloat(text), MsgButton::Ok);
-      return;  // the cell, the poles and the panels stay as they were
-    }
+    // The cell, the poles and the panels stay as they were, and so does whatever the handler
+    // that asked for this recomputation had still to do.
+    if (!TextToFloat(text, len[i])) throw HandlerError{NotAFloat(text)};
   }
   Process.Crystal.ProjectionRadius = 99.5;
   BuildCell(Process.Crystal, len[0], len[1], len[2], SBalfa->value(), SBbeta->value(),
@@ -265,10 +309,12 @@ void TForm1::abcChange(QLineEdit* edit, QLabel* label) {
   const QString text = edit->text();
   if (text.isEmpty()) {
     label->setText(QStringLiteral("???"));
+    FitCaption(label);
     return;
   }
   if (Check_Cell_Char(text.back())) {
     label->setText(text);
+    FitCaption(label);
   } else {
     platform_.Beep();
     edit->setText(text.chopped(1));  // runs this handler again for the shortened text
@@ -384,12 +430,8 @@ void TForm1::BToEulerClick(QObject* Sender) {
   for (int i = 0; i < 6; ++i) {
     bool ok = false;
     v[i] = edits[i]->text().toInt(&ok);
-    if (!ok) {
-      platform_.MessageBox(
-          this, MsgIcon::Error,
-          QStringLiteral("'%1' is not a valid integer value").arg(edits[i]->text()), MsgButton::Ok);
-      return;  // stays in Miller editing
-    }
+    if (!ok)  // stays in Miller editing
+      throw HandlerError{QStringLiteral("'%1' is not a valid integer value").arg(edits[i]->text())};
   }
   EulerAngles angles;
   const int status = HKLUVW_To_Euler(v[0], v[1], v[2], v[3], v[4], v[5], angles);
@@ -407,8 +449,10 @@ void TForm1::BToEulerClick(QObject* Sender) {
         platform_.MessageBox(this, MsgIcon::Warning, QStringLiteral("Wektor (UVW)*(HKL)<>0 !"),
                              MsgButton::Ignore);
       HKLUVWToEulerShowResult(Sender, angles.phi1, angles.Phi, angles.phi2);
+      // Miller editing is over before the recomputation, which may fail and end this handler.
+      CBSimply->show();
       if (Process.RedrawAlways == 1) RedrawClick(Sender);
-      break;
+      return;
   }
   CBSimply->show();
 }
@@ -500,7 +544,7 @@ void TForm1::BRedrawConturClick(QObject* Sender) {
 
 void TForm1::BLanguageClick(QObject*) {
   struct Caption {
-    QWidget* control;
+    QObject* control;
     const char* polish;
     const char* english;
   };
@@ -525,6 +569,8 @@ void TForm1::BLanguageClick(QObject*) {
       {RBShow3, "Kontury", "Contours"},
       {BAbout, "O programie", "About"},
       {BLanguage, "English", "Polski"},
+      {SavePicture, "Zapisz obraz...", "Save picture..."},
+      {CopyPicture, "Kopiuj obraz", "Copy picture"},
   };
   const bool toEnglish = Process.LanguageFlag == 0;
   for (const Caption& c : table) {
@@ -535,6 +581,9 @@ void TForm1::BLanguageClick(QObject*) {
       label->setText(text);
     else if (auto* button = qobject_cast<QAbstractButton*>(c.control))
       button->setText(text);
+    else if (auto* action = qobject_cast<QAction*>(c.control))
+      action->setText(text);
+    if (auto* w = qobject_cast<QWidget*>(c.control); w && w != this) FitCaption(w);
   }
   Process.LanguageFlag = toEnglish ? 1 : 0;
 }
@@ -544,4 +593,201 @@ void TForm1::BAboutClick(QObject*) {
   setEnabled(false);
   Form2->Fill(Process.LanguageFlag == 1);
   Form2->show();
+}
+
+// --- Pictures out, files in, the readout under the pointer -------------------------------------
+
+QImage TForm1::SurfaceImage() const {
+  // The surface holds blue, green, red per pixel; the copy owns its pixels.
+  return QImage(surface_.Bits(), surface_.Width(), surface_.Height(), surface_.BytesPerLine(),
+                QImage::Format_BGR888)
+      .convertToFormat(QImage::Format_RGB888);
+}
+
+QString TForm1::SuggestedPictureName() const {
+  const QFileInfo loaded(OpenDialog->FileName);
+  if (Process.MeasuredShown == 1 && loaded.isFile())
+    return loaded.dir().filePath(loaded.completeBaseName() + QStringLiteral(".png"));
+  return QStringLiteral("pole-figures.png");
+}
+
+bool TForm1::WritePicture(const QString& path, QString& reason) const {
+  // Written beside the target under another name and renamed over it once complete, so a
+  // failed write leaves an existing file as it was.
+  QSaveFile file(path);
+  if (!file.open(QIODevice::WriteOnly)) {
+    reason = file.errorString();
+    return false;
+  }
+  if (!SurfaceImage().save(&file, "PNG")) {
+    reason = file.error() != QFileDevice::NoError ? file.errorString()
+                                                  : QStringLiteral("the PNG could not be written");
+    file.cancelWriting();
+    return false;
+  }
+  if (!file.commit()) {
+    reason = file.errorString();
+    return false;
+  }
+  return true;
+}
+
+void TForm1::SavePictureClick(QObject*) {
+  const QString path = platform_.SaveFileName(
+      this, SuggestedPictureName(), QStringLiteral("PNG image (*.png)"), QStringLiteral("png"));
+  if (path.isEmpty()) return;
+  QString reason;
+  if (WritePicture(path, reason)) return;
+  const QString text = Process.LanguageFlag == 1
+                           ? QStringLiteral("Cannot write the picture to \"%1\": %2")
+                           : QStringLiteral("Nie można zapisać obrazu do pliku \"%1\": %2");
+  platform_.MessageBox(this, MsgIcon::Warning, text.arg(QDir::toNativeSeparators(path), reason),
+                       MsgButton::Ok);
+}
+
+void TForm1::CopyPictureClick(QObject*) {
+  platform_.SetClipboardImage(SurfaceImage());
+}
+
+namespace {
+
+// The local file a drag brings in: the first of its addresses, when that is a local file.
+QString DraggedFile(const QMimeData* data) {
+  if (!data || !data->hasUrls()) return {};
+  const QList<QUrl> urls = data->urls();
+  if (urls.isEmpty() || !urls.first().isLocalFile()) return {};
+  return urls.first().toLocalFile();
+}
+
+}  // namespace
+
+void TForm1::dragEnterEvent(QDragEnterEvent* event) {
+  if (DraggedFile(event->mimeData()).isEmpty())
+    event->ignore();
+  else
+    event->acceptProposedAction();
+}
+
+void TForm1::dragMoveEvent(QDragMoveEvent* event) {
+  if (DraggedFile(event->mimeData()).isEmpty())
+    event->ignore();
+  else
+    event->acceptProposedAction();
+}
+
+void TForm1::dropEvent(QDropEvent* event) {
+  const QString path = DraggedFile(event->mimeData());
+  if (path.isEmpty()) {
+    event->ignore();
+    return;
+  }
+  event->acceptProposedAction();
+  // Loaded once the drop is over: the desktop's drag source is not kept waiting on a message
+  // box or on the composition.
+  QMetaObject::invokeMethod(
+      this, [this, path] { Entry([&] { Open_PF_File(this, path); }); }, Qt::QueuedConnection);
+}
+
+QString TForm1::FigureTip(QPoint at) const {
+  if (at.x() < 0 || at.y() < 0 || at.x() >= PictureWidth || at.y() >= PictureHeight) return {};
+  const Readout r = ReadAt(Process.Store, plotted_, at.x(), at.y());
+  if (!r.inside) return {};
+  const bool english = Process.LanguageFlag == 1;
+  const QLocale locale;
+  QStringList lines;
+  lines << QString::fromUtf8("α = %1°, β = %2°")
+               .arg(locale.toString(r.alpha, 'f', 1), locale.toString(r.beta, 'f', 1));
+  if (r.measured) {
+    QString value = (english ? QStringLiteral("Value: %1") : QString::fromUtf8("Wartość: %1"))
+                        .arg(locale.toString(r.intensity, 'g', 6));
+    if (r.hasPercent)
+      value +=
+          (english ? QStringLiteral(" (%1% of the maximum)") : QStringLiteral(" (%1% maksimum)"))
+              .arg(locale.toString(r.percent, 'f', 1));
+    lines << value;
+  }
+  if (!r.planes.empty()) {
+    QStringList planes;
+    for (const auto& p : r.planes) {
+      // Indices of one digit are written together, as in (1-11); longer ones apart.
+      const bool wide = std::abs(p[0]) > 9 || std::abs(p[1]) > 9 || std::abs(p[2]) > 9;
+      const QString gap = wide ? QStringLiteral(" ") : QString();
+      planes << QLatin1Char('(') + QString::number(p[0]) + gap + QString::number(p[1]) + gap +
+                    QString::number(p[2]) + QLatin1Char(')');
+    }
+    const bool one = planes.size() == 1;
+    const QString caption =
+        english ? (one ? QStringLiteral("Plane: ") : QStringLiteral("Planes: "))
+                : (one ? QString::fromUtf8("Płaszczyzna: ") : QString::fromUtf8("Płaszczyzny: "));
+    lines << caption + planes.join(QStringLiteral(", "));
+  }
+  return lines.join(QLatin1Char('\n'));
+}
+
+// --- Scroll bars as the old toolkit moved them ----------------------------------------------
+
+bool TForm1::ScrollBarKey(QScrollBar* bar, QKeyEvent* event) {
+  if (event->modifiers() & (Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier)) return false;
+  QAbstractSlider::SliderAction action;
+  switch (event->key()) {
+    case Qt::Key_Left:
+    case Qt::Key_Up:
+      action = QAbstractSlider::SliderSingleStepSub;
+      break;
+    case Qt::Key_Right:
+    case Qt::Key_Down:
+      action = QAbstractSlider::SliderSingleStepAdd;
+      break;
+    case Qt::Key_PageUp:
+      action = QAbstractSlider::SliderPageStepSub;
+      break;
+    case Qt::Key_PageDown:
+      action = QAbstractSlider::SliderPageStepAdd;
+      break;
+    case Qt::Key_Home:
+      action = QAbstractSlider::SliderToMinimum;
+      break;
+    case Qt::Key_End:
+      action = QAbstractSlider::SliderToMaximum;
+      break;
+    default:
+      return false;
+  }
+  bar->triggerAction(action);
+  event->accept();
+  return true;
+}
+
+void TForm1::ScrollBarWheel(QScrollBar* bar, QWheelEvent* event) {
+  const QPoint delta = event->angleDelta();
+  const int d = delta.y() != 0 ? delta.y() : delta.x();
+  if (bar != wheelBar_) {
+    wheelBar_ = bar;
+    wheelRest_ = 0;
+  }
+  if (event->inverted())
+    wheelRest_ -= d;
+  else
+    wheelRest_ += d;
+  // One step per notch (120), toward the end when the wheel turns toward the user.
+  while (wheelRest_ <= -120) {
+    wheelRest_ += 120;
+    bar->triggerAction(QAbstractSlider::SliderSingleStepAdd);
+  }
+  while (wheelRest_ >= 120) {
+    wheelRest_ -= 120;
+    bar->triggerAction(QAbstractSlider::SliderSingleStepSub);
+  }
+  event->accept();
+}
+
+bool TForm1::eventFilter(QObject* watched, QEvent* event) {
+  auto* bar = qobject_cast<QScrollBar*>(watched);
+  if (!bar || !bar->isEnabled()) return QWidget::eventFilter(watched, event);
+  if (event->type() == QEvent::KeyPress) return ScrollBarKey(bar, static_cast<QKeyEvent*>(event));
+  if (event->type() == QEvent::Wheel) {
+    ScrollBarWheel(bar, static_cast<QWheelEvent*>(event));
+    return true;
+  }
+  return QWidget::eventFilter(watched, event);
 }

@@ -4,32 +4,41 @@
 #include <QObject>
 #include <QString>
 #include <QWidget>
+#include <utility>
+#include <vector>
 
 #include "app/Platform.h"
+#include "poles/Poles.h"
 #include "raster/Canvas.h"
 #include "raster/Picture.h"
 
+class QAction;
 class QCheckBox;
 class QLineEdit;
+class QMenu;
 class QProgressBar;
 class QPushButton;
 class QRadioButton;
 class QScrollBar;
 class QSlider;
+class TForm1;
 class TForm2;
 
 // Shows the window's surface: the copy of the figures with the poles drawn over it. Painting only
-// shows what is there; it never recomputes.
+// shows what is there; it never recomputes. Asks the window for the readout under the pointer;
+// the picture's menu is the window's.
 class FigureView : public QWidget {
   Q_OBJECT
  public:
-  FigureView(const Picture& surface, QWidget* parent);
+  FigureView(const Picture& surface, TForm1* form);
 
  protected:
+  bool event(QEvent* event) override;
   void paintEvent(QPaintEvent*) override;
 
  private:
   const Picture& surface_;
+  TForm1* form_;
 };
 
 // A status panel: a raised caption on a colour of its own, painted by itself so that no desktop
@@ -109,9 +118,16 @@ class TForm1 : public QWidget {
   QCheckBox *CBExact, *CBSymmetry, *CBSimply, *CBAll;
   QPushButton *BAbout, *BLanguage;
   QLabel *Label25, *Label26;
+  // The picture's context menu: save and copy what the window shows.
+  QMenu* PictureMenu;
+  QAction *SavePicture, *CopyPicture;
 
   // The window's own picture: copies of FigureBitmap with the poles drawn over them.
   const Picture& Surface() const { return surface_; }
+  // The surface as an image, pixel for pixel.
+  QImage SurfaceImage() const;
+  // The readout of a point of the picture in the current language; empty outside the figures.
+  QString FigureTip(QPoint at) const;
 
   // Redraw cycle and status panels.
   void PanelRed(QObject* Sender);
@@ -167,13 +183,45 @@ class TForm1 : public QWidget {
   void BLanguageClick(QObject* Sender);
   void BAboutClick(QObject* Sender);
 
+  // Pictures out.
+  void SavePictureClick(QObject* Sender);
+  void CopyPictureClick(QObject* Sender);
+
+  // A step that fails (a text that is no number) ends the whole chain of handlers that called
+  // it: it throws HandlerError, and the handler entered from the event loop catches it once and
+  // shows its message. Handlers called directly may throw it.
+  struct HandlerError {
+    QString text;
+  };
+
  protected:
   void showEvent(QShowEvent* event) override;
   void closeEvent(QCloseEvent* event) override;
+  void contextMenuEvent(QContextMenuEvent* event) override;
+  void dragEnterEvent(QDragEnterEvent* event) override;
+  void dragMoveEvent(QDragMoveEvent* event) override;
+  void dropEvent(QDropEvent* event) override;
+  bool eventFilter(QObject* watched, QEvent* event) override;
 
  private:
+  // Runs one handler chain entered from the event loop.
+  template <class Step>
+  void Entry(Step&& step) {
+    try {
+      std::forward<Step>(step)();
+    } catch (const HandlerError& e) {
+      platform_.MessageBox(this, MsgIcon::Error, e.text, MsgButton::Ok);
+    }
+  }
   void BuildControls();
   void ConnectHandlers();
+  // Sizes a caption's box to its text by the window's label rule (the box described, grown away
+  // from the side the caption is aligned to); run after every caption change.
+  static void FitCaption(QWidget* control);
+  bool ScrollBarKey(QScrollBar* bar, QKeyEvent* event);
+  void ScrollBarWheel(QScrollBar* bar, QWheelEvent* event);
+  QString SuggestedPictureName() const;
+  bool WritePicture(const QString& path, QString& reason) const;
   void CopyPictureToWindow();
   void RBShowClick(QRadioButton* mode, QObject* Sender);
   void EulerChange(QScrollBar* bar, QLabel* label);
@@ -186,6 +234,10 @@ class TForm1 : public QWidget {
   Canvas surfaceCanvas_;
   FigureView* view_;
   bool shown_ = false;
+  // The discs of the simulated poles on the surface (the trail included) until the next copy.
+  std::vector<PlottedPole> plotted_;
+  QScrollBar* wheelBar_ = nullptr;  // the bar the wheel last turned
+  int wheelRest_ = 0;               // its turn short of one notch
 };
 
 // The character checks of the edits.

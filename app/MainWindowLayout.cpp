@@ -1,8 +1,10 @@
 // The main window's controls, placed as the window description has them, and their handlers.
+#include <QAction>
 #include <QApplication>
 #include <QCheckBox>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMenu>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QRadioButton>
@@ -13,14 +15,35 @@
 
 namespace {
 
+const char* const DescribedBox = "describedBox";
+
 template <class W>
 W* Place(W* w, const char* name, int x, int y, int width, int height) {
   w->setObjectName(QLatin1String(name));
   w->setGeometry(x, y, width, height);
+  w->setProperty(DescribedBox, QRect(x, y, width, height));
   return w;
 }
 
 }  // namespace
+
+void TForm1::FitCaption(QWidget* control) {
+  const QRect box = control->property(DescribedBox).toRect();
+  if (box.isNull()) return;
+  if (auto* l = qobject_cast<QLabel*>(control)) {
+    // Captions longer than their box (a wider desktop font, the other language) are not
+    // clipped: the box grows away from the side the caption is aligned to.
+    // Right-aligned labels mirror scroll bars: room for the widest position, 359.
+    const bool right = l->alignment() & Qt::AlignRight;
+    const int need =
+        std::max(l->sizeHint().width(),
+                 right ? l->fontMetrics().horizontalAdvance(QStringLiteral("359")) : 0);
+    const int w = std::max(box.width(), need);
+    l->setGeometry(right ? box.right() + 1 - w : box.x(), box.y(), w, box.height());
+  } else if (qobject_cast<QCheckBox*>(control) || qobject_cast<QRadioButton*>(control)) {
+    control->resize(std::max(box.width(), control->sizeHint().width()), box.height());
+  }
+}
 
 void TForm1::BuildControls() {
   setObjectName(QStringLiteral("Form1"));
@@ -41,13 +64,7 @@ void TForm1::BuildControls() {
                       bool right = false) {
     auto* l = Place(new QLabel(text, this), name, x, y, w, h);
     l->setAlignment((right ? Qt::AlignRight : Qt::AlignLeft) | Qt::AlignTop);
-    // Captions longer than their box (a wider desktop font) are not clipped: the box grows away
-    // from the side the caption is aligned to.
-    // Right-aligned labels mirror scroll bars: room for the widest position, 359.
-    const int need =
-        std::max(l->sizeHint().width(),
-                 right ? l->fontMetrics().horizontalAdvance(QStringLiteral("359")) : 0);
-    if (need > w) l->setGeometry(right ? x + w - need : x, y, need, h);
+    FitCaption(l);
     return l;
   };
   auto greek = [&](const char* name, int x, int y, int w, int h, const char* letter, bool right) {
@@ -55,6 +72,7 @@ void TForm1::BuildControls() {
     QFont g = l->font();
     g.setPixelSize(13);
     l->setFont(g);
+    FitCaption(l);  // again, for the letter's own font
     return l;
   };
   auto panel = [this](const char* name, int x, int y, const char* text) {
@@ -66,15 +84,19 @@ void TForm1::BuildControls() {
   auto edit = [this](const char* name, int x, int y, int w, const char* text, int maxLength = 0) {
     auto* e = Place(new QLineEdit(QLatin1String(text), this), name, x, y, w, 21);
     if (maxLength > 0) e->setMaxLength(maxLength);
+    e->setAcceptDrops(false);  // a file dropped here is for the window
     return e;
   };
   auto scroll = [this](const char* name, int x, int y, int min, int max, int pos) {
     auto* s = Place(new QScrollBar(Qt::Horizontal, this), name, x, y, 121, 16);
     s->setRange(min, max);
     s->setValue(pos);
+    // A click on the track or PgUp/PgDn moves by one, as does every key and wheel notch
+    // (eventFilter).
     s->setSingleStep(1);
-    s->setPageStep(0);
+    s->setPageStep(1);
     s->setFocusPolicy(Qt::StrongFocus);
+    s->installEventFilter(this);
     return s;
   };
   auto button = [this](const char* name, int x, int y, int w, int h, const QString& text) {
@@ -83,12 +105,12 @@ void TForm1::BuildControls() {
   auto check = [this](const char* name, int x, int y, int w, const QString& text, bool on) {
     auto* c = Place(new QCheckBox(text, this), name, x, y, w, 17);
     c->setChecked(on);
-    c->resize(std::max(w, c->sizeHint().width()), 17);
+    FitCaption(c);
     return c;
   };
   auto radio = [this](const char* name, int x, int y, int w, const QString& text) {
     auto* r = Place(new QRadioButton(text, this), name, x, y, w, 17);
-    r->resize(std::max(w, r->sizeHint().width()), 17);
+    FitCaption(r);
     return r;
   };
   const auto u = [](const char* s) { return QString::fromUtf8(s); };
@@ -190,6 +212,22 @@ void TForm1::BuildControls() {
 
   view_->lower();  // the panels lie on top of the picture
   PanelRed(this);
+  setAcceptDrops(true);
+
+  // Save and copy the picture from its menu or, from anywhere in the window, with the usual keys;
+  // an edit with the focus keeps its own Ctrl+C.
+  PictureMenu = new QMenu(this);
+  PictureMenu->setObjectName(QStringLiteral("PictureMenu"));
+  SavePicture = PictureMenu->addAction(u("Zapisz obraz..."));
+  SavePicture->setObjectName(QStringLiteral("SavePicture"));
+  SavePicture->setShortcut(QKeySequence::Save);
+  CopyPicture = PictureMenu->addAction(u("Kopiuj obraz"));
+  CopyPicture->setObjectName(QStringLiteral("CopyPicture"));
+  CopyPicture->setShortcut(QKeySequence::Copy);
+  for (QAction* a : {SavePicture, CopyPicture}) {
+    a->setShortcutContext(Qt::WindowShortcut);
+    addAction(a);
+  }
 
   QWidget* tabOrder[] = {
       Ea,      Eb,          Ec,       SBalfa,  SBbeta,  SBgamma,  Redraw,   BClean,   SBfi1,
@@ -201,37 +239,59 @@ void TForm1::BuildControls() {
 
 void TForm1::ConnectHandlers() {
   // Change signals arrive synchronously, also for values set by code, and not for a value set to
-  // what it already is: the guards of the handlers rely on that.
-  connect(Ea, &QLineEdit::textChanged, this, [this] { EaChange(Ea); });
-  connect(Eb, &QLineEdit::textChanged, this, [this] { EbChange(Eb); });
-  connect(Ec, &QLineEdit::textChanged, this, [this] { EcChange(Ec); });
-  connect(EH, &QLineEdit::textChanged, this, [this] { EHChange(EH); });
-  connect(EK, &QLineEdit::textChanged, this, [this] { EKChange(EK); });
-  connect(EL, &QLineEdit::textChanged, this, [this] { ELChange(EL); });
-  connect(EU, &QLineEdit::textChanged, this, [this] { EUChange(EU); });
-  connect(EV, &QLineEdit::textChanged, this, [this] { EVChange(EV); });
-  connect(EW, &QLineEdit::textChanged, this, [this] { EWChange(EW); });
-  connect(SBalfa, &QScrollBar::valueChanged, this, [this] { SBalfaChange(SBalfa); });
-  connect(SBbeta, &QScrollBar::valueChanged, this, [this] { SBbetaChange(SBbeta); });
-  connect(SBgamma, &QScrollBar::valueChanged, this, [this] { SBgammaChange(SBgamma); });
-  connect(SBfi1, &QScrollBar::valueChanged, this, [this] { SBfi1Change(SBfi1); });
-  connect(SBFI, &QScrollBar::valueChanged, this, [this] { SBFIChange(SBFI); });
-  connect(SBfi2, &QScrollBar::valueChanged, this, [this] { SBfi2Change(SBfi2); });
-  connect(TBContur, &QSlider::valueChanged, this, [this] { TBConturChange(TBContur); });
-  connect(Redraw, &QPushButton::clicked, this, [this] { RedrawClick(Redraw); });
-  connect(BClean, &QPushButton::clicked, this, [this] { BCleanClick(BClean); });
-  connect(BToEuler, &QPushButton::clicked, this, [this] { BToEulerClick(BToEuler); });
-  connect(BLoad, &QPushButton::clicked, this, [this] { BLoadClick(BLoad); });
+  // what it already is: the guards of the handlers rely on that. Each handler entered from the
+  // event loop is one Entry; the guards keep a recomputation from running inside a signal that
+  // a handler raised itself, so a failing one ends the chain the user started.
+  connect(Ea, &QLineEdit::textChanged, this, [this] { Entry([this] { EaChange(Ea); }); });
+  connect(Eb, &QLineEdit::textChanged, this, [this] { Entry([this] { EbChange(Eb); }); });
+  connect(Ec, &QLineEdit::textChanged, this, [this] { Entry([this] { EcChange(Ec); }); });
+  connect(EH, &QLineEdit::textChanged, this, [this] { Entry([this] { EHChange(EH); }); });
+  connect(EK, &QLineEdit::textChanged, this, [this] { Entry([this] { EKChange(EK); }); });
+  connect(EL, &QLineEdit::textChanged, this, [this] { Entry([this] { ELChange(EL); }); });
+  connect(EU, &QLineEdit::textChanged, this, [this] { Entry([this] { EUChange(EU); }); });
+  connect(EV, &QLineEdit::textChanged, this, [this] { Entry([this] { EVChange(EV); }); });
+  connect(EW, &QLineEdit::textChanged, this, [this] { Entry([this] { EWChange(EW); }); });
+  connect(SBalfa, &QScrollBar::valueChanged, this,
+          [this] { Entry([this] { SBalfaChange(SBalfa); }); });
+  connect(SBbeta, &QScrollBar::valueChanged, this,
+          [this] { Entry([this] { SBbetaChange(SBbeta); }); });
+  connect(SBgamma, &QScrollBar::valueChanged, this,
+          [this] { Entry([this] { SBgammaChange(SBgamma); }); });
+  connect(SBfi1, &QScrollBar::valueChanged, this,
+          [this] { Entry([this] { SBfi1Change(SBfi1); }); });
+  connect(SBFI, &QScrollBar::valueChanged, this, [this] { Entry([this] { SBFIChange(SBFI); }); });
+  connect(SBfi2, &QScrollBar::valueChanged, this,
+          [this] { Entry([this] { SBfi2Change(SBfi2); }); });
+  connect(TBContur, &QSlider::valueChanged, this,
+          [this] { Entry([this] { TBConturChange(TBContur); }); });
+  connect(Redraw, &QPushButton::clicked, this, [this] { Entry([this] { RedrawClick(Redraw); }); });
+  connect(BClean, &QPushButton::clicked, this, [this] { Entry([this] { BCleanClick(BClean); }); });
+  connect(BToEuler, &QPushButton::clicked, this,
+          [this] { Entry([this] { BToEulerClick(BToEuler); }); });
+  connect(BLoad, &QPushButton::clicked, this, [this] { Entry([this] { BLoadClick(BLoad); }); });
   connect(BRedrawContur, &QPushButton::clicked, this,
-          [this] { BRedrawConturClick(BRedrawContur); });
-  connect(BAbout, &QPushButton::clicked, this, [this] { BAboutClick(BAbout); });
-  connect(BLanguage, &QPushButton::clicked, this, [this] { BLanguageClick(BLanguage); });
-  connect(CBCzysc, &QCheckBox::clicked, this, [this] { CBCzyscClick(CBCzysc); });
-  connect(CBPrzerysuj, &QCheckBox::clicked, this, [this] { CBPrzerysujClick(CBPrzerysuj); });
-  connect(CBSymmetry, &QCheckBox::clicked, this, [this] { CBSymmetryClick(CBSymmetry); });
-  connect(CBSimply, &QCheckBox::clicked, this, [this] { CBSimplyClick(CBSimply); });
-  connect(CBAll, &QCheckBox::clicked, this, [this] { CBAllClick(CBAll); });
-  connect(RBShow1, &QRadioButton::clicked, this, [this] { RBShow1Click(RBShow1); });
-  connect(RBShow2, &QRadioButton::clicked, this, [this] { RBShow2Click(RBShow2); });
-  connect(RBShow3, &QRadioButton::clicked, this, [this] { RBShow3Click(RBShow3); });
+          [this] { Entry([this] { BRedrawConturClick(BRedrawContur); }); });
+  connect(BAbout, &QPushButton::clicked, this, [this] { Entry([this] { BAboutClick(BAbout); }); });
+  connect(BLanguage, &QPushButton::clicked, this,
+          [this] { Entry([this] { BLanguageClick(BLanguage); }); });
+  connect(CBCzysc, &QCheckBox::clicked, this, [this] { Entry([this] { CBCzyscClick(CBCzysc); }); });
+  connect(CBPrzerysuj, &QCheckBox::clicked, this,
+          [this] { Entry([this] { CBPrzerysujClick(CBPrzerysuj); }); });
+  connect(CBSymmetry, &QCheckBox::clicked, this,
+          [this] { Entry([this] { CBSymmetryClick(CBSymmetry); }); });
+  connect(CBSimply, &QCheckBox::clicked, this,
+          [this] { Entry([this] { CBSimplyClick(CBSimply); }); });
+  connect(CBAll, &QCheckBox::clicked, this, [this] { Entry([this] { CBAllClick(CBAll); }); });
+  // A display mode reacts to being selected, not to a click on the mode already shown.
+  connect(RBShow1, &QRadioButton::toggled, this, [this](bool on) {
+    if (on) Entry([this] { RBShow1Click(RBShow1); });
+  });
+  connect(RBShow2, &QRadioButton::toggled, this, [this](bool on) {
+    if (on) Entry([this] { RBShow2Click(RBShow2); });
+  });
+  connect(RBShow3, &QRadioButton::toggled, this, [this](bool on) {
+    if (on) Entry([this] { RBShow3Click(RBShow3); });
+  });
+  connect(SavePicture, &QAction::triggered, this, [this] { SavePictureClick(SavePicture); });
+  connect(CopyPicture, &QAction::triggered, this, [this] { CopyPictureClick(CopyPicture); });
 }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QImage>
 #include <QString>
 #include <QStringList>
 
@@ -24,6 +25,13 @@ class PlatformServices {
   virtual QString OpenFileName(QWidget* parent, const QString& initialName,
                                const QString& filterName, const QString& filterPattern,
                                const QStringList& moreFilters, const QString& defaultExt) = 0;
+  // Runs a file-save dialog that asks before replacing a file; returns the chosen file, or an
+  // empty text when cancelled. filter is one name filter, "Name (*.ext)"; defaultExt is added
+  // to a name typed without one.
+  virtual QString SaveFileName(QWidget* parent, const QString& suggestedPath, const QString& filter,
+                               const QString& defaultExt) = 0;
+  // Puts a picture on the desktop's clipboard.
+  virtual void SetClipboardImage(const QImage& image) = 0;
   // The hourglass for the whole screen while on, the default cursor after.
   virtual void SetHourglass(bool on) = 0;
   // The background colour of menus on this desktop.
@@ -41,6 +49,9 @@ class QtPlatform : public PlatformServices {
   QString OpenFileName(QWidget* parent, const QString& initialName, const QString& filterName,
                        const QString& filterPattern, const QStringList& moreFilters,
                        const QString& defaultExt) override;
+  QString SaveFileName(QWidget* parent, const QString& suggestedPath, const QString& filter,
+                       const QString& defaultExt) override;
+  void SetClipboardImage(const QImage& image) override;
   void SetHourglass(bool on) override;
   Color MenuColor() override;
 };

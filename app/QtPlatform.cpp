@@ -1,4 +1,5 @@
 #include <QApplication>
+#include <QClipboard>
 #include <QFileDialog>
 #include <QMessageBox>
 
@@ -33,6 +34,22 @@ QString QtPlatform::OpenFileName(QWidget* parent, const QString& initialName,
   if (!initialName.contains(QLatin1Char('*'))) dialog.selectFile(initialName);
   if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) return {};
   return dialog.selectedFiles().first();
+}
+
+QString QtPlatform::SaveFileName(QWidget* parent, const QString& suggestedPath,
+                                 const QString& filter, const QString& defaultExt) {
+  QFileDialog dialog(parent);
+  dialog.setFileMode(QFileDialog::AnyFile);
+  dialog.setAcceptMode(QFileDialog::AcceptSave);
+  dialog.setNameFilter(filter);
+  dialog.setDefaultSuffix(defaultExt);
+  dialog.selectFile(suggestedPath);
+  if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) return {};
+  return dialog.selectedFiles().first();
+}
+
+void QtPlatform::SetClipboardImage(const QImage& image) {
+  QApplication::clipboard()->setImage(image);
 }
 
 void QtPlatform::SetHourglass(bool on) {

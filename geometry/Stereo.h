@@ -8,3 +8,46 @@ inline double StereoRadius(double alphaDegrees) {
   const double c = std::cos(alphaDegrees * 0.017453292);
   return 91.0 * std::sqrt((1.0 - c * c) / (c * c + 2.0 * c + 1.0));
 }
+
+// Tilt alpha (degrees) of the point r pixels from a figure's centre in the same projection:
+// 2 * atan(r / 91). The inverse of StereoRadius for r >= 0.
+inline double StereoTilt(double r) {
+  return 2.0 * std::atan(r / 91.0) / 0.017453292;
+}
+
+// A point of a figure as offsets in picture pixels from its centre (right and down), and the
+// same point as tilt and azimuth. Azimuth 0 lies straight below the centre and 90 degrees to its
+// right, as the measured figures are drawn.
+struct StereoOffset {
+  double dx = 0, dy = 0;
+};
+struct StereoAngles {
+  double alpha = 0;  // tilt, degrees
+  double beta = 0;   // azimuth, degrees in [0, 360)
+};
+
+inline StereoOffset StereoPoint(double alphaDegrees, double betaDegrees) {
+  const double r = StereoRadius(alphaDegrees);
+  const double theta = (90.0 - betaDegrees) * 0.017453292;
+  return {r * std::cos(theta), r * std::sin(theta)};
+}
+
+// The inverse of StereoPoint. The centre itself has azimuth 0.
+inline StereoAngles StereoAnglesAt(double dx, double dy) {
+  StereoAngles a;
+  const double r = std::hypot(dx, dy);
+  a.alpha = StereoTilt(r);
+  if (r > 0) {
+    // The drawn angle theta = (90 - beta) degrees runs from 90 down through -270 as beta goes
+    // round; taken in that range, every beta of [0, 360) comes back exactly. The factor
+    // 0.017453292 is a little less than pi / 180, which leaves slivers a few millionths of a
+    // degree wide at the ends, folded into [0, 360).
+    double theta = std::atan2(dy, dx);
+    if (theta > 0.5 * 3.14159265358979323846) theta -= 2.0 * 3.14159265358979323846;
+    double beta = 90.0 - theta / 0.017453292;
+    if (beta < 0) beta = 0;
+    if (beta >= 360.0) beta -= 360.0;
+    a.beta = beta;
+  }
+  return a;
+}

@@ -54,6 +54,21 @@ constexpr std::array<Triple, 12> Planes100{{{3, 0, 6},
                                             {1, 0, 2},
                                             {1, 2, 0}}};
 
+// (u v w) of each corner, as the cell's corners are numbered.
+constexpr std::array<std::array<int, 3>, 8> CornerUVW{
+    {{1, 0, 0}, {1, 1, 0}, {0, 1, 0}, {1, 0, 1}, {1, 1, 1}, {0, 1, 1}, {0, 0, 1}, {0, 0, 0}}};
+
+// The plane through three corners has the indices of the cross product of two of its edges in
+// cell coordinates; the corner order gives the same sign as the projected normal.
+std::array<int, 3> PlaneIndices(const Triple& t) {
+  const auto& P = CornerUVW[t[0] & 7];
+  const auto& Q = CornerUVW[t[1] & 7];
+  const auto& S = CornerUVW[t[2] & 7];
+  const int u[3] = {Q[0] - P[0], Q[1] - P[1], Q[2] - P[2]};
+  const int w[3] = {S[0] - P[0], S[1] - P[1], S[2] - P[2]};
+  return {u[1] * w[2] - u[2] * w[1], u[2] * w[0] - u[0] * w[2], u[0] * w[1] - u[1] * w[0]};
+}
+
 template <size_t N>
 bool SelectPole(CrystalState& state, const std::array<Triple, N>& table, int number) {
   if (number < 1 || number > static_cast<int>(N)) {
@@ -144,4 +159,33 @@ void PlotPoles(Canvas& canvas, CrystalState& state, bool hideLower, bool showSym
       }
     }
   }
+}
+
+namespace {
+
+void ListFamily(CrystalState& state, bool hideLower, int figure, bool (*select)(CrystalState&, int),
+                const Triple* table, int count, std::vector<PlottedPole>& poles) {
+  const double cx = FigureCentre[figure].x, cy = FigureCentre[figure].y;
+  for (int number = 1; number <= count; ++number) {
+    if (!select(state, number)) continue;
+    if (!hideLower) state.PoleUpper = 1;
+    if (state.PoleUpper != 1) continue;
+    poles.push_back({figure, cx + state.PoleX, cy + state.PoleY, PlaneIndices(table[number - 1])});
+  }
+}
+
+}  // namespace
+
+std::vector<PlottedPole> ListPoles(CrystalState& state, bool hideLower) {
+  std::vector<PlottedPole> poles;
+  ListFamily(state, hideLower, 0, SelectPole111, Planes111.data(), 16, poles);
+  ListFamily(state, hideLower, 1, SelectPole110, Planes110.data(), 12, poles);
+  ListFamily(state, hideLower, 2, SelectPole100, Planes100.data(), 12, poles);
+  return poles;
+}
+
+bool PoleDiscCovers(const PlottedPole& pole, int px, int py) {
+  // The canvas fills an ellipse over its box without the right column and the bottom row.
+  return px >= Trunc(pole.x - 2) && px < Trunc(pole.x + 2) && py >= Trunc(pole.y - 2) &&
+         py < Trunc(pole.y + 2);
 }

@@ -1,5 +1,8 @@
 #pragma once
 
+#include <array>
+#include <vector>
+
 #include "geometry/CrystalState.h"
 #include "raster/Canvas.h"
 
@@ -19,3 +22,19 @@ bool SelectPole100(CrystalState& state, int number);
 // centres; hideLower hides lower-hemisphere poles, showSymmetric adds the three green mirror
 // images of each pole. Leaves the canvas with red pen and brush.
 void PlotPoles(Canvas& canvas, CrystalState& state, bool hideLower, bool showSymmetric);
+
+// One pole as PlotPoles draws it: its figure, the point its disc is centred on (picture pixels)
+// and the Miller indices of its plane in the cell's own axes.
+struct PlottedPole {
+  int figure = 0;
+  double x = 0, y = 0;
+  std::array<int, 3> plane{};
+};
+
+// The red discs PlotPoles draws for the same state and hideLower, in drawing order (a direction
+// reached through two parallel planes is listed twice). Leaves the state's pole fields as
+// PlotPoles does.
+std::vector<PlottedPole> ListPoles(CrystalState& state, bool hideLower);
+
+// Whether pixel (px, py) lies in the box the pole's disc is drawn in.
+bool PoleDiscCovers(const PlottedPole& pole, int px, int py);

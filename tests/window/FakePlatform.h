@@ -1,12 +1,13 @@
 #pragma once
 
+#include <QImage>
 #include <QString>
 #include <QStringList>
 #include <vector>
 
 #include "app/Platform.h"
 
-// Records what the window asks of the desktop and answers the file dialog from a queue.
+// Records what the window asks of the desktop and answers the file dialogs from queues.
 class FakePlatform : public PlatformServices {
  public:
   struct Message {
@@ -20,6 +21,10 @@ class FakePlatform : public PlatformServices {
   QStringList fileAnswers;  // "" answers as a cancelled dialog
   QString lastInitialName, lastFilterName, lastFilterPattern, lastDefaultExt;
   QStringList lastMoreFilters;
+  QStringList saveAnswers;  // "" answers as a cancelled dialog
+  int saveDialogs = 0;
+  QString lastSuggestedPath, lastSaveFilter, lastSaveExt;
+  std::vector<QImage> clipboardImages;
   std::vector<bool> hourglass;
   Color menu{240, 240, 240};
 
@@ -38,6 +43,15 @@ class FakePlatform : public PlatformServices {
     lastDefaultExt = defaultExt;
     return fileAnswers.isEmpty() ? QString() : fileAnswers.takeFirst();
   }
+  QString SaveFileName(QWidget*, const QString& suggestedPath, const QString& filter,
+                       const QString& defaultExt) override {
+    ++saveDialogs;
+    lastSuggestedPath = suggestedPath;
+    lastSaveFilter = filter;
+    lastSaveExt = defaultExt;
+    return saveAnswers.isEmpty() ? QString() : saveAnswers.takeFirst();
+  }
+  void SetClipboardImage(const QImage& image) override { clipboardImages.push_back(image); }
   void SetHourglass(bool on) override { hourglass.push_back(on); }
   Color MenuColor() override { return menu; }
 };

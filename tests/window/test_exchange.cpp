@@ -1,0 +1,266 @@
+#include <QClipboard>
+#include <QContextMenuEvent>
+#include <QDir>
+#include <QDragEnterEvent>
+#include <QDropEvent>
+#include <QFile>
+#include <QHelpEvent>
+#include <QMenu>
+#include <QMimeData>
+#include <QTemporaryDir>
+#include <QToolTip>
+#include <QUrl>
+#include <cmath>
+
+#include "WindowFixture.h"
+
+// Pictures out through the menu, the keys and the clipboard; files in by a drop; the readout
+// under the pointer.
+class Exchange : public WindowTest {
+ protected:
+  QWidget* View() { return Find<QWidget>("FigureView"); }
+
+  // The image shows exactly the surface.
+  void ExpectSurface(const QImage& image) {
+    ASSERT_EQ(image.size(), QSize(680, 220));
+    int differ = 0;
+    for (int y = 0; y < 220; ++y)
+      for (int x = 0; x < 680; ++x) {
+        const QRgb p = image.pixel(x, y);
+        const Color c = SurfacePixel(x, y);
+        differ += qRed(p) != c.r || qGreen(p) != c.g || qBlue(p) != c.b;
+      }
+    EXPECT_EQ(differ, 0);
+  }
+
+  // Sends a drag entering the window and then, when accepted, its drop.
+  bool Drop(const QList<QUrl>& urls, const QString& text = {}) {
+    QMimeData data;
+    if (!urls.isEmpty()) data.setUrls(urls);
+    if (!text.isEmpty()) data.setText(text);
+    const QPoint at(340, 300);
+    QDragEnterEvent enter(at, Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(form.get(), &enter);
+    if (!enter.isAccepted()) return false;
+    QDropEvent drop(QPointF(at), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(form.get(), &drop);
+    QCoreApplication::processEvents();
+    return drop.isAccepted();
+  }
+
+  void ActivateWindow() {
+    form->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(form.get()));
+  }
+
+  QTemporaryDir dir;
+};
+
+TEST_F(Exchange, SavedPictureIsTheSurface) {
+  Click(form->Redraw);  // poles on the picture
+  const QString path = dir.filePath(QStringLiteral("figures.png"));
+  platform.saveAnswers << path;
+  form->SavePicture->trigger();
+  EXPECT_EQ(platform.saveDialogs, 1);
+  EXPECT_EQ(platform.lastSaveFilter, QStringLiteral("PNG image (*.png)"));
+  EXPECT_EQ(platform.lastSuggestedPath, QStringLiteral("pole-figures.png"));
+  EXPECT_TRUE(platform.messages.empty());
+  QImage saved(path);
+  ASSERT_FALSE(saved.isNull());
+  ExpectSurface(saved);
+  EXPECT_EQ(SurfacePixel(155, 145), kRed);
+  EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files), QStringList{QStringLiteral("figures.png")});
+
+  // Replacing a file; a cancelled dialog writes nothing.
+  Click(form->BClean);
+  platform.saveAnswers << path << QString();
+  form->SavePicture->trigger();
+  ExpectSurface(QImage(path));
+  form->SavePicture->trigger();
+  EXPECT_EQ(platform.saveDialogs, 3);
+  EXPECT_TRUE(platform.messages.empty());
+}
+
+TEST_F(Exchange, SaveSuggestsANameBesideTheLoadedFile) {
+  const QString data = dir.filePath(QStringLiteral("sample.figures.epf"));
+  ASSERT_TRUE(QFile::copy(QStringLiteral(POLE_TEST_DATA "/popla.epf"), data));
+  platform.fileAnswers << data;
+  Click(form->BLoad);
+  platform.saveAnswers << QString();
+  form->SavePicture->trigger();
+  EXPECT_EQ(platform.lastSuggestedPath, dir.filePath(QStringLiteral("sample.figures.png")));
+}
+
+TEST_F(Exchange, FailedWriteWarnsNamingTheFile) {
+  const QString path = dir.filePath(QStringLiteral("no-such-folder/figures.png"));
+  for (int language = 0; language < 2; ++language) {
+    platform.messages.clear();
+    platform.saveAnswers << path;
+    form->SavePicture->trigger();
+    ASSERT_EQ(platform.messages.size(), 1u);
+    EXPECT_EQ(platform.messages[0].icon, MsgIcon::Warning);
+    const QString text = platform.messages[0].text;
+    EXPECT_TRUE(text.contains(QDir::toNativeSeparators(path))) << text.toStdString();
+    EXPECT_TRUE(text.startsWith(language == 0 ? QString::fromUtf8("Nie można zapisać")
+                                              : QStringLiteral("Cannot write")))
+        << text.toStdString();
+    EXPECT_GT(text.length(), QDir::toNativeSeparators(path).length() + 30);  // and the reason
+    Click(form->BLanguage);
+  }
+  EXPECT_FALSE(QFile::exists(path));
+}
+
+TEST_F(Exchange, CopiedPictureIsTheSurface) {
+  form->SBFI->setValue(30);
+  Click(form->Redraw);
+  form->CopyPicture->trigger();
+  ASSERT_EQ(platform.clipboardImages.size(), 1u);
+  ExpectSurface(platform.clipboardImages[0]);
+}
+
+TEST_F(Exchange, PictureMenuInTheCurrentLanguage) {
+  for (int language = 0; language < 2; ++language) {
+    const QPoint at(100, 100);
+    QContextMenuEvent e(QContextMenuEvent::Mouse, at, View()->mapToGlobal(at));
+    QApplication::sendEvent(View(), &e);
+    QMenu* menu = form->PictureMenu;
+    EXPECT_TRUE(menu->isVisible());
+    const QList<QAction*> actions = menu->actions();
+    ASSERT_EQ(actions.size(), 2);
+    EXPECT_EQ(actions[0], form->SavePicture);
+    EXPECT_EQ(actions[1], form->CopyPicture);
+    EXPECT_EQ(actions[0]->text(), language == 0 ? QStringLiteral("Zapisz obraz...")
+                                                : QStringLiteral("Save picture..."));
+    EXPECT_EQ(actions[1]->text(),
+              language == 0 ? QStringLiteral("Kopiuj obraz") : QStringLiteral("Copy picture"));
+    menu->hide();
+    Click(form->BLanguage);
+  }
+  // A status panel lies on the picture; below the picture there is no menu.
+  QContextMenuEvent onPanel(QContextMenuEvent::Mouse, QPoint(5, 5),
+                            form->Panel2->mapToGlobal(QPoint(5, 5)));
+  QApplication::sendEvent(form->Panel2, &onPanel);
+  EXPECT_TRUE(form->PictureMenu->isVisible());
+  form->PictureMenu->hide();
+  QContextMenuEvent below(QContextMenuEvent::Mouse, QPoint(300, 300),
+                          form->mapToGlobal(QPoint(300, 300)));
+  QApplication::sendEvent(form.get(), &below);
+  EXPECT_FALSE(form->PictureMenu->isVisible());
+}
+
+TEST_F(Exchange, KeysSaveAndCopyFromAnywhereButAnEditKeepsItsCopy) {
+  ActivateWindow();
+  form->BLoad->setFocus();
+  QTest::keyClick(form->BLoad, Qt::Key_C, Qt::ControlModifier);
+  EXPECT_EQ(platform.clipboardImages.size(), 1u);
+  form->SBfi1->setFocus();
+  platform.saveAnswers << QString();
+  QTest::keyClick(form->SBfi1, Qt::Key_S, Qt::ControlModifier);
+  EXPECT_EQ(platform.saveDialogs, 1);
+  EXPECT_EQ(form->SBfi1->value(), 0);
+
+  form->EH->setText(QStringLiteral("12"));
+  form->EH->setFocus();
+  form->EH->selectAll();
+  QApplication::clipboard()->clear();
+  QTest::keyClick(form->EH, Qt::Key_C, Qt::ControlModifier);
+  EXPECT_EQ(QApplication::clipboard()->text(), QStringLiteral("12"));
+  EXPECT_EQ(platform.clipboardImages.size(), 1u);
+  QTest::keyClick(form->EH, Qt::Key_S, Qt::ControlModifier);  // no edit saves: the window does
+  EXPECT_EQ(platform.saveDialogs, 2);
+}
+
+TEST_F(Exchange, DroppedFileLoadsAsTheButtonWould) {
+  const QString first = QStringLiteral(POLE_TEST_DATA "/popla.epf");
+  const QString second = QStringLiteral(POLE_TEST_DATA "/popla.GPF");
+  EXPECT_TRUE(Drop({QUrl::fromLocalFile(first), QUrl::fromLocalFile(second)}));
+  EXPECT_EQ(platform.dialogs, 0);
+  EXPECT_EQ(Process.MeasuredShown, 1);
+  EXPECT_EQ(form->OpenDialog->FileName, first);
+  EXPECT_EQ(Process.Store.PFLoaded, (std::array<uint8_t, 3>{1, 1, 1}));
+  EXPECT_NE(SurfacePixel(340, 60), kWhite);  // the {110} figure is drawn
+  EXPECT_TRUE(platform.messages.empty());
+
+  const QString missing = dir.filePath(QStringLiteral("gone.epf"));
+  EXPECT_TRUE(Drop({QUrl::fromLocalFile(missing)}));
+  ASSERT_FALSE(platform.messages.empty());
+  EXPECT_EQ(platform.messages.back().icon, MsgIcon::Warning);
+  EXPECT_TRUE(platform.messages.back().text.contains(missing));
+  EXPECT_EQ(Process.Store.PFLoaded, (std::array<uint8_t, 3>{0, 0, 0}));
+}
+
+TEST_F(Exchange, AnythingButALocalFileIsRefused) {
+  EXPECT_FALSE(Drop({QUrl(QStringLiteral("https://example.org/figure.epf"))}));
+  EXPECT_FALSE(Drop({}, QStringLiteral("some text")));
+  EXPECT_FALSE(Drop({QUrl(QStringLiteral("https://example.org/a.epf")),
+                     QUrl::fromLocalFile(QStringLiteral(POLE_TEST_DATA "/popla.epf"))}));
+  EXPECT_EQ(Process.MeasuredShown, 0);
+  EXPECT_TRUE(platform.messages.empty());
+}
+
+namespace {
+
+// Field k of a data line of the sample file, in the file's units.
+double Field(const QByteArray& line, int k, double divisor) {
+  return line.mid(1 + 4 * k, 4).trimmed().toInt() / divisor;
+}
+
+}  // namespace
+
+TEST_F(Exchange, TooltipReadsTheCellUnderThePointer) {
+  const QString path = QStringLiteral(POLE_TEST_DATA "/popla.epf");
+  platform.fileAnswers << path;
+  Click(form->BLoad);
+  // The first figure of the file, (103), is the {100} one: header 5 / 80 / 5 / 360, divisor 100,
+  // four lines of 18 fields per ring from the third line on.
+  QFile f(path);
+  ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+  const QList<QByteArray> lines = f.readAll().split('\n');
+  double max = 0;
+  for (int line = 2; line < 2 + 17 * 4; ++line)
+    for (int k = 0; k < 18; ++k) max = std::max(max, Field(lines[line], k, 100));
+  // Pixel (578, 109) of the right figure: its middle lies 18.5 pixels right of the centre and
+  // half a pixel above it, at tilt 23.0 and azimuth 91.5: ring 4 (20 to 25 degrees), value 18
+  // (88 to 93 degrees), the first field of the ring's second line.
+  const double value = Field(lines[2 + 4 * 4 + 1], 0, 100);
+  const QString percent = QString::number(100.0 * value / max, 'f', 1);
+  const QString polish = QString::fromUtf8("α = 23.0°, β = 91.5°\nWartość: %1 (%2% maksimum)")
+                             .arg(QString::number(value), percent);
+  EXPECT_EQ(form->FigureTip(QPoint(578, 109)), polish);
+
+  QHelpEvent help(QEvent::ToolTip, QPoint(578, 109), View()->mapToGlobal(QPoint(578, 109)));
+  QApplication::sendEvent(View(), &help);
+  EXPECT_TRUE(QToolTip::isVisible());
+  EXPECT_EQ(QToolTip::text(), polish);
+
+  Click(form->BLanguage);
+  EXPECT_EQ(form->FigureTip(QPoint(578, 109)),
+            QString::fromUtf8("α = 23.0°, β = 91.5°\nValue: %1 (%2% of the maximum)")
+                .arg(QString::number(value), percent));
+
+  // Between the figures and in a square's corner: nothing.
+  for (QPoint outside : {QPoint(230, 110), QPoint(21, 11), QPoint(600, 215)}) {
+    EXPECT_TRUE(form->FigureTip(outside).isEmpty()) << outside.x() << " " << outside.y();
+  }
+  QHelpEvent away(QEvent::ToolTip, QPoint(230, 110), View()->mapToGlobal(QPoint(230, 110)));
+  QApplication::sendEvent(View(), &away);
+  EXPECT_FALSE(QToolTip::isVisible());
+}
+
+TEST_F(Exchange, TooltipNamesThePlaneOfAPole) {
+  Click(form->Redraw);
+  // The (111) pole of the unturned cube: its disc fills (154, 144) .. (157, 147).
+  const QString tip = form->FigureTip(QPoint(156, 146));
+  const QStringList lines = tip.split(QLatin1Char('\n'));
+  ASSERT_EQ(lines.size(), 2) << tip.toStdString();  // no file: the angles and the plane
+  EXPECT_TRUE(lines[0].startsWith(QString::fromUtf8("α = "))) << tip.toStdString();
+  EXPECT_EQ(lines[1], QString::fromUtf8("Płaszczyzna: (111)"));
+  EXPECT_EQ(form->FigureTip(QPoint(559, 109)).section(QLatin1Char('\n'), 1),
+            QString::fromUtf8("Płaszczyzna: (001)"));
+  Click(form->BLanguage);
+  EXPECT_TRUE(form->FigureTip(QPoint(156, 146)).endsWith(QStringLiteral("\nPlane: (111)")));
+  EXPECT_EQ(form->FigureTip(QPoint(130, 110)).count(QLatin1Char('\n')), 0);  // no pole here
+
+  form->CBCzysc->click();  // the poles are wiped from the picture
+  EXPECT_EQ(form->FigureTip(QPoint(156, 146)).count(QLatin1Char('\n')), 0);
+}
