@@ -2,7 +2,9 @@
 
 #include <QLabel>
 #include <QObject>
+#include <QSlider>
 #include <QString>
+#include <QStyleOptionSlider>
 #include <QWidget>
 #include <utility>
 #include <vector>
@@ -20,7 +22,6 @@ class QProgressBar;
 class QPushButton;
 class QRadioButton;
 class QScrollBar;
-class QSlider;
 class TForm1;
 class TForm2;
 
@@ -55,6 +56,22 @@ class TPanel : public QLabel {
 
  private:
   Color colour_{255, 0, 0};
+};
+
+// The contour-level track bar. Its channel starts a few pixels inside its box, as the old
+// toolkit's did: the box reaches over the end of the "Kontury" / "Contours" caption beside it,
+// which shows through that margin instead of lying under the thumb.
+class TTrackBar : public QSlider {
+  Q_OBJECT
+ public:
+  explicit TTrackBar(QWidget* parent) : QSlider(Qt::Horizontal, parent) {}
+  static constexpr int ChannelInset = 8;
+
+ protected:
+  void initStyleOption(QStyleOptionSlider* option) const override {
+    QSlider::initStyleOption(option);
+    option->rect.adjust(ChannelInset, 0, 0, 0);
+  }
 };
 
 // The file-open dialog's settings; Execute asks the desktop for a file.

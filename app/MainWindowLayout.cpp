@@ -185,7 +185,7 @@ void TForm1::BuildControls() {
   Progress->setAlignment(Qt::AlignCenter);
   Progress->hide();
   OpenDialog = new TOpenDialog(platform_, this);
-  TBContur = Place(new QSlider(Qt::Horizontal, this), "TBContur", 376, 448, 57, 22);
+  TBContur = Place(new TTrackBar(this), "TBContur", 376, 448, 57, 22);
   TBContur->setRange(5, 8);
   TBContur->setValue(5);
   TBContur->setTickInterval(1);

@@ -1,4 +1,6 @@
 #include <QFontMetrics>
+#include <QStyle>
+#include <QStyleOptionButton>
 #include <QWheelEvent>
 #include <QWindow>
 
@@ -22,6 +24,25 @@ class Review : public WindowTest {
       }
     } else {
       EXPECT_LE(w->sizeHint().width(), w->width());
+      // and no control drawn above it hides part of the caption's line
+      const int line = w->fontMetrics().height();
+      auto* button = static_cast<QAbstractButton*>(w);
+      QStyleOptionButton option;
+      option.initFrom(button);
+      const QRect contents =
+          w->style()->subElementRect(qobject_cast<QCheckBox*>(w) ? QStyle::SE_CheckBoxContents
+                                                                 : QStyle::SE_RadioButtonContents,
+                                     &option, w);
+      const int textEnd = contents.x() + w->fontMetrics().horizontalAdvance(button->text());
+      const QRect caption(w->x(), w->y() + (w->height() - line) / 2, textEnd, line);
+      const QObjectList& siblings = w->parentWidget()->children();
+      for (qsizetype i = siblings.indexOf(w) + 1; i < siblings.size(); ++i) {
+        auto* above = qobject_cast<QWidget*>(siblings[i]);
+        if (!above || !above->isVisible()) continue;
+        QRect drawn = above->geometry();
+        if (qobject_cast<TTrackBar*>(above)) drawn.adjust(TTrackBar::ChannelInset, 0, 0, 0);
+        EXPECT_FALSE(drawn.intersects(caption)) << above->objectName().toStdString();
+      }
     }
   }
   void Wheel(QWidget* w, int delta) {

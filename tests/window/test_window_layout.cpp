@@ -77,7 +77,7 @@ const std::vector<ControlRow> kControls = {
     {"RBShow2", "QRadioButton", 312, 432, 113, 17, "Pola-Interpolowane"},
     {"RBShow3", "QRadioButton", 312, 448, 81, 17, "Kontury"},
     {"BLoad", "QPushButton", 312, 384, 75, 25, "Wczytaj Plik"},
-    {"TBContur", "QSlider", 376, 448, 57, 22, nullptr},
+    {"TBContur", "TTrackBar", 376, 448, 57, 22, nullptr},
     {"EDContur", "QLineEdit", 440, 448, 20, 21, "5"},
     {"BRedrawContur", "QPushButton", 488, 448, 75, 17, "<- Przerysuj"},
     {"CBExact", "QCheckBox", 464, 424, 121, 17, "Wygładzaj kontury."},
