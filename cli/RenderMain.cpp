@@ -1,0 +1,188 @@
+#include "cli/RenderMain.h"
+
+#include <unistd.h>
+
+#include <QDir>
+#include <QFile>
+#include <QSaveFile>
+#include <algorithm>
+#include <atomic>
+#include <cstdio>
+#include <cstring>
+#include <memory>
+#include <mutex>
+#include <thread>
+#include <vector>
+
+#include "cli/RenderOptions.h"
+#include "compose/Compose.h"
+#include "measured/PoleFigureStore.h"
+
+QImage Picture_To_Image(const Picture& pic, int scale) {
+  scale = std::max(1, scale);
+  const int width = pic.Width(), height = pic.Height();
+  QImage image(width * scale, height * scale, QImage::Format_RGB888);
+  const qsizetype rowBytes = static_cast<qsizetype>(3) * width * scale;
+  for (int y = 0; y < height; ++y) {
+    const uint8_t* src = pic.ScanLines[y];
+    uchar* row = image.scanLine(y * scale);
+    for (int x = 0; x < width; ++x) {
+      const uint8_t b = src[3 * x], g = src[3 * x + 1], r = src[3 * x + 2];
+      for (int k = 0; k < scale; ++k) {
+        uchar* p = row + 3 * (x * scale + k);
+        p[0] = r;
+        p[1] = g;
+        p[2] = b;
+      }
+    }
+    for (int k = 1; k < scale; ++k) std::memcpy(image.scanLine(y * scale + k), row, rowBytes);
+  }
+  return image;
+}
+
+bool Write_Png(const QImage& image, const std::string& path, std::string& error) {
+  QSaveFile file(QFile::decodeName(path.c_str()));
+  if (!file.open(QIODevice::WriteOnly)) {
+    error = file.errorString().toStdString();
+    return false;
+  }
+  if (!image.save(&file, "PNG")) {
+    file.cancelWriting();
+    error = "the picture could not be encoded as PNG";
+    return false;
+  }
+  if (!file.commit()) {
+    error = file.errorString().toStdString();
+    return false;
+  }
+  return true;
+}
+
+namespace {
+
+// What one job keeps between its files: nothing of one file's picture reaches the next.
+struct Worker {
+  PoleFigureStore store;
+  ContourWork contours;
+  Picture picture;
+};
+
+// Loads, composes and writes one picture; the reason when it fails. An empty input is the
+// picture of the poles alone.
+bool Render_One(const std::string& input, const std::string& output, const RenderOptions& o,
+                Worker& w, std::string& error) {
+  const PoleFigureStore* store = nullptr;
+  if (!input.empty()) {
+    const PFLoadResult loaded = Load_PF_File(w.store, input);
+    if (!loaded.opened) {
+      error = loaded.error.empty() ? "cannot be opened" : loaded.error;
+      return false;
+    }
+    if (std::none_of(w.store.PFLoaded.begin(), w.store.PFLoaded.end(),
+                     [](uint8_t f) { return f == 1; })) {
+      error = "no pole figure could be read";
+      return false;
+    }
+    store = &w.store;
+  }
+  // A fresh contour grid, as in a window that has just opened the file: the smoothing reads the
+  // grid's margins, which would otherwise carry the previous file's lines.
+  std::fill(w.contours.ContourGrid.begin(), w.contours.ContourGrid.end(), 0);
+  w.contours.ContourLevels.fill(0.0f);
+  CountingGauge gauge;
+  Compose_Picture(w.picture, store, o.compose, w.contours, gauge);
+  std::string why;
+  if (!Write_Png(Picture_To_Image(w.picture, o.scale), output, why)) {
+    error = "cannot write " + output + ": " + why;
+    return false;
+  }
+  return true;
+}
+
+// Errors and the progress line share stderr.
+class Report {
+ public:
+  Report(size_t total) : total_(total), progress_(total > 1 && isatty(STDERR_FILENO)) {}
+
+  void Failed(const std::string& name, const std::string& reason) {
+    std::lock_guard<std::mutex> lock(mutex_);
+    if (progress_) std::fputs("\r\x1b[K", stderr);
+    std::fprintf(stderr, "%s: %s\n", name.c_str(), reason.c_str());
+    if (progress_) Line();
+  }
+  void Done() {
+    std::lock_guard<std::mutex> lock(mutex_);
+    ++done_;
+    if (progress_) Line();
+  }
+  void Finish() {
+    if (progress_) std::fputs("\n", stderr);
+  }
+
+ private:
+  void Line() {
+    std::fprintf(stderr, "\r%zu/%zu files", done_, total_);
+    std::fflush(stderr);
+  }
+
+  std::mutex mutex_;
+  size_t total_, done_ = 0;
+  bool progress_;
+};
+
+}  // namespace
+
+int RenderMain(int argc, char** argv) {
+  std::vector<std::string> args;
+  for (int i = 2; i < argc; ++i) args.emplace_back(argv[i]);
+  const int cores = static_cast<int>(std::max(1u, std::thread::hardware_concurrency()));
+  const RenderCommand cmd = Parse_Render_Args(args, cores);
+  switch (cmd.kind) {
+    case RenderCommand::Kind::Help:
+      std::fputs(Render_Help().c_str(), stdout);
+      return 0;
+    case RenderCommand::Kind::UsageError:
+      std::fprintf(stderr,
+                   "pole-figures render: %s\nTry 'pole-figures render --help' for more.\n",
+                   cmd.error.c_str());
+      return 2;
+    case RenderCommand::Kind::Run:
+      break;
+  }
+  const RenderOptions& o = cmd.options;
+  for (const std::string& w : cmd.warnings)
+    std::fprintf(stderr, "pole-figures render: warning: %s\n", w.c_str());
+
+  // Each output's folder (the --output-dir) is made before any picture is drawn.
+  for (const std::string& out : o.outputs) {
+    const QString dir = QFileInfo(QFile::decodeName(out.c_str())).path();
+    if (!QDir().mkpath(dir)) {
+      std::fprintf(stderr, "%s: cannot create the folder\n", QFile::encodeName(dir).constData());
+      return 1;
+    }
+  }
+
+  const size_t total = o.inputs.empty() ? 1 : o.inputs.size();
+  Report report(total);
+  std::atomic<size_t> next{0};
+  std::atomic<bool> anyFailed{false};
+  auto work = [&] {
+    auto w = std::make_unique<Worker>();
+    for (size_t k = next++; k < total; k = next++) {
+      const std::string input = o.inputs.empty() ? std::string() : o.inputs[k];
+      std::string error;
+      if (!Render_One(input, o.outputs[k], o, *w, error)) {
+        anyFailed = true;
+        report.Failed(input.empty() ? o.outputs[k] : input, error);
+      }
+      report.Done();
+    }
+  };
+  const int jobs = std::clamp(o.jobs, 1, static_cast<int>(total));
+  std::vector<std::thread> threads;
+  for (int j = 1; j < jobs; ++j) threads.emplace_back(work);
+  work();
+  for (std::thread& t : threads) t.join();
+  report.Finish();
+  return anyFailed ? 1 : 0;
+}
