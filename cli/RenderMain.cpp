@@ -142,8 +142,7 @@ int RenderMain(int argc, char** argv) {
       std::fputs(Render_Help().c_str(), stdout);
       return 0;
     case RenderCommand::Kind::UsageError:
-      std::fprintf(stderr,
-                   "pole-figures render: %s\nTry 'pole-figures render --help' for more.\n",
+      std::fprintf(stderr, "pole-figures render: %s\nTry 'pole-figures render --help' for more.\n",
                    cmd.error.c_str());
       return 2;
     case RenderCommand::Kind::Run:

@@ -46,8 +46,8 @@ std::vector<double> Reals(const std::string& option, const std::string& text, si
   for (size_t i = 0; ok && i < parts.size(); ++i)
     ok = ParseNumber(parts[i], values[i]) && std::isfinite(values[i]);
   if (!ok)
-    throw Usage{option + " needs " + std::to_string(count) +
-                " numbers separated by commas, not '" + text + "'"};
+    throw Usage{option + " needs " + std::to_string(count) + " numbers separated by commas, not '" +
+                text + "'"};
   return values;
 }
 
@@ -70,12 +70,12 @@ fs::path Identity(const std::string& path) {
 // The options that take a value, by every spelling.
 const std::map<std::string, std::string>& ValueOptions() {
   static const std::map<std::string, std::string> names{
-      {"-o", "--output"},   {"--output", "--output"},   {"-d", "--output-dir"},
-      {"--output-dir", "--output-dir"},                 {"--mode", "--mode"},
-      {"--levels", "--levels"},                         {"--euler", "--euler"},
-      {"--miller", "--miller"},                         {"--cell", "--cell"},
-      {"--scale", "--scale"},                           {"-j", "--jobs"},
-      {"--jobs", "--jobs"}};
+      {"-o", "--output"},     {"--output", "--output"},
+      {"-d", "--output-dir"}, {"--output-dir", "--output-dir"},
+      {"--mode", "--mode"},   {"--levels", "--levels"},
+      {"--euler", "--euler"}, {"--miller", "--miller"},
+      {"--cell", "--cell"},   {"--scale", "--scale"},
+      {"-j", "--jobs"},       {"--jobs", "--jobs"}};
   return names;
 }
 
@@ -167,8 +167,7 @@ RenderCommand Parse(const std::vector<std::string>& args, int cores) {
       std::vector<int32_t> v(parts.size());
       bool ok = parts.size() == 6;
       for (size_t k = 0; ok && k < parts.size(); ++k) ok = ParseNumber(parts[k], v[k]);
-      if (!ok)
-        throw Usage{"--miller needs six whole numbers H,K,L,U,V,W, not '" + value + "'"};
+      if (!ok) throw Usage{"--miller needs six whole numbers H,K,L,U,V,W, not '" + value + "'"};
       miller = v;
     } else if (option == "--cell") {
       const std::vector<double> v = Reals(option, value, 6);
@@ -195,7 +194,9 @@ RenderCommand Parse(const std::vector<std::string>& args, int cores) {
     euler = whole;
   }
   if (!euler && (cell || lower || mirror))
-    throw Usage{std::string(cell ? "--cell" : lower ? "--lower" : "--mirror") +
+    throw Usage{std::string(cell    ? "--cell"
+                            : lower ? "--lower"
+                                    : "--mirror") +
                 " needs an orientation (--euler or --miller)"};
   if (euler) {
     PoleSettings poles;

@@ -35,8 +35,8 @@ void Compose_Measured_Figures(Picture& pic, const PoleFigureStore& store,
       case DisplayMode::Contours: {
         Draw_Interpolated(pic, store, figure, cx, cy, gauge);
         const int left = FigureLeft[figure];
-        contour_plot(pic, canvas, work, left, 10, left + 200, 210, settings.levels,
-                     settings.smooth, settings.menuColor, gauge);
+        contour_plot(pic, canvas, work, left, 10, left + 200, 210, settings.levels, settings.smooth,
+                     settings.menuColor, gauge);
         break;
       }
     }
@@ -78,8 +78,8 @@ int Whole_Euler_Degrees(double angle) {
 
 int Miller_Orientation(const int32_t hklUvw[6], EulerAngles& wholeDegrees) {
   EulerAngles exact;
-  const int status = HKLUVW_To_Euler(hklUvw[0], hklUvw[1], hklUvw[2], hklUvw[3], hklUvw[4],
-                                     hklUvw[5], exact);
+  const int status =
+      HKLUVW_To_Euler(hklUvw[0], hklUvw[1], hklUvw[2], hklUvw[3], hklUvw[4], hklUvw[5], exact);
   if (status != 0 && status != -3) return status;
   // The scroll bars hold whole degrees from 0 to 359.
   auto held = [](double angle) { return std::clamp(Whole_Euler_Degrees(angle), 0, 359); };

@@ -34,8 +34,11 @@ TEST_F(RenderFiles, ThePngIsTheCoreComposition) {
       {{"--mode", "shaded"}, DisplayMode::Shaded, 5, false, false},
       {{"--mode", "contours"}, DisplayMode::Contours, 5, false, false},
       {{"--mode", "contours", "--smooth", "--levels", "8"}, DisplayMode::Contours, 8, true, false},
-      {{"--mode", "contours", "--levels", "6", "--euler", "30,40.5,60"}, DisplayMode::Contours, 6,
-       false, true},
+      {{"--mode", "contours", "--levels", "6", "--euler", "30,40.5,60"},
+       DisplayMode::Contours,
+       6,
+       false,
+       true},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.args.join(' ').toStdString());
@@ -60,10 +63,9 @@ TEST_F(RenderFiles, ThePngIsTheCoreComposition) {
 
 // Poles alone on empty frames, with a cell, both hemispheres and mirror images, enlarged.
 TEST_F(RenderFiles, PolesOnEmptyFramesScaled) {
-  const RenderRun r =
-      Run_Render({"--euler", "10,20,30", "--cell", "1,1.5,2,90,80,70", "--lower", "--mirror",
-                  "--scale", "3", "-d", "pics"},
-                 dir.path());
+  const RenderRun r = Run_Render({"--euler", "10,20,30", "--cell", "1,1.5,2,90,80,70", "--lower",
+                                  "--mirror", "--scale", "3", "-d", "pics"},
+                                 dir.path());
   ASSERT_EQ(r.exitCode, 0) << r.err.toStdString();
   ComposeSettings s;
   s.poles = PoleSettings{{1, 1.5, 2, 90, 80, 70, 10, 20, 30}, true, true};
@@ -136,7 +138,8 @@ TEST_F(RenderFiles, JobsDoNotChangeThePictures) {
   QFile(empty).open(QIODevice::WriteOnly);
   inputs.insert(2, empty);
   const QStringList common{"--mode", "contours", "--smooth", "--levels", "7"};
-  const RenderRun one = Run_Render(common + QStringList{"-j", "1", "-d", "one"} + inputs, dir.path());
+  const RenderRun one =
+      Run_Render(common + QStringList{"-j", "1", "-d", "one"} + inputs, dir.path());
   const RenderRun three =
       Run_Render(common + QStringList{"-j", "3", "-d", "three"} + inputs, dir.path());
   EXPECT_EQ(one.exitCode, 1);

@@ -30,8 +30,7 @@ TEST(RenderOptions, DefaultsAndOutputNames) {
   EXPECT_EQ(o.jobs, 1);  // never more jobs than files
   EXPECT_EQ(o.outputs, (Args{"a.png"}));
 
-  const RenderCommand many =
-      Parse({"-d", "out", "x/a.b.pf", "y/c", "-j", "2", "--", "-odd.pf"});
+  const RenderCommand many = Parse({"-d", "out", "x/a.b.pf", "y/c", "-j", "2", "--", "-odd.pf"});
   ASSERT_EQ(many.kind, RenderCommand::Kind::Run) << many.error;
   EXPECT_EQ(many.options.inputs, (Args{"x/a.b.pf", "y/c", "-odd.pf"}));
   EXPECT_EQ(many.options.outputs, (Args{"out/a.b.png", "out/c.png", "out/-odd.png"}));
@@ -43,10 +42,9 @@ TEST(RenderOptions, DefaultsAndOutputNames) {
 }
 
 TEST(RenderOptions, EveryOptionReachesTheSettings) {
-  const RenderCommand c =
-      Parse({"--mode", "contours", "--levels", "8", "--smooth", "--euler", "-10.5,+20,30e0",
-             "--cell", "1,2,3.5,80,85,95", "--lower", "--mirror", "--scale", "3", "a.pf", "-o",
-             "b.png"});
+  const RenderCommand c = Parse({"--mode", "contours", "--levels", "8", "--smooth", "--euler",
+                                 "-10.5,+20,30e0", "--cell", "1,2,3.5,80,85,95", "--lower",
+                                 "--mirror", "--scale", "3", "a.pf", "-o", "b.png"});
   ASSERT_EQ(c.kind, RenderCommand::Kind::Run) << c.error;
   const ComposeSettings& s = c.options.compose;
   EXPECT_EQ(s.mode, DisplayMode::Contours);
@@ -96,32 +94,32 @@ TEST(RenderOptions, MillerIndicesBecomeTheWindowsWholeDegrees) {
 
 TEST(RenderOptions, UsageErrorsAreRefused) {
   const std::vector<Args> refused{
-      {},                                       // nothing to draw
-      {"--bogus", "a.pf"},                      // unknown option
-      {"a.pf", "--mode"},                       // missing value
-      {"--mode", "lines", "a.pf"},              //
-      {"--levels", "9", "a.pf"},                //
-      {"--levels", "4", "a.pf"},                //
-      {"--levels", "5.5", "a.pf"},              //
-      {"--scale", "0", "a.pf"},                 //
-      {"--scale", "9", "a.pf"},                 //
-      {"-j", "0", "a.pf"},                      //
-      {"-j", "two", "a.pf"},                    //
-      {"--euler", "1,2", "a.pf"},               //
-      {"--euler", "1,2,x"},                     //
-      {"--euler", "1,2,nan"},                   //
-      {"--miller", "1,1,0,0,0"},                //
-      {"--miller", "1,1,0,0,0,1.5"},            //
+      {},                             // nothing to draw
+      {"--bogus", "a.pf"},            // unknown option
+      {"a.pf", "--mode"},             // missing value
+      {"--mode", "lines", "a.pf"},    //
+      {"--levels", "9", "a.pf"},      //
+      {"--levels", "4", "a.pf"},      //
+      {"--levels", "5.5", "a.pf"},    //
+      {"--scale", "0", "a.pf"},       //
+      {"--scale", "9", "a.pf"},       //
+      {"-j", "0", "a.pf"},            //
+      {"-j", "two", "a.pf"},          //
+      {"--euler", "1,2", "a.pf"},     //
+      {"--euler", "1,2,x"},           //
+      {"--euler", "1,2,nan"},         //
+      {"--miller", "1,1,0,0,0"},      //
+      {"--miller", "1,1,0,0,0,1.5"},  //
       {"--euler", "1,2,3", "--miller", "1,1,0,0,0,1"},
-      {"--cell", "1,1,1,90,90,90", "a.pf"},     // a cell without an orientation
-      {"--lower", "a.pf"},                      //
+      {"--cell", "1,1,1,90,90,90", "a.pf"},  // a cell without an orientation
+      {"--lower", "a.pf"},                   //
       {"--euler", "0,0,0", "--cell", "0,1,1,90,90,90"},
       {"--euler", "0,0,0", "--cell", "1,1,1,90,180,90"},
-      {"-o", "x.png", "a.pf", "b.pf"},          // one output for several files
-      {"-o", "x.png", "-d", "out", "a.pf"},     //
-      {"a.pf", "-o", "a.pf"},                   // the output would replace the input
-      {"-d", ".", "a.png"},                     // a.png -> ./a.png is the input itself
-      {"-d", "out", "x/a.pf", "y/a.pf"},        // two inputs, one output
+      {"-o", "x.png", "a.pf", "b.pf"},       // one output for several files
+      {"-o", "x.png", "-d", "out", "a.pf"},  //
+      {"a.pf", "-o", "a.pf"},                // the output would replace the input
+      {"-d", ".", "a.png"},                  // a.png -> ./a.png is the input itself
+      {"-d", "out", "x/a.pf", "y/a.pf"},     // two inputs, one output
   };
   for (const Args& args : refused) {
     std::string line;
@@ -149,9 +147,9 @@ TEST(RenderOptions, TheProgramWritesNothingOnAUsageError) {
   }
   const RenderRun help = Run_Render({"--help"}, dir.path());
   EXPECT_EQ(help.exitCode, 0);
-  for (const char* option : {"--output", "--output-dir", "--mode", "--levels", "--smooth",
-                             "--euler", "--miller", "--cell", "--lower", "--mirror", "--scale",
-                             "--jobs", "Exit status"})
+  for (const char* option :
+       {"--output", "--output-dir", "--mode", "--levels", "--smooth", "--euler", "--miller",
+        "--cell", "--lower", "--mirror", "--scale", "--jobs", "Exit status"})
     EXPECT_TRUE(help.out.contains(option)) << option;
 }
 
