@@ -19,16 +19,15 @@ mkdir "$work/in"
 ext=${file##*.}
 for ((i = 0; i < count; i++)); do cp "$file" "$work/in/f$i.$ext"; done
 
-now() { date +%s%N; }
 echo "cores: $(nproc), files: $count, mode: $mode"
 for ((r = 1; r <= rounds; r++)); do
   line="round $r:"
   for jobs in 1 2; do
     rm -rf "$work/out"
-    t0=$(now)
+    t0=${EPOCHREALTIME/./}
     "$prog" render --mode "$mode" -j "$jobs" -d "$work/out" "$work"/in/*
-    t1=$(now)
-    rate=$(awk -v n="$count" -v ns="$((t1 - t0))" 'BEGIN { printf "%.1f", n / (ns / 1e9) }')
+    t1=${EPOCHREALTIME/./}
+    rate=$(awk -v n="$count" -v us="$((t1 - t0))" 'BEGIN { printf "%.1f", n / (us / 1e6) }')
     line+=" -j $jobs ${rate} files/s"
     eval "rate$jobs=$rate"
   done

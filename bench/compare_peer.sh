@@ -25,19 +25,19 @@ python=${PYTHON:-/usr/bin/python3}
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 
-now() { date +%s%N; }
 ours=() theirs=()
 # One untimed run of each first: both start from a warm file cache.
 "$prog" render --mode contours --levels "$levels" "$file" -o "$work/ours.png"
 "$python" "$peer" "$file" "$work/peer.png" "$levels" 2>/dev/null
 for ((i = 0; i < runs; i++)); do
-  t0=$(now)
+  # Bash's own clock in microseconds: no process is started to read it.
+  t0=${EPOCHREALTIME/./}
   "$prog" render --mode contours --levels "$levels" "$file" -o "$work/ours.png"
-  t1=$(now)
+  t1=${EPOCHREALTIME/./}
   "$python" "$peer" "$file" "$work/peer.png" "$levels" 2>/dev/null
-  t2=$(now)
-  ours+=($(((t1 - t0) / 1000)))
-  theirs+=($(((t2 - t1) / 1000)))
+  t2=${EPOCHREALTIME/./}
+  ours+=($((t1 - t0)))
+  theirs+=($((t2 - t1)))
 done
 
 # Median and mean of microsecond samples, printed in milliseconds.

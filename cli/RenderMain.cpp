@@ -2,10 +2,12 @@
 
 #include <unistd.h>
 
+#include <QCoreApplication>
 #include <QDir>
 #include <QFile>
 #include <QSaveFile>
 #include <algorithm>
+#include <array>
 #include <atomic>
 #include <cstdio>
 #include <cstring>
@@ -18,9 +20,70 @@
 #include "compose/Compose.h"
 #include "measured/PoleFigureStore.h"
 
+namespace {
+
+// The palette of a picture when it has at most 256 colours: the greys by level, the few other
+// colours (range circles, poles, mirror images) in a short list. False when there are more.
+bool Palette_Of(const Picture& pic, std::vector<QRgb>& palette, std::vector<uchar>& index) {
+  std::array<int, 256> greyIndex;
+  greyIndex.fill(-1);
+  std::vector<std::pair<QRgb, int>> others;
+  palette.clear();
+  index.resize(static_cast<size_t>(pic.Width()) * pic.Height());
+  uchar* out = index.data();
+  for (int y = 0; y < pic.Height(); ++y) {
+    const uint8_t* p = pic.ScanLines[y];
+    for (int x = 0; x < pic.Width(); ++x, p += 3) {
+      const uint8_t b = p[0], g = p[1], r = p[2];
+      int k;
+      if (r == g && g == b) {
+        k = greyIndex[r];
+        if (k >= 0) {
+          *out++ = static_cast<uchar>(k);
+          continue;
+        }
+        k = greyIndex[r] = static_cast<int>(palette.size());
+      } else {
+        const QRgb c = qRgb(r, g, b);
+        const auto found =
+            std::find_if(others.begin(), others.end(),
+                         [c](const std::pair<QRgb, int>& e) { return e.first == c; });
+        if (found != others.end()) {
+          *out++ = static_cast<uchar>(found->second);
+          continue;
+        }
+        k = static_cast<int>(palette.size());
+        others.emplace_back(c, k);
+      }
+      if (k > 255) return false;
+      palette.push_back(qRgb(r, g, b));
+      *out++ = static_cast<uchar>(k);
+    }
+  }
+  return true;
+}
+
+}  // namespace
+
 QImage Picture_To_Image(const Picture& pic, int scale) {
   scale = std::max(1, scale);
   const int width = pic.Width(), height = pic.Height();
+  // A picture of few colours (every picture but a rare shading) is written with a palette: a
+  // third of the bytes to compress.
+  std::vector<QRgb> palette;
+  std::vector<uchar> index;
+  if (Palette_Of(pic, palette, index)) {
+    QImage image(width * scale, height * scale, QImage::Format_Indexed8);
+    image.setColorTable(QList<QRgb>(palette.begin(), palette.end()));
+    for (int y = 0; y < height; ++y) {
+      const uchar* src = index.data() + static_cast<size_t>(y) * width;
+      uchar* row = image.scanLine(y * scale);
+      for (int x = 0; x < width; ++x) std::memset(row + x * scale, src[x], scale);
+      for (int k = 1; k < scale; ++k)
+        std::memcpy(image.scanLine(y * scale + k), row, static_cast<size_t>(width) * scale);
+    }
+    return image;
+  }
   QImage image(width * scale, height * scale, QImage::Format_RGB888);
   const qsizetype rowBytes = static_cast<qsizetype>(3) * width * scale;
   for (int y = 0; y < height; ++y) {
@@ -46,7 +109,9 @@ bool Write_Png(const QImage& image, const std::string& path, std::string& error)
     error = file.errorString().toStdString();
     return false;
   }
-  if (!image.save(&file, "PNG")) {
+  // Quality 80 is zlib's fastest level in Qt's PNG writer: compressing harder took most of the
+  // time of a picture, for files hardly smaller.
+  if (!image.save(&file, "PNG", 80)) {
     file.cancelWriting();
     error = "the picture could not be encoded as PNG";
     return false;
@@ -133,6 +198,8 @@ class Report {
 }  // namespace
 
 int RenderMain(int argc, char** argv) {
+  // PNG is built into Qt; looking through the image plugins (and loading some) only costs time.
+  QCoreApplication::setLibraryPaths({});
   std::vector<std::string> args;
   for (int i = 2; i < argc; ++i) args.emplace_back(argv[i]);
   const int cores = static_cast<int>(std::max(1u, std::thread::hardware_concurrency()));

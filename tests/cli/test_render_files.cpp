@@ -6,6 +6,7 @@
 #include <QTemporaryDir>
 
 #include "RenderRun.h"
+#include "cli/RenderMain.h"
 
 namespace {
 
@@ -154,6 +155,33 @@ TEST_F(RenderFiles, JobsDoNotChangeThePictures) {
     const QString name = QStringLiteral("/f%1.png").arg(k);
     EXPECT_EQ(Difference(QImage(In("one") + name), want), "") << k;
     EXPECT_EQ(Difference(QImage(In("three") + name), want), "") << k;
+  }
+}
+
+// Pictures of few colours are written with a palette, others as they are: either way every pixel
+// reads back as it was, also enlarged.
+TEST_F(RenderFiles, ImagesKeepEveryColour) {
+  for (int colours : {5, 256, 257, 600}) {
+    SCOPED_TRACE(colours);
+    Picture pic;
+    pic.SetSize(PictureWidth, PictureHeight);
+    for (int y = 0; y < PictureHeight; ++y)
+      for (int x = 0; x < PictureWidth; ++x) {
+        const int k = (x * 7 + y * 13) % colours;
+        // Greys first, then colours of their own.
+        pic.SetPixel(x, y,
+                     k < 200 ? Color{uint8_t(k), uint8_t(k), uint8_t(k)}
+                             : Color{uint8_t(k % 256), uint8_t(k / 256), 7});
+      }
+    for (int scale : {1, 2}) {
+      const QImage image = Picture_To_Image(pic, scale);
+      EXPECT_EQ(image.format() == QImage::Format_Indexed8, colours <= 256);
+      EXPECT_EQ(Difference(image, pic, scale), "");
+      const QString path = In("c.png");
+      std::string error;
+      ASSERT_TRUE(Write_Png(image, path.toStdString(), error)) << error;
+      EXPECT_EQ(Difference(QImage(path), pic, scale), "");
+    }
   }
 }
 
