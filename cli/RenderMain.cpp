@@ -1,24 +1,30 @@
 #include "cli/RenderMain.h"
 
+#include <fcntl.h>
 #include <unistd.h>
 
+#include <QBuffer>
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
-#include <QSaveFile>
 #include <algorithm>
 #include <array>
 #include <atomic>
+#include <cerrno>
 #include <cstdio>
 #include <cstring>
+#include <filesystem>
 #include <memory>
 #include <mutex>
+#include <system_error>
 #include <thread>
 #include <vector>
 
 #include "cli/RenderOptions.h"
 #include "compose/Compose.h"
 #include "measured/PoleFigureStore.h"
+
+namespace fs = std::filesystem;
 
 namespace {
 
@@ -104,22 +110,48 @@ QImage Picture_To_Image(const Picture& pic, int scale) {
 }
 
 bool Write_Png(const QImage& image, const std::string& path, std::string& error) {
-  QSaveFile file(QFile::decodeName(path.c_str()));
-  if (!file.open(QIODevice::WriteOnly)) {
-    error = file.errorString().toStdString();
-    return false;
-  }
+  QByteArray bytes;
+  QBuffer buffer(&bytes);
+  buffer.open(QIODevice::WriteOnly);
   // Quality 80 is zlib's fastest level in Qt's PNG writer: compressing harder took most of the
   // time of a picture, for files hardly smaller.
-  if (!image.save(&file, "PNG", 80)) {
-    file.cancelWriting();
+  if (!image.save(&buffer, "PNG", 80)) {
     error = "the picture could not be encoded as PNG";
     return false;
   }
-  if (!file.commit()) {
-    error = file.errorString().toStdString();
+  // A hidden name of this process and picture beside the output, renamed over it once complete:
+  // a reader never sees half a picture. No flush to the disk: that would make a batch wait on
+  // the disk for every file, for a crash of the machine that a picture is cheap to redo after.
+  static std::atomic<unsigned> serial{0};
+  const fs::path out(path);
+  const fs::path temp =
+      out.parent_path() / ("." + out.filename().string() + ".part-" + std::to_string(getpid()) +
+                           "-" + std::to_string(serial++));
+  auto fail = [&](int code) {
+    error = std::error_code(code, std::generic_category()).message();
+    ::unlink(temp.c_str());
+    return false;
+  };
+  const int fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+  if (fd < 0) {
+    error = std::error_code(errno, std::generic_category()).message();
     return false;
   }
+  const char* p = bytes.constData();
+  qsizetype left = bytes.size();
+  while (left > 0) {
+    const ssize_t n = ::write(fd, p, static_cast<size_t>(left));
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) {
+      const int code = n < 0 ? errno : EIO;
+      ::close(fd);
+      return fail(code);
+    }
+    p += n;
+    left -= n;
+  }
+  if (::close(fd) != 0) return fail(errno);
+  if (::rename(temp.c_str(), out.c_str()) != 0) return fail(errno);
   return true;
 }
 

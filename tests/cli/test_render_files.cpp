@@ -14,7 +14,8 @@ class RenderFiles : public ::testing::Test {
  protected:
   QString In(const char* name) const { return dir.filePath(QLatin1String(name)); }
   QStringList Entries(const QString& folder) const {
-    return QDir(folder).entryList(QDir::NoDotAndDotDot | QDir::AllEntries, QDir::Name);
+    return QDir(folder).entryList(QDir::NoDotAndDotDot | QDir::AllEntries | QDir::Hidden,
+                                  QDir::Name);
   }
   QTemporaryDir dir;
   const QString real = Test_Data("popla.epf");
@@ -125,6 +126,16 @@ TEST_F(RenderFiles, ABatchGoesOnPastBadFiles) {
   EXPECT_FALSE(r.err.contains("good")) << r.err.toStdString();
   EXPECT_EQ(Entries(In("out")), QStringList{"good.png"});
   EXPECT_EQ(Difference(QImage(In("out/good.png")), Core_Picture(real.toStdString(), {})), "");
+}
+
+// A picture that cannot be put in place is a failed file; its temporary is not left behind.
+TEST_F(RenderFiles, AnOutputThatCannotBeReplacedFails) {
+  ASSERT_TRUE(QDir(dir.path()).mkpath("taken.png/inside"));
+  const RenderRun r = Run_Render({real, "-o", "taken.png"}, dir.path());
+  EXPECT_EQ(r.exitCode, 1);
+  EXPECT_TRUE(r.err.startsWith(QFile::encodeName(real) + ": cannot write taken.png: "))
+      << r.err.toStdString();
+  EXPECT_EQ(Entries(dir.path()), QStringList{"taken.png"});
 }
 
 // The batch is the same whatever the number of jobs, and each picture is its file's alone.

@@ -143,7 +143,9 @@ TEST(RenderOptions, TheProgramWritesNothingOnAUsageError) {
     const RenderRun r = Run_Render(args, dir.path());
     EXPECT_EQ(r.exitCode, 2);
     EXPECT_TRUE(r.err.contains("--help")) << r.err.toStdString();
-    EXPECT_TRUE(QDir(dir.path()).entryList(QDir::NoDotAndDotDot | QDir::AllEntries).isEmpty());
+    EXPECT_TRUE(QDir(dir.path())
+                    .entryList(QDir::NoDotAndDotDot | QDir::AllEntries | QDir::Hidden)
+                    .isEmpty());
   }
   const RenderRun help = Run_Render({"--help"}, dir.path());
   EXPECT_EQ(help.exitCode, 0);
