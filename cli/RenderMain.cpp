@@ -7,6 +7,7 @@
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <algorithm>
 #include <array>
 #include <atomic>
@@ -16,6 +17,7 @@
 #include <filesystem>
 #include <memory>
 #include <mutex>
+#include <set>
 #include <system_error>
 #include <thread>
 #include <vector>
@@ -252,8 +254,10 @@ int RenderMain(int argc, char** argv) {
     std::fprintf(stderr, "pole-figures render: warning: %s\n", w.c_str());
 
   // Each output's folder (the --output-dir) is made before any picture is drawn.
-  for (const std::string& out : o.outputs) {
-    const QString dir = QFileInfo(QFile::decodeName(out.c_str())).path();
+  std::set<QString> folders;
+  for (const std::string& out : o.outputs)
+    folders.insert(QFileInfo(QFile::decodeName(out.c_str())).path());
+  for (const QString& dir : folders) {
     if (!QDir().mkpath(dir)) {
       std::fprintf(stderr, "%s: cannot create the folder\n", QFile::encodeName(dir).constData());
       return 1;
