@@ -291,7 +291,8 @@ Simulated poles, drawn over the figures as after "Przerysuj":
   With no FILE and an orientation, the poles are drawn on empty frames.
 
 Batch:
-  -j, --jobs N           files rendered at once (default: the number of cores)
+  -j, --jobs N           files rendered at once, 1 to 256 (default: the number
+                         of cores)
                          With more than one file and stderr a terminal, one
                          line 'N/M files' shows the progress.
 
