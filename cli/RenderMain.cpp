@@ -122,8 +122,8 @@ bool Write_Png(const QImage& image, const std::string& path, std::string& error)
     return false;
   }
   // A hidden name of this process and picture beside the output, renamed over it once complete:
-  // a reader never sees half a picture. No flush to the disk: that would make a batch wait on
-  // the disk for every file, for a crash of the machine that a picture is cheap to redo after.
+  // a reader never sees half a picture. No flush to the disk: a batch would wait on the disk for
+  // every file, and after a crash of the machine a picture is cheap to draw again.
   static std::atomic<unsigned> serial{0};
   const fs::path out(path);
   const fs::path temp =
@@ -184,8 +184,8 @@ bool Render_One(const std::string& input, const std::string& output, const Rende
     }
     store = &w.store;
   }
-  // A fresh contour grid, as in a window that has just opened the file: the smoothing reads the
-  // grid's margins, which would otherwise carry the previous file's lines.
+  // A fresh contour grid, as in a window just started: the smoothing reads the grid's margins,
+  // which would otherwise carry the previous file's lines.
   std::fill(w.contours.ContourGrid.begin(), w.contours.ContourGrid.end(), 0);
   w.contours.ContourLevels.fill(0.0f);
   CountingGauge gauge;
@@ -201,7 +201,7 @@ bool Render_One(const std::string& input, const std::string& output, const Rende
 // Errors and the progress line share stderr.
 class Report {
  public:
-  Report(size_t total) : total_(total), progress_(total > 1 && isatty(STDERR_FILENO)) {}
+  explicit Report(size_t total) : total_(total), progress_(total > 1 && isatty(STDERR_FILENO)) {}
 
   void Failed(const std::string& name, const std::string& reason) {
     std::lock_guard<std::mutex> lock(mutex_);
