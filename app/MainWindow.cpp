@@ -35,6 +35,7 @@
 #include "app/AboutWindow.h"
 #include "app/AppState.h"
 #include "app/ProgressGauge.h"
+#include "compose/Compose.h"
 #include "compose/Readout.h"
 #include "geometry/Miller.h"
 #include "measured/Contour.h"
@@ -60,6 +61,18 @@ bool TextToFloat(const QString& text, double& value) {
 
 QString NotAFloat(const QString& text) {
   return QStringLiteral("'%1' is not a valid floating point value").arg(text);
+}
+
+// What the display controls ask of a composition of the measured figures.
+ComposeSettings DisplaySettings(const TForm1& form, PlatformServices& platform) {
+  ComposeSettings s;
+  s.mode = form.RBShow1->isChecked()   ? DisplayMode::Cells
+           : form.RBShow2->isChecked() ? DisplayMode::Shaded
+                                       : DisplayMode::Contours;
+  s.levels = form.TBContur->value();
+  s.smooth = form.CBExact->isChecked();
+  s.menuColor = platform.MenuColor();
+  return s;
 }
 
 }  // namespace
@@ -183,7 +196,7 @@ void TForm1::PanelGreen() {
 }
 
 void TForm1::ReCalc_FB() {
-  PlotPoles(surfaceCanvas_, Process.Crystal, CBAll->isChecked(), Process.ShowSymmetric == 1);
+  Plot_Simulated_Poles(surface_, Process.Crystal, !CBAll->isChecked(), Process.ShowSymmetric == 1);
   const std::vector<PlottedPole> poles = ListPoles(Process.Crystal, CBAll->isChecked());
   plotted_.insert(plotted_.end(), poles.begin(), poles.end());
   view_->update();
@@ -196,8 +209,7 @@ void TForm1::FormPaint(QObject* Sender) {
     return;
   }
   if (Process.MeasuredShown == 0) {
-    Process.FigureBitmap.SetSize(PictureWidth, PictureHeight);
-    Paint_Clear(bitmapCanvas_);
+    Compose_Frames(Process.FigureBitmap);
   } else {
     Compose_Measured(Sender);
   }
@@ -221,10 +233,11 @@ void TForm1::RedrawClick(QObject* Sender) {
     // that asked for this recomputation had still to do.
     if (!TextToFloat(text, len[i])) throw HandlerError{NotAFloat(text)};
   }
-  Process.Crystal.ProjectionRadius = 99.5;
-  BuildCell(Process.Crystal, len[0], len[1], len[2], SBalfa->value(), SBbeta->value(),
-            SBgamma->value());
-  OrientCell(Process.Crystal, SBfi1->value(), SBFI->value(), SBfi2->value());
+  Orient_Crystal(Process.Crystal,
+                 {len[0], len[1], len[2], static_cast<double>(SBalfa->value()),
+                  static_cast<double>(SBbeta->value()), static_cast<double>(SBgamma->value()),
+                  static_cast<double>(SBfi1->value()), static_cast<double>(SBFI->value()),
+                  static_cast<double>(SBfi2->value())});
   if (Process.ClearAlways == 1) FormPaint(Sender);
   ReCalc_FB();
   PanelGreen();
@@ -407,11 +420,7 @@ void TForm1::HKLUVWToEulerShowResult(QObject*, double phi1, double Phi, double p
   Enable_ALL();
   int degrees[3];
   const double angles[3] = {phi1, Phi, phi2};
-  for (int i = 0; i < 3; ++i) {
-    const double a = (angles[i] > -0.001 && angles[i] < 0.001) ? 0.0 : angles[i];
-    degrees[i] = Round_Int(a);
-    if (degrees[i] >= 360) degrees[i] -= 360;  // a full turn is the scroll bars' 0
-  }
+  for (int i = 0; i < 3; ++i) degrees[i] = Whole_Euler_Degrees(angles[i]);
   Lfi1->setText(QString::number(degrees[0]));
   LFI->setText(QString::number(degrees[1]));
   Lfi2->setText(QString::number(degrees[2]));
@@ -460,33 +469,13 @@ void TForm1::BToEulerClick(QObject* Sender) {
 // --- Display modes and file loading ------------------------------------------------------------
 
 void TForm1::Compose_Measured(QObject*) {
-  const bool cells = RBShow1->isChecked(), shaded = RBShow2->isChecked();
-  const bool contours = RBShow3->isChecked();
-  Paint_Clear(bitmapCanvas_);
-  CopyPictureToWindow();
+  Compose_Frames(Process.FigureBitmap);
+  CopyPictureToWindow();  // the empty frames show while the figures are rendered
   platform_.SetHourglass(true);
   Progress->show();
   ProgressGauge gauge(*Progress);
-  PoleFigureStore& store = Process.Store;
-  Setup_Progress_for_PF(store, contours, gauge);
-  for (int figure = 0; figure < 3; ++figure) {
-    if (store.PFLoaded[figure] != 1) continue;
-    const double cx = FigureCentre[figure].x, cy = FigureCentre[figure].y;
-    if (cells) {
-      Draw_NoInterpolated(Process.FigureBitmap, store, figure, cx, cy, gauge);
-    } else if (shaded) {
-      Draw_Interpolated(Process.FigureBitmap, store, figure, cx, cy, gauge);
-    } else if (contours) {
-      Draw_Interpolated(Process.FigureBitmap, store, figure, cx, cy, gauge);
-      const int left = FigureLeft[figure];
-      contour_plot(Process.FigureBitmap, bitmapCanvas_, Process.Contours, left, 10, left + 200, 210,
-                   TBContur->value(), CBExact->isChecked(), platform_.MenuColor(), gauge);
-    }
-  }
-  std::array<MeasuredRange, 3> ranges;
-  for (int k = 0; k < 3; ++k)
-    ranges[k] = {store.PFLoaded[k] == 1, store.AlphaMax[k], store.AlphaStep[k]};
-  Paint_Clear2(bitmapCanvas_, ranges);
+  Compose_Measured_Figures(Process.FigureBitmap, Process.Store, DisplaySettings(*this, platform_),
+                           Process.Contours, gauge);
   Progress->hide();
   platform_.SetHourglass(false);
 }

@@ -1,13 +1,16 @@
 #include <QApplication>
 #include <QCoreApplication>
 #include <cstdio>
+#include <cstring>
 
 #include "app/AboutWindow.h"
 #include "app/CommandLine.h"
 #include "app/MainWindow.h"
 #include "app/Platform.h"
+#include "cli/RenderMain.h"
 
 int main(int argc, char** argv) {
+  if (argc > 1 && std::strcmp(argv[1], "render") == 0) return RenderMain(argc, argv);
   // The arguments are read before the window application exists, so --help, --version and a
   // usage error need no display.
   CommandLine command;

@@ -1,0 +1,32 @@
+#pragma once
+
+// The command line of `pole-figures render`: options, inputs and the output of each input.
+
+#include <string>
+#include <vector>
+
+#include "compose/Compose.h"
+
+struct RenderOptions {
+  std::vector<std::string> inputs;   // pole-figure files, as given
+  std::vector<std::string> outputs;  // one PNG per input; the one picture when there is no input
+  ComposeSettings compose;           // display mode, levels, smoothing and the poles, if any
+  int scale = 1;                     // each picture pixel becomes scale x scale
+  int jobs = 1;                      // files rendered at once
+};
+
+struct RenderCommand {
+  enum class Kind { Run, Help, UsageError };
+  Kind kind = Kind::Run;
+  RenderOptions options;
+  std::string error;                  // why the command line was refused
+  std::vector<std::string> warnings;  // accepted, but worth telling (a skew Miller pair)
+};
+
+// Reads the arguments that follow "render". `cores` is the default number of jobs. Checks
+// everything that can be checked before a file is touched, so a refused command line writes
+// nothing.
+RenderCommand Parse_Render_Args(const std::vector<std::string>& args, int cores);
+
+// The text of --help.
+std::string Render_Help();

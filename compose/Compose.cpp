@@ -1,0 +1,89 @@
+#include "compose/Compose.h"
+
+#include <algorithm>
+#include <array>
+
+#include "measured/Render.h"
+#include "poles/Figures.h"
+#include "poles/Frames.h"
+#include "poles/Poles.h"
+#include "raster/Canvas.h"
+
+void Compose_Frames(Picture& pic) {
+  pic.SetSize(PictureWidth, PictureHeight);
+  Canvas canvas(pic);
+  Paint_Clear(canvas);
+}
+
+void Compose_Measured_Figures(Picture& pic, const PoleFigureStore& store,
+                              const ComposeSettings& settings, ContourWork& work, Gauge& gauge) {
+  const bool contours = settings.mode == DisplayMode::Contours;
+  Canvas canvas(pic);
+  Setup_Progress_for_PF(store, contours, gauge);
+  // Each figure is shaded and contoured before the next is shaded: the blank margin of one
+  // contour square reaches into its neighbour's.
+  for (int figure = 0; figure < 3; ++figure) {
+    if (store.PFLoaded[figure] != 1) continue;
+    const double cx = FigureCentre[figure].x, cy = FigureCentre[figure].y;
+    switch (settings.mode) {
+      case DisplayMode::Cells:
+        Draw_NoInterpolated(pic, store, figure, cx, cy, gauge);
+        break;
+      case DisplayMode::Shaded:
+        Draw_Interpolated(pic, store, figure, cx, cy, gauge);
+        break;
+      case DisplayMode::Contours: {
+        Draw_Interpolated(pic, store, figure, cx, cy, gauge);
+        const int left = FigureLeft[figure];
+        contour_plot(pic, canvas, work, left, 10, left + 200, 210, settings.levels, settings.smooth,
+                     settings.menuColor, gauge);
+        break;
+      }
+    }
+  }
+  std::array<MeasuredRange, 3> ranges;
+  for (int k = 0; k < 3; ++k)
+    ranges[k] = {store.PFLoaded[k] == 1, store.AlphaMax[k], store.AlphaStep[k]};
+  Paint_Clear2(canvas, ranges);
+}
+
+void Orient_Crystal(CrystalState& state, const CellOrientation& cell) {
+  state.ProjectionRadius = PoleProjectionRadius;
+  BuildCell(state, cell.a, cell.b, cell.c, cell.alpha, cell.beta, cell.gamma);
+  OrientCell(state, cell.phi1, cell.Phi, cell.phi2);
+}
+
+void Plot_Simulated_Poles(Picture& pic, CrystalState& state, bool lowerHemisphere, bool mirror) {
+  Canvas canvas(pic);
+  PlotPoles(canvas, state, !lowerHemisphere, mirror);
+}
+
+void Compose_Picture(Picture& pic, const PoleFigureStore* store, const ComposeSettings& settings,
+                     ContourWork& work, Gauge& gauge) {
+  Compose_Frames(pic);
+  if (store) Compose_Measured_Figures(pic, *store, settings, work, gauge);
+  if (settings.poles) {
+    CrystalState crystal;
+    Orient_Crystal(crystal, settings.poles->cell);
+    Plot_Simulated_Poles(pic, crystal, settings.poles->lowerHemisphere, settings.poles->mirror);
+  }
+}
+
+int Whole_Euler_Degrees(double angle) {
+  const double a = (angle > -0.001 && angle < 0.001) ? 0.0 : angle;
+  int degrees = Round_Int(a);
+  if (degrees >= 360) degrees -= 360;  // a full turn is the scroll bars' 0
+  return degrees;
+}
+
+int Miller_Orientation(const int32_t hklUvw[6], EulerAngles& wholeDegrees) {
+  EulerAngles exact;
+  const int status =
+      HKLUVW_To_Euler(hklUvw[0], hklUvw[1], hklUvw[2], hklUvw[3], hklUvw[4], hklUvw[5], exact);
+  if (status != 0 && status != -3) return status;
+  // The scroll bars hold whole degrees from 0 to 359.
+  auto held = [](double angle) { return std::clamp(Whole_Euler_Degrees(angle), 0, 359); };
+  wholeDegrees = {static_cast<double>(held(exact.phi1)), static_cast<double>(held(exact.Phi)),
+                  static_cast<double>(held(exact.phi2))};
+  return status;
+}

@@ -1,0 +1,199 @@
+#include <gtest/gtest.h>
+
+#include <QDir>
+#include <QFile>
+#include <QImage>
+#include <QTemporaryDir>
+
+#include "RenderRun.h"
+#include "cli/RenderMain.h"
+
+namespace {
+
+class RenderFiles : public ::testing::Test {
+ protected:
+  QString In(const char* name) const { return dir.filePath(QLatin1String(name)); }
+  QStringList Entries(const QString& folder) const {
+    return QDir(folder).entryList(QDir::NoDotAndDotDot | QDir::AllEntries | QDir::Hidden,
+                                  QDir::Name);
+  }
+  QTemporaryDir dir;
+  const QString real = Test_Data("popla.epf");
+};
+
+// The picture written for the real file is the core's composition, pixel for pixel, in every mode
+// and with poles over it; no display is needed for any of it.
+TEST_F(RenderFiles, ThePngIsTheCoreComposition) {
+  struct Case {
+    QStringList args;
+    DisplayMode mode;
+    int levels;
+    bool smooth;
+    bool poles;
+  };
+  const Case cases[] = {
+      {{"--mode", "cells"}, DisplayMode::Cells, 5, false, false},
+      {{"--mode", "shaded"}, DisplayMode::Shaded, 5, false, false},
+      {{"--mode", "contours"}, DisplayMode::Contours, 5, false, false},
+      {{"--mode", "contours", "--smooth", "--levels", "8"}, DisplayMode::Contours, 8, true, false},
+      {{"--mode", "contours", "--levels", "6", "--euler", "30,40.5,60"},
+       DisplayMode::Contours,
+       6,
+       false,
+       true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.args.join(' ').toStdString());
+    const RenderRun r = Run_Render(c.args + QStringList{real, "-o", In("out.png")}, dir.path());
+    ASSERT_EQ(r.exitCode, 0) << r.err.toStdString();
+    EXPECT_TRUE(r.err.isEmpty()) << r.err.toStdString();
+    ComposeSettings s;
+    s.mode = c.mode;
+    s.levels = c.levels;
+    s.smooth = c.smooth;
+    if (c.poles) {
+      s.poles = PoleSettings{};
+      s.poles->cell.phi1 = 30;
+      s.poles->cell.Phi = 40.5;
+      s.poles->cell.phi2 = 60;
+    }
+    const Picture want = Core_Picture(real.toStdString(), s);
+    EXPECT_EQ(Difference(QImage(In("out.png")), want), "");
+  }
+  EXPECT_EQ(Entries(dir.path()), QStringList{"out.png"});  // no temporary left behind
+}
+
+// Poles alone on empty frames, with a cell, both hemispheres and mirror images, enlarged.
+TEST_F(RenderFiles, PolesOnEmptyFramesScaled) {
+  const RenderRun r = Run_Render({"--euler", "10,20,30", "--cell", "1,1.5,2,90,80,70", "--lower",
+                                  "--mirror", "--scale", "3", "-d", "pics"},
+                                 dir.path());
+  ASSERT_EQ(r.exitCode, 0) << r.err.toStdString();
+  ComposeSettings s;
+  s.poles = PoleSettings{{1, 1.5, 2, 90, 80, 70, 10, 20, 30}, true, true};
+  const Picture want = Core_Picture("", s);
+  EXPECT_EQ(Difference(QImage(In("pics/poles.png")), want, 3), "");
+  // Something of the poles shows: red discs and green mirror rings over the frames.
+  int red = 0, green = 0;
+  for (int y = 0; y < want.Height(); ++y)
+    for (int x = 0; x < want.Width(); ++x) {
+      red += want.Pixel(x, y) == Color{255, 0, 0};
+      green += want.Pixel(x, y) == Color{0, 128, 0};
+    }
+  EXPECT_GT(red, 40);
+  EXPECT_GT(green, 40);
+}
+
+// A skew Miller pair is drawn at the angles it converts to, with a warning.
+TEST_F(RenderFiles, SkewMillerPairIsWarnedAboutAndDrawn) {
+  const RenderRun r = Run_Render({"--miller", "1,2,3,1,1,1", "-o", "m.png"}, dir.path());
+  ASSERT_EQ(r.exitCode, 0) << r.err.toStdString();
+  EXPECT_TRUE(r.err.contains("perpendicular")) << r.err.toStdString();
+  const int32_t v[6] = {1, 2, 3, 1, 1, 1};
+  ComposeSettings s;
+  EulerAngles e;
+  Miller_Orientation(v, e);
+  s.poles = PoleSettings{};
+  s.poles->cell.phi1 = e.phi1;
+  s.poles->cell.Phi = e.Phi;
+  s.poles->cell.phi2 = e.phi2;
+  EXPECT_EQ(Difference(QImage(In("m.png")), Core_Picture("", s)), "");
+}
+
+// One good file, one without a figure, one missing: both failures named on stderr, one picture,
+// exit status 1. An existing picture of the good file is replaced.
+TEST_F(RenderFiles, ABatchGoesOnPastBadFiles) {
+  QFile::copy(real, In("good.epf"));
+  {
+    QFile junk(In("junk.pf"));
+    ASSERT_TRUE(junk.open(QIODevice::WriteOnly));
+    junk.write("this is no pole figure\r\n\r\n");
+  }
+  QDir(dir.path()).mkdir("out");
+  {
+    QFile stale(In("out/good.png"));
+    ASSERT_TRUE(stale.open(QIODevice::WriteOnly));
+    stale.write("stale");
+  }
+  const RenderRun r = Run_Render(
+      {"-j", "2", "-d", "out", In("good.epf"), In("junk.pf"), In("missing.pf")}, dir.path());
+  EXPECT_EQ(r.exitCode, 1);
+  const QList<QByteArray> lines = r.err.trimmed().split('\n');
+  ASSERT_EQ(lines.size(), 2) << r.err.toStdString();
+  EXPECT_TRUE(r.err.contains(QFile::encodeName(In("junk.pf")) + ": no pole figure could be read"))
+      << r.err.toStdString();
+  EXPECT_TRUE(r.err.contains(QFile::encodeName(In("missing.pf")) + ": ")) << r.err.toStdString();
+  EXPECT_FALSE(r.err.contains("good")) << r.err.toStdString();
+  EXPECT_EQ(Entries(In("out")), QStringList{"good.png"});
+  EXPECT_EQ(Difference(QImage(In("out/good.png")), Core_Picture(real.toStdString(), {})), "");
+}
+
+// A picture that cannot be put in place is a failed file; its temporary is not left behind.
+TEST_F(RenderFiles, AnOutputThatCannotBeReplacedFails) {
+  ASSERT_TRUE(QDir(dir.path()).mkpath("taken.png/inside"));
+  const RenderRun r = Run_Render({real, "-o", "taken.png"}, dir.path());
+  EXPECT_EQ(r.exitCode, 1);
+  EXPECT_TRUE(r.err.startsWith(QFile::encodeName(real) + ": cannot write taken.png: "))
+      << r.err.toStdString();
+  EXPECT_EQ(Entries(dir.path()), QStringList{"taken.png"});
+}
+
+// The batch is the same whatever the number of jobs, and each picture is its file's alone.
+TEST_F(RenderFiles, JobsDoNotChangeThePictures) {
+  QStringList inputs;
+  for (int k = 0; k < 6; ++k) {
+    const QString name = In(qPrintable(QStringLiteral("f%1.epf").arg(k)));
+    QFile::copy(real, name);
+    inputs << name;
+  }
+  const QString empty = In("empty.pf");  // a good file sits after a failure in the same job
+  QFile(empty).open(QIODevice::WriteOnly);
+  inputs.insert(2, empty);
+  const QStringList common{"--mode", "contours", "--smooth", "--levels", "7"};
+  const RenderRun one =
+      Run_Render(common + QStringList{"-j", "1", "-d", "one"} + inputs, dir.path());
+  const RenderRun three =
+      Run_Render(common + QStringList{"-j", "3", "-d", "three"} + inputs, dir.path());
+  EXPECT_EQ(one.exitCode, 1);
+  EXPECT_EQ(three.exitCode, 1);
+  ComposeSettings s;
+  s.mode = DisplayMode::Contours;
+  s.smooth = true;
+  s.levels = 7;
+  const Picture want = Core_Picture(real.toStdString(), s);
+  EXPECT_EQ(Entries(In("three")).size(), 6);
+  for (int k = 0; k < 6; ++k) {
+    const QString name = QStringLiteral("/f%1.png").arg(k);
+    EXPECT_EQ(Difference(QImage(In("one") + name), want), "") << k;
+    EXPECT_EQ(Difference(QImage(In("three") + name), want), "") << k;
+  }
+}
+
+// Pictures of few colours are written with a palette, others as they are: either way every pixel
+// reads back as it was, also enlarged.
+TEST_F(RenderFiles, ImagesKeepEveryColour) {
+  for (int colours : {5, 256, 257, 600}) {
+    SCOPED_TRACE(colours);
+    Picture pic;
+    pic.SetSize(PictureWidth, PictureHeight);
+    for (int y = 0; y < PictureHeight; ++y)
+      for (int x = 0; x < PictureWidth; ++x) {
+        const int k = (x * 7 + y * 13) % colours;
+        // Greys first, then colours of their own.
+        pic.SetPixel(x, y,
+                     k < 200 ? Color{uint8_t(k), uint8_t(k), uint8_t(k)}
+                             : Color{uint8_t(k % 256), uint8_t(k / 256), 7});
+      }
+    for (int scale : {1, 2}) {
+      const QImage image = Picture_To_Image(pic, scale);
+      EXPECT_EQ(image.format() == QImage::Format_Indexed8, colours <= 256);
+      EXPECT_EQ(Difference(image, pic, scale), "");
+      const QString path = In("c.png");
+      std::string error;
+      ASSERT_TRUE(Write_Png(image, path.toStdString(), error)) << error;
+      EXPECT_EQ(Difference(QImage(path), pic, scale), "");
+    }
+  }
+}
+
+}  // namespace

@@ -1,0 +1,158 @@
+#include <gtest/gtest.h>
+
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
+#include <string>
+#include <vector>
+
+#include "RenderRun.h"
+#include "cli/RenderOptions.h"
+
+namespace {
+
+using Args = std::vector<std::string>;
+
+RenderCommand Parse(const Args& args) {
+  return Parse_Render_Args(args, 2);
+}
+
+TEST(RenderOptions, DefaultsAndOutputNames) {
+  const RenderCommand one = Parse({"data/a.pf"});
+  ASSERT_EQ(one.kind, RenderCommand::Kind::Run) << one.error;
+  const RenderOptions& o = one.options;
+  EXPECT_EQ(o.compose.mode, DisplayMode::Cells);
+  EXPECT_EQ(o.compose.levels, 5);
+  EXPECT_FALSE(o.compose.smooth);
+  EXPECT_EQ(o.compose.menuColor, DefaultMenuColor);
+  EXPECT_FALSE(o.compose.poles.has_value());
+  EXPECT_EQ(o.scale, 1);
+  EXPECT_EQ(o.jobs, 1);  // never more jobs than files
+  EXPECT_EQ(o.outputs, (Args{"a.png"}));
+
+  const RenderCommand many = Parse({"-d", "out", "x/a.b.pf", "y/c", "-j", "2", "--", "-odd.pf"});
+  ASSERT_EQ(many.kind, RenderCommand::Kind::Run) << many.error;
+  EXPECT_EQ(many.options.inputs, (Args{"x/a.b.pf", "y/c", "-odd.pf"}));
+  EXPECT_EQ(many.options.outputs, (Args{"out/a.b.png", "out/c.png", "out/-odd.png"}));
+  EXPECT_EQ(many.options.jobs, 2);
+
+  EXPECT_EQ(Parse({"--euler", "1,2,3"}).options.outputs, (Args{"poles.png"}));
+  EXPECT_EQ(Parse({"--euler=1,2,3", "-dpics"}).options.outputs, (Args{"pics/poles.png"}));
+  EXPECT_EQ(Parse({"a.pf", "--output=b.png"}).options.outputs, (Args{"b.png"}));
+}
+
+TEST(RenderOptions, EveryOptionReachesTheSettings) {
+  const RenderCommand c = Parse({"--mode", "contours", "--levels", "8", "--smooth", "--euler",
+                                 "-10.5,+20,30e0", "--cell", "1,2,3.5,80,85,95", "--lower",
+                                 "--mirror", "--scale", "3", "a.pf", "-o", "b.png"});
+  ASSERT_EQ(c.kind, RenderCommand::Kind::Run) << c.error;
+  const ComposeSettings& s = c.options.compose;
+  EXPECT_EQ(s.mode, DisplayMode::Contours);
+  EXPECT_EQ(s.levels, 8);
+  EXPECT_TRUE(s.smooth);
+  ASSERT_TRUE(s.poles.has_value());
+  const CellOrientation& cell = s.poles->cell;
+  EXPECT_EQ((std::vector<double>{cell.a, cell.b, cell.c, cell.alpha, cell.beta, cell.gamma}),
+            (std::vector<double>{1, 2, 3.5, 80, 85, 95}));
+  EXPECT_EQ((std::vector<double>{cell.phi1, cell.Phi, cell.phi2}),
+            (std::vector<double>{-10.5, 20, 30}));
+  EXPECT_TRUE(s.poles->lowerHemisphere);
+  EXPECT_TRUE(s.poles->mirror);
+  EXPECT_EQ(c.options.scale, 3);
+  EXPECT_EQ(Parse({"--mode", "shaded", "a.pf"}).options.compose.mode, DisplayMode::Shaded);
+  EXPECT_EQ(Parse({"--help"}).kind, RenderCommand::Kind::Help);
+}
+
+// The Miller indices take the window's way to the scroll bars: whole degrees, a skew pair warned
+// about and still drawn, zero vectors refused.
+TEST(RenderOptions, MillerIndicesBecomeTheWindowsWholeDegrees) {
+  struct Case {
+    const char* miller;
+    bool accepted;
+    bool warned;
+  };
+  for (const Case& c : {Case{"1,1,0,0,0,1", true, false}, Case{"1,2,3,1,1,1", true, true},
+                        Case{"0,0,0,1,0,0", false, false}, Case{"1,0,0,0,0,0", false, false}}) {
+    SCOPED_TRACE(c.miller);
+    const RenderCommand r = Parse({"--miller", c.miller});
+    ASSERT_EQ(r.kind == RenderCommand::Kind::Run, c.accepted) << r.error;
+    if (!c.accepted) continue;
+    EXPECT_EQ(r.warnings.size(), c.warned ? 1u : 0u);
+    int32_t v[6];
+    sscanf(c.miller, "%d,%d,%d,%d,%d,%d", &v[0], &v[1], &v[2], &v[3], &v[4], &v[5]);
+    EulerAngles exact;
+    HKLUVW_To_Euler(v[0], v[1], v[2], v[3], v[4], v[5], exact);
+    const CellOrientation& o = r.options.compose.poles->cell;
+    EXPECT_EQ(o.phi1, Whole_Euler_Degrees(exact.phi1));
+    EXPECT_EQ(o.Phi, Whole_Euler_Degrees(exact.Phi));
+    EXPECT_EQ(o.phi2, Whole_Euler_Degrees(exact.phi2));
+  }
+  EXPECT_EQ(Whole_Euler_Degrees(359.6), 0);
+  EXPECT_EQ(Whole_Euler_Degrees(-0.0004), 0);
+  EXPECT_EQ(Whole_Euler_Degrees(44.5), 44);  // an exact half goes toward zero
+}
+
+TEST(RenderOptions, UsageErrorsAreRefused) {
+  const std::vector<Args> refused{
+      {},                             // nothing to draw
+      {"--bogus", "a.pf"},            // unknown option
+      {"a.pf", "--mode"},             // missing value
+      {"--mode", "lines", "a.pf"},    //
+      {"--levels", "9", "a.pf"},      //
+      {"--levels", "4", "a.pf"},      //
+      {"--levels", "5.5", "a.pf"},    //
+      {"--scale", "0", "a.pf"},       //
+      {"--scale", "9", "a.pf"},       //
+      {"-j", "0", "a.pf"},            //
+      {"-j", "two", "a.pf"},          //
+      {"--euler", "1,2", "a.pf"},     //
+      {"--euler", "1,2,x"},           //
+      {"--euler", "1,2,nan"},         //
+      {"--miller", "1,1,0,0,0"},      //
+      {"--miller", "1,1,0,0,0,1.5"},  //
+      {"--euler", "1,2,3", "--miller", "1,1,0,0,0,1"},
+      {"--cell", "1,1,1,90,90,90", "a.pf"},  // a cell without an orientation
+      {"--lower", "a.pf"},                   //
+      {"--euler", "0,0,0", "--cell", "0,1,1,90,90,90"},
+      {"--euler", "0,0,0", "--cell", "1,1,1,90,180,90"},
+      {"-o", "x.png", "a.pf", "b.pf"},       // one output for several files
+      {"-o", "x.png", "-d", "out", "a.pf"},  //
+      {"a.pf", "-o", "a.pf"},                // the output would replace the input
+      {"-d", ".", "a.png"},                  // a.png -> ./a.png is the input itself
+      {"-d", "out", "x/a.pf", "y/a.pf"},     // two inputs, one output
+  };
+  for (const Args& args : refused) {
+    std::string line;
+    for (const std::string& a : args) line += a + " ";
+    SCOPED_TRACE(line);
+    const RenderCommand r = Parse(args);
+    EXPECT_EQ(r.kind, RenderCommand::Kind::UsageError);
+    EXPECT_FALSE(r.error.empty());
+  }
+}
+
+// The program itself: a refused command line exits 2 and writes nothing, not even the folder.
+TEST(RenderOptions, TheProgramWritesNothingOnAUsageError) {
+  QTemporaryDir dir;
+  const QString data = Test_Data("popla.epf");
+  for (const QStringList& args :
+       {QStringList{"--levels", "9", data}, QStringList{"-d", "made", data, data + "x", "-j", "0"},
+        QStringList{"-o", "one.png", data, data}, QStringList{"--miller", "0,0,0,1,1,1"},
+        QStringList{"--nonsense", data}}) {
+    SCOPED_TRACE(args.join(' ').toStdString());
+    const RenderRun r = Run_Render(args, dir.path());
+    EXPECT_EQ(r.exitCode, 2);
+    EXPECT_TRUE(r.err.contains("--help")) << r.err.toStdString();
+    EXPECT_TRUE(QDir(dir.path())
+                    .entryList(QDir::NoDotAndDotDot | QDir::AllEntries | QDir::Hidden)
+                    .isEmpty());
+  }
+  const RenderRun help = Run_Render({"--help"}, dir.path());
+  EXPECT_EQ(help.exitCode, 0);
+  for (const char* option :
+       {"--output", "--output-dir", "--mode", "--levels", "--smooth", "--euler", "--miller",
+        "--cell", "--lower", "--mirror", "--scale", "--jobs", "Exit status"})
+    EXPECT_TRUE(help.out.contains(option)) << option;
+}
+
+}  // namespace
