@@ -1,37 +1,51 @@
-#include <QApplication>
-#include <QCoreApplication>
+#include <dlfcn.h>
+#include <unistd.h>
+
+#include <cerrno>
 #include <cstdio>
 #include <cstring>
+#include <filesystem>
+#include <string>
 
-#include "app/AboutWindow.h"
-#include "app/CommandLine.h"
-#include "app/MainWindow.h"
-#include "app/Platform.h"
 #include "cli/RenderMain.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+// The window module: beside the program in the build tree, under the library folder once
+// installed. Found from the program's own file, never from the current folder or the
+// environment, so no other code can be slipped in. Empty when the program's file is unknown.
+std::string Window_Module() {
+  std::string self(4096, '\0');
+  const ssize_t n = ::readlink("/proc/self/exe", self.data(), self.size());
+  if (n <= 0 || static_cast<size_t>(n) >= self.size()) return "";
+  const fs::path dir = fs::path(self.substr(0, static_cast<size_t>(n))).parent_path();
+  const fs::path beside = dir / POLE_WINDOW_MODULE;
+  std::error_code ec;
+  if (fs::exists(beside, ec)) return beside.string();
+  return (dir / POLE_WINDOW_MODULE_DIR / POLE_WINDOW_MODULE).lexically_normal().string();
+}
+
+}  // namespace
 
 int main(int argc, char** argv) {
   if (argc > 1 && std::strcmp(argv[1], "render") == 0) return RenderMain(argc, argv);
-  // The arguments are read before the window application exists, so --help, --version and a
-  // usage error need no display.
-  CommandLine command;
-  {
-    QCoreApplication core(argc, argv);
-    command = ParseCommandLine(QCoreApplication::arguments());
+  const std::string path = Window_Module();
+  if (path.empty()) {
+    std::fprintf(stderr, "pole-figures: cannot find the program's own file: %s\n",
+                 std::strerror(errno));
+    return 1;
   }
-  if (command.exit) {
-    std::fputs(command.out.toLocal8Bit().constData(), stdout);
-    if (!command.err.isEmpty()) std::fprintf(stderr, "%s\n", command.err.toLocal8Bit().constData());
-    return command.exitCode;
+  void* module = ::dlopen(path.c_str(), RTLD_NOW | RTLD_LOCAL);
+  auto* entry =
+      module ? reinterpret_cast<int (*)(int, char**)>(::dlsym(module, "pole_figures_window_main"))
+             : nullptr;
+  if (!entry) {
+    const char* why = ::dlerror();
+    std::fprintf(stderr, "pole-figures: cannot load the window from %s: %s\n", path.c_str(),
+                 why ? why : "no entry point");
+    return 1;
   }
-
-  // FigureBitmap already exists, empty, as part of the process state.
-  QApplication app(argc, argv);
-  QtPlatform platform;
-  TForm1 form1(platform);
-  TForm2 form2(&form1);
-  form1.SetAboutWindow(&form2);
-  form1.show();  // the first paint sizes the picture and draws the empty frames
-  if (!command.file.isEmpty()) form1.Open_PF_File(&form1, command.file);
-  app.exec();
-  return 0;
+  return entry(argc, argv);
 }

@@ -1,17 +1,14 @@
 #include "cli/RenderMain.h"
 
 #include <fcntl.h>
+#include <png.h>
 #include <unistd.h>
 
-#include <QBuffer>
-#include <QCoreApplication>
-#include <QDir>
-#include <QFile>
-#include <QFileInfo>
 #include <algorithm>
 #include <array>
 #include <atomic>
 #include <cerrno>
+#include <csetjmp>
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
@@ -32,13 +29,13 @@ namespace {
 
 // The palette of a picture when it has at most 256 colours: the greys by level, the few other
 // colours (range circles, poles, mirror images) in a short list. False when there are more.
-bool Palette_Of(const Picture& pic, std::vector<QRgb>& palette, std::vector<uchar>& index) {
+bool Palette_Of(const Picture& pic, std::vector<uint8_t>& palette, std::vector<uint8_t>& index) {
   std::array<int, 256> greyIndex;
   greyIndex.fill(-1);
-  std::vector<std::pair<QRgb, int>> others;
+  std::vector<std::pair<uint32_t, int>> others;
   palette.clear();
   index.resize(static_cast<size_t>(pic.Width()) * pic.Height());
-  uchar* out = index.data();
+  uint8_t* out = index.data();
   for (int y = 0; y < pic.Height(); ++y) {
     const uint8_t* p = pic.ScanLines[y];
     for (int x = 0; x < pic.Width(); ++x, p += 3) {
@@ -47,77 +44,152 @@ bool Palette_Of(const Picture& pic, std::vector<QRgb>& palette, std::vector<ucha
       if (r == g && g == b) {
         k = greyIndex[r];
         if (k >= 0) {
-          *out++ = static_cast<uchar>(k);
+          *out++ = static_cast<uint8_t>(k);
           continue;
         }
-        k = greyIndex[r] = static_cast<int>(palette.size());
+        k = greyIndex[r] = static_cast<int>(palette.size() / 3);
       } else {
-        const QRgb c = qRgb(r, g, b);
+        const uint32_t c = (uint32_t{r} << 16) | (uint32_t{g} << 8) | b;
         const auto found =
             std::find_if(others.begin(), others.end(),
-                         [c](const std::pair<QRgb, int>& e) { return e.first == c; });
+                         [c](const std::pair<uint32_t, int>& e) { return e.first == c; });
         if (found != others.end()) {
-          *out++ = static_cast<uchar>(found->second);
+          *out++ = static_cast<uint8_t>(found->second);
           continue;
         }
-        k = static_cast<int>(palette.size());
+        k = static_cast<int>(palette.size() / 3);
         others.emplace_back(c, k);
       }
-      if (k > 255) return false;
-      palette.push_back(qRgb(r, g, b));
-      *out++ = static_cast<uchar>(k);
+      if (k > 255) {
+        palette.clear();
+        return false;
+      }
+      palette.insert(palette.end(), {r, g, b});
+      *out++ = static_cast<uint8_t>(k);
     }
   }
   return true;
 }
 
+// Where libpng writes the encoded file; its errors come back through the jump buffer.
+struct PngSink {
+  std::vector<uint8_t> bytes;
+  std::string error;
+};
+
+void Png_Write(png_structp png, png_bytep data, size_t length) {
+  auto* sink = static_cast<PngSink*>(png_get_io_ptr(png));
+  sink->bytes.insert(sink->bytes.end(), data, data + length);
+}
+
+void Png_Flush(png_structp) {}
+
+[[noreturn]] void Png_Error(png_structp png, png_const_charp message) {
+  auto* sink = static_cast<PngSink*>(png_get_error_ptr(png));
+  sink->error = message ? message : "libpng error";
+  png_longjmp(png, 1);
+}
+
+void Png_Warning(png_structp, png_const_charp) {}
+
+// Encodes the image into sink->bytes; false with sink->error set when libpng refused. Nothing
+// with a destructor lives in this frame, so the jump back from an error skips nothing.
+bool Encode_Png(const PngImage& image, const png_bytep* rows, PngSink* sink) {
+  png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, sink, Png_Error, Png_Warning);
+  if (!png) {
+    sink->error = "out of memory";
+    return false;
+  }
+  png_infop info = png_create_info_struct(png);
+  if (!info) {
+    png_destroy_write_struct(&png, nullptr);
+    sink->error = "out of memory";
+    return false;
+  }
+  if (setjmp(png_jmpbuf(png))) {
+    png_destroy_write_struct(&png, &info);
+    return false;
+  }
+  png_set_write_fn(png, sink, Png_Write, Png_Flush);
+  // zlib's fastest level: compressing harder took most of the time of a picture, for files
+  // hardly smaller.
+  png_set_compression_level(png, 1);
+  if (image.Indexed()) {
+    const int colours = static_cast<int>(image.palette.size() / 3);
+    // A contour picture has a handful of greys: half a byte a pixel is half the bytes to
+    // compress. libpng packs the one-byte indices.
+    const int depth = colours <= 2 ? 1 : colours <= 4 ? 2 : colours <= 16 ? 4 : 8;
+    png_set_IHDR(png, info, image.width, image.height, depth, PNG_COLOR_TYPE_PALETTE,
+                 PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
+    std::array<png_color, 256> entries;
+    for (int k = 0; k < colours; ++k)
+      entries[k] = {image.palette[3 * k], image.palette[3 * k + 1], image.palette[3 * k + 2]};
+    png_set_PLTE(png, info, entries.data(), colours);
+    png_write_info(png, info);
+    if (depth < 8) png_set_packing(png);
+  } else {
+    png_set_IHDR(png, info, image.width, image.height, 8, PNG_COLOR_TYPE_RGB, PNG_INTERLACE_NONE,
+                 PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
+    png_write_info(png, info);
+  }
+  png_write_image(png, const_cast<png_bytepp>(rows));
+  png_write_end(png, nullptr);
+  png_destroy_write_struct(&png, &info);
+  return true;
+}
+
 }  // namespace
 
-QImage Picture_To_Image(const Picture& pic, int scale) {
+PngImage Picture_To_Image(const Picture& pic, int scale) {
   scale = std::max(1, scale);
   const int width = pic.Width(), height = pic.Height();
+  PngImage image;
+  image.width = width * scale;
+  image.height = height * scale;
   // A picture of few colours (every picture but a rare shading) is written with a palette: a
   // third of the bytes to compress.
-  std::vector<QRgb> palette;
-  std::vector<uchar> index;
-  if (Palette_Of(pic, palette, index)) {
-    QImage image(width * scale, height * scale, QImage::Format_Indexed8);
-    image.setColorTable(QList<QRgb>(palette.begin(), palette.end()));
+  std::vector<uint8_t> index;
+  if (Palette_Of(pic, image.palette, index)) {
+    if (scale == 1) {
+      image.pixels = std::move(index);
+      return image;
+    }
+    const size_t rowBytes = static_cast<size_t>(image.width);
+    image.pixels.resize(rowBytes * image.height);
     for (int y = 0; y < height; ++y) {
-      const uchar* src = index.data() + static_cast<size_t>(y) * width;
-      uchar* row = image.scanLine(y * scale);
+      const uint8_t* src = index.data() + static_cast<size_t>(y) * width;
+      uint8_t* row = image.pixels.data() + rowBytes * y * scale;
       for (int x = 0; x < width; ++x) std::memset(row + x * scale, src[x], scale);
-      for (int k = 1; k < scale; ++k)
-        std::memcpy(image.scanLine(y * scale + k), row, static_cast<size_t>(width) * scale);
+      for (int k = 1; k < scale; ++k) std::memcpy(row + rowBytes * k, row, rowBytes);
     }
     return image;
   }
-  QImage image(width * scale, height * scale, QImage::Format_RGB888);
-  const qsizetype rowBytes = static_cast<qsizetype>(3) * width * scale;
+  const size_t rowBytes = static_cast<size_t>(3) * image.width;
+  image.pixels.resize(rowBytes * image.height);
   for (int y = 0; y < height; ++y) {
     const uint8_t* src = pic.ScanLines[y];
-    uchar* row = image.scanLine(y * scale);
+    uint8_t* row = image.pixels.data() + rowBytes * y * scale;
     for (int x = 0; x < width; ++x) {
       const uint8_t b = src[3 * x], g = src[3 * x + 1], r = src[3 * x + 2];
       for (int k = 0; k < scale; ++k) {
-        uchar* p = row + 3 * (x * scale + k);
+        uint8_t* p = row + 3 * (x * scale + k);
         p[0] = r;
         p[1] = g;
         p[2] = b;
       }
     }
-    for (int k = 1; k < scale; ++k) std::memcpy(image.scanLine(y * scale + k), row, rowBytes);
+    for (int k = 1; k < scale; ++k) std::memcpy(row + rowBytes * k, row, rowBytes);
   }
   return image;
 }
 
-bool Write_Png(const QImage& image, const std::string& path, std::string& error) {
-  QByteArray bytes;
-  QBuffer buffer(&bytes);
-  buffer.open(QIODevice::WriteOnly);
-  // Quality 80 is zlib's fastest level in Qt's PNG writer: compressing harder took most of the
-  // time of a picture, for files hardly smaller.
-  if (!image.save(&buffer, "PNG", 80)) {
+bool Write_Png(const PngImage& image, const std::string& path, std::string& error) {
+  const size_t rowBytes = static_cast<size_t>(image.width) * (image.Indexed() ? 1 : 3);
+  std::vector<png_bytep> rows(static_cast<size_t>(image.height));
+  for (int y = 0; y < image.height; ++y)
+    rows[y] = const_cast<png_bytep>(image.pixels.data() + rowBytes * y);
+  PngSink sink;
+  if (!Encode_Png(image, rows.data(), &sink)) {
     error = "the picture could not be encoded as PNG";
     return false;
   }
@@ -139,10 +211,10 @@ bool Write_Png(const QImage& image, const std::string& path, std::string& error)
     error = std::error_code(errno, std::generic_category()).message();
     return false;
   }
-  const char* p = bytes.constData();
-  qsizetype left = bytes.size();
+  const uint8_t* p = sink.bytes.data();
+  size_t left = sink.bytes.size();
   while (left > 0) {
-    const ssize_t n = ::write(fd, p, static_cast<size_t>(left));
+    const ssize_t n = ::write(fd, p, left);
     if (n < 0 && errno == EINTR) continue;
     if (n <= 0) {
       const int code = n < 0 ? errno : EIO;
@@ -150,7 +222,7 @@ bool Write_Png(const QImage& image, const std::string& path, std::string& error)
       return fail(code);
     }
     p += n;
-    left -= n;
+    left -= static_cast<size_t>(n);
   }
   if (::close(fd) != 0) return fail(errno);
   if (::rename(temp.c_str(), out.c_str()) != 0) return fail(errno);
@@ -232,8 +304,6 @@ class Report {
 }  // namespace
 
 int RenderMain(int argc, char** argv) {
-  // PNG is built into Qt; looking through the image plugins (and loading some) only costs time.
-  QCoreApplication::setLibraryPaths({});
   std::vector<std::string> args;
   for (int i = 2; i < argc; ++i) args.emplace_back(argv[i]);
   const int cores = static_cast<int>(std::max(1u, std::thread::hardware_concurrency()));
@@ -254,12 +324,16 @@ int RenderMain(int argc, char** argv) {
     std::fprintf(stderr, "pole-figures render: warning: %s\n", w.c_str());
 
   // Each output's folder (the --output-dir) is made before any picture is drawn.
-  std::set<QString> folders;
-  for (const std::string& out : o.outputs)
-    folders.insert(QFileInfo(QFile::decodeName(out.c_str())).path());
-  for (const QString& dir : folders) {
-    if (!QDir().mkpath(dir)) {
-      std::fprintf(stderr, "%s: cannot create the folder\n", QFile::encodeName(dir).constData());
+  std::set<std::string> folders;
+  for (const std::string& out : o.outputs) {
+    const fs::path parent = fs::path(out).parent_path();
+    folders.insert(parent.empty() ? std::string(".") : parent.string());
+  }
+  for (const std::string& dir : folders) {
+    std::error_code ec;
+    fs::create_directories(dir, ec);
+    if (!fs::is_directory(dir, ec)) {
+      std::fprintf(stderr, "%s: cannot create the folder\n", dir.c_str());
       return 1;
     }
   }

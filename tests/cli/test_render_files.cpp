@@ -172,7 +172,7 @@ TEST_F(RenderFiles, JobsDoNotChangeThePictures) {
 // Pictures of few colours are written with a palette, others as they are: either way every pixel
 // reads back as it was, also enlarged.
 TEST_F(RenderFiles, ImagesKeepEveryColour) {
-  for (int colours : {5, 256, 257, 600}) {
+  for (int colours : {2, 3, 5, 16, 17, 256, 257, 600}) {
     SCOPED_TRACE(colours);
     Picture pic;
     pic.SetSize(PictureWidth, PictureHeight);
@@ -185,13 +185,14 @@ TEST_F(RenderFiles, ImagesKeepEveryColour) {
                              : Color{uint8_t(k % 256), uint8_t(k / 256), 7});
       }
     for (int scale : {1, 2}) {
-      const QImage image = Picture_To_Image(pic, scale);
-      EXPECT_EQ(image.format() == QImage::Format_Indexed8, colours <= 256);
-      EXPECT_EQ(Difference(image, pic, scale), "");
+      const PngImage image = Picture_To_Image(pic, scale);
+      EXPECT_EQ(image.Indexed(), colours <= 256);
       const QString path = In("c.png");
       std::string error;
       ASSERT_TRUE(Write_Png(image, path.toStdString(), error)) << error;
-      EXPECT_EQ(Difference(QImage(path), pic, scale), "");
+      const QImage back(path);
+      EXPECT_EQ(back.colorCount() > 0, colours <= 256);  // a palette, of however many bits
+      EXPECT_EQ(Difference(back, pic, scale), "");
     }
   }
 }
