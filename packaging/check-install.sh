@@ -19,13 +19,30 @@ desktop="$prefix/share/applications/$id.desktop"
 mime="$prefix/share/mime/packages/$id.xml"
 icon="$prefix/share/icons/hicolor/scalable/apps/$id.svg"
 meta="$prefix/share/metainfo/$id.metainfo.xml"
+# The window module, in a folder of its own under the library folder.
+module=$(find "$prefix" -path "$prefix/lib*/pole-figures/pole-figures-window.so" -print -quit)
+[ -n "$module" ] || fail "not installed: lib/pole-figures/pole-figures-window.so"
 for f in "$prefix/bin/pole-figures" "$desktop" "$mime" "$icon" "$meta"; do
   [ -f "$f" ] || fail "not installed: ${f#"$prefix"/}"
 done
 
-# The installed program runs from its new place (no path into the build tree left in it).
+# The program renders a file headless: the installed pictures match those of the build tree.
+# Usage: renders LABEL ROOT
+renders() {
+  rm -f "$work/render.png"
+  "$2/bin/pole-figures" render --mode contours "$(dirname "$0")/../tests/data/popla.epf" \
+    -o "$work/render.png" >"$work/render.log" 2>&1 || { cat "$work/render.log"; fail "$1 render"; return; }
+  file "$work/render.png" | grep -q 'PNG image data' || fail "$1 render wrote no PNG"
+}
+
+# The installed program runs from its new place (no path into the build tree left in it): the
+# window module is found beside it under lib/, and the renderer needs nothing of it.
 [ "$("$prefix/bin/pole-figures" --version 2>&1)" = "pole-figures $version" ] ||
   fail "installed pole-figures --version"
+renders installed "$prefix"
+for f in "$prefix/bin/pole-figures" "$module"; do
+  [ -n "$f" ] && readelf -d "$f" | grep -E -q 'RPATH|RUNPATH' && fail "${f#"$prefix"/} keeps an RPATH"
+done
 
 # Desktop entry: valid with no error or warning, opening the file it is given.
 out=$(desktop-file-validate "$desktop" 2>&1) || fail "desktop-file-validate: $out"
@@ -56,18 +73,21 @@ if cpack --config "$build/CPackConfig.cmake" -G DEB -B "$work/pkg" >"$work/cpack
   deb=$(ls "$work"/pkg/pole-figures_"$version"_*.deb 2>/dev/null | head -n1)
   if [ -n "$deb" ]; then
     depends=$(dpkg-deb -f "$deb" Depends)
-    for lib in libqt6widgets6 libqt6gui6 libqt6core6 libc6 libstdc++6 qt6-qpa-plugins; do
+    # The Qt libraries come from the window module, libpng from the program.
+    for lib in libqt6widgets6 libqt6gui6 libqt6core6 libpng16-16 libc6 libstdc++6 qt6-qpa-plugins; do
       grep -q "\b$lib\b" <<<"$depends" || fail "package does not depend on $lib ($depends)"
     done
     dpkg-deb -c "$deb" >"$work/contents"
     for f in ./usr/bin/pole-figures "./usr/share/applications/$id.desktop" \
       "./usr/share/mime/packages/$id.xml" "./usr/share/metainfo/$id.metainfo.xml" \
-      "./usr/share/icons/hicolor/scalable/apps/$id.svg"; do
+      "./usr/share/icons/hicolor/scalable/apps/$id.svg" \
+      "./usr/${module#"$prefix"/}"; do
       grep -q " $f\$" "$work/contents" || fail "package lacks $f"
     done
     dpkg-deb -x "$deb" "$work/unpacked"
     [ "$("$work/unpacked/usr/bin/pole-figures" --version 2>&1)" = "pole-figures $version" ] ||
       fail "packaged pole-figures --version"
+    renders packaged "$work/unpacked/usr"
   else
     fail "cpack made no pole-figures_${version}_*.deb"
   fi

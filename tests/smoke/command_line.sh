@@ -27,4 +27,15 @@ for args in "--no-such-option" "-q" "one.pf two.pf"; do
   [ -s "$work/out" ] && fail "'$args' wrote to stdout"
 done
 
+# A program without its window module beside it (nor under ../lib) still renders, and says in one
+# line which module it could not load when asked for anything else.
+mkdir "$work/alone"
+cp "$prog" "$work/alone/pole-figures"
+"$work/alone/pole-figures" render --help >"$work/out" 2>"$work/err"; code=$?
+[ $code -eq 0 ] && grep -q -- '--mode' "$work/out" || fail "render --help without the module exited $code"
+"$work/alone/pole-figures" --version >"$work/out" 2>"$work/err"; code=$?
+[ $code -eq 1 ] || fail "--version without the module exited $code, not 1"
+[ "$(wc -l <"$work/err")" -eq 1 ] && grep -q 'pole-figures-window.so' "$work/err" ||
+  fail "the missing module was reported as: $(cat "$work/err")"
+
 if [ $failed -eq 0 ]; then echo "1 passed, 0 failed"; else echo "0 passed, 1 failed"; exit 1; fi
