@@ -34,17 +34,31 @@ bool Palette_Of(const Picture& pic, std::vector<uint8_t>& palette, std::vector<u
   greyIndex.fill(-1);
   std::vector<std::pair<uint32_t, int>> others;
   palette.clear();
-  index.resize(static_cast<size_t>(pic.Width()) * pic.Height());
+  // The bounds in locals: the byte stores below may alias anything, the picture's size too.
+  const int width = pic.Width(), height = pic.Height();
+  index.resize(static_cast<size_t>(width) * height);
   uint8_t* out = index.data();
-  for (int y = 0; y < pic.Height(); ++y) {
+  for (int y = 0; y < height; ++y) {
     const uint8_t* p = pic.ScanLines[y];
-    for (int x = 0; x < pic.Width(); ++x, p += 3) {
+    const uint8_t* const end = p + 3 * static_cast<size_t>(width);
+    int last = -1;  // the index of the pixel before, for the runs of one colour
+    for (; p != end; p += 3) {
+      if (last >= 0) {
+        // The rest of a run of one colour in a tight loop: most of a picture is such runs.
+        const uint8_t b0 = p[-3], g0 = p[-2], r0 = p[-1];
+        const uint8_t k0 = static_cast<uint8_t>(last);
+        while (p != end && p[0] == b0 && p[1] == g0 && p[2] == r0) {
+          *out++ = k0;
+          p += 3;
+        }
+        if (p == end) break;
+      }
       const uint8_t b = p[0], g = p[1], r = p[2];
       int k;
       if (r == g && g == b) {
         k = greyIndex[r];
         if (k >= 0) {
-          *out++ = static_cast<uint8_t>(k);
+          *out++ = static_cast<uint8_t>(last = k);
           continue;
         }
         k = greyIndex[r] = static_cast<int>(palette.size() / 3);
@@ -54,7 +68,7 @@ bool Palette_Of(const Picture& pic, std::vector<uint8_t>& palette, std::vector<u
             std::find_if(others.begin(), others.end(),
                          [c](const std::pair<uint32_t, int>& e) { return e.first == c; });
         if (found != others.end()) {
-          *out++ = static_cast<uint8_t>(found->second);
+          *out++ = static_cast<uint8_t>(last = found->second);
           continue;
         }
         k = static_cast<int>(palette.size() / 3);
@@ -65,7 +79,7 @@ bool Palette_Of(const Picture& pic, std::vector<uint8_t>& palette, std::vector<u
         return false;
       }
       palette.insert(palette.end(), {r, g, b});
-      *out++ = static_cast<uint8_t>(k);
+      *out++ = static_cast<uint8_t>(last = k);
     }
   }
   return true;
@@ -92,9 +106,18 @@ void Png_Flush(png_structp) {}
 
 void Png_Warning(png_structp, png_const_charp) {}
 
-// Encodes the image into sink->bytes; false with sink->error set when libpng refused. Nothing
-// with a destructor lives in this frame, so the jump back from an error skips nothing.
-bool Encode_Png(const PngImage& image, const png_bytep* rows, PngSink* sink) {
+// The bits a pixel of the image takes in the file: a contour picture has a handful of greys, and
+// half a byte a pixel is half the bytes to compress.
+int Png_Depth(const PngImage& image) {
+  if (!image.Indexed()) return 8;
+  const size_t colours = image.palette.size() / 3;
+  return colours <= 2 ? 1 : colours <= 4 ? 2 : colours <= 16 ? 4 : 8;
+}
+
+// Encodes the image, its rows already at `depth` bits a pixel, into sink->bytes; false with
+// sink->error set when libpng refused. Nothing with a destructor lives in this frame, so the jump
+// back from an error skips nothing.
+bool Encode_Png(const PngImage& image, int depth, const png_bytep* rows, PngSink* sink) {
   png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, sink, Png_Error, Png_Warning);
   if (!png) {
     sink->error = "out of memory";
@@ -116,22 +139,17 @@ bool Encode_Png(const PngImage& image, const png_bytep* rows, PngSink* sink) {
   png_set_compression_level(png, 1);
   if (image.Indexed()) {
     const int colours = static_cast<int>(image.palette.size() / 3);
-    // A contour picture has a handful of greys: half a byte a pixel is half the bytes to
-    // compress. libpng packs the one-byte indices.
-    const int depth = colours <= 2 ? 1 : colours <= 4 ? 2 : colours <= 16 ? 4 : 8;
     png_set_IHDR(png, info, image.width, image.height, depth, PNG_COLOR_TYPE_PALETTE,
                  PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
     std::array<png_color, 256> entries;
     for (int k = 0; k < colours; ++k)
       entries[k] = {image.palette[3 * k], image.palette[3 * k + 1], image.palette[3 * k + 2]};
     png_set_PLTE(png, info, entries.data(), colours);
-    png_write_info(png, info);
-    if (depth < 8) png_set_packing(png);
   } else {
     png_set_IHDR(png, info, image.width, image.height, 8, PNG_COLOR_TYPE_RGB, PNG_INTERLACE_NONE,
                  PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
-    png_write_info(png, info);
   }
+  png_write_info(png, info);
   png_write_image(png, const_cast<png_bytepp>(rows));
   png_write_end(png, nullptr);
   png_destroy_write_struct(&png, &info);
@@ -184,12 +202,32 @@ PngImage Picture_To_Image(const Picture& pic, int scale) {
 }
 
 bool Write_Png(const PngImage& image, const std::string& path, std::string& error) {
+  const int depth = Png_Depth(image);
   const size_t rowBytes = static_cast<size_t>(image.width) * (image.Indexed() ? 1 : 3);
+  // Indices of fewer bits are packed here, the first pixel in the high bits of its byte, in one
+  // pass instead of libpng's pixel by pixel.
+  std::vector<uint8_t> packed;
+  size_t packedBytes = rowBytes;
+  if (depth < 8) {
+    const int perByte = 8 / depth;
+    packedBytes = (static_cast<size_t>(image.width) + perByte - 1) / perByte;
+    packed.resize(packedBytes * image.height);
+    uint8_t* dst = packed.data();
+    for (int y = 0; y < image.height; ++y) {
+      const uint8_t* src = image.pixels.data() + rowBytes * y;
+      for (int x = 0; x < image.width;) {
+        unsigned byte = 0;
+        for (int i = 0; i < perByte; ++i, ++x)
+          byte = (byte << depth) | (x < image.width ? src[x] : 0u);
+        *dst++ = static_cast<uint8_t>(byte);
+      }
+    }
+  }
+  const uint8_t* base = depth < 8 ? packed.data() : image.pixels.data();
   std::vector<png_bytep> rows(static_cast<size_t>(image.height));
-  for (int y = 0; y < image.height; ++y)
-    rows[y] = const_cast<png_bytep>(image.pixels.data() + rowBytes * y);
+  for (int y = 0; y < image.height; ++y) rows[y] = const_cast<png_bytep>(base + packedBytes * y);
   PngSink sink;
-  if (!Encode_Png(image, rows.data(), &sink)) {
+  if (!Encode_Png(image, depth, rows.data(), &sink)) {
     error = "the picture could not be encoded as PNG";
     return false;
   }

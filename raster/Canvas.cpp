@@ -34,6 +34,12 @@ inline void Put(uint8_t* row, int x, Color c) {
 }
 
 inline void PutRun(uint8_t* row, int from, int to, Color c) {  // [from, to)
+  if (to <= from) return;
+  // A grey (the window's face, white) is the same byte three times a pixel.
+  if (c.r == c.g && c.g == c.b) {
+    std::memset(row + 3 * from, c.r, static_cast<size_t>(3) * (to - from));
+    return;
+  }
   for (int x = from; x < to; ++x) Put(row, x, c);
 }
 
@@ -153,19 +159,31 @@ void Canvas::Ellipse(int x1, int y1, int x2, int y2) {
     const double rho = std::sqrt(e.Q(x, y));
     return rho > 0 ? dc * (1.0 - 1.0 / rho) : -std::min(e.rx, e.ry);
   };
+  // Every pixel of a row farther out than `reach` pixels from the centre (along x, scaled to
+  // the ellipse) is more than half the pen's width outside the curve: the distance along the ray
+  // is at least min(rx, ry) (rho - 1), so rho above 1 + half / min(rx, ry), plus a margin for
+  // rounding, is far enough. The scans below start there instead of at the box's edge; what they
+  // pass over they would neither paint nor stop at.
+  const double far = 1.0 + (half + 1e-6) / std::min(e.rx, e.ry);
   for (int y = by0; y < by1; ++y) {
     uint8_t* row = pic_->ScanLines[y];
+    const double v = (y + 0.5 - e.cy) / e.ry;
+    const double spare = far * far - v * v;
+    if (spare <= 0) continue;  // the whole row lies beyond the pen
+    const double reach = e.rx * std::sqrt(spare);
+    const int scanFrom = std::max(bx0, static_cast<int>(std::floor(e.cx - 0.5 - reach)) - 1);
+    const int scanTo = std::min(bx1 - 1, static_cast<int>(std::ceil(e.cx - 0.5 + reach)) + 1);
     // From both ends inward up to the inside, which is one run.
-    int x = bx0;
-    for (; x < bx1; ++x) {
+    int x = scanFrom;
+    for (; x <= scanTo; ++x) {
       const double d = dist(x, y);
       if (std::fabs(d) <= half)
         penAt(row, x, y);
       else if (d < 0)
         break;
     }
-    if (x >= bx1) continue;
-    int xr = bx1 - 1;
+    if (x > scanTo) continue;
+    int xr = scanTo;
     for (; xr > x; --xr) {
       const double d = dist(xr, y);
       if (std::fabs(d) <= half)
