@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <limits>
 #include <utility>
 
@@ -152,22 +153,47 @@ void contour_plot(Picture& pic, Canvas& canvas, ContourWork& work, int left, int
   // smallest corner lies below its largest corner; most cells of a smooth shading cannot and are
   // passed over (they would only set the pen, which is set here instead).
   float nextAbove[256];
+  // band[g]: how many levels lie below g. A level strictly between a cell's smallest and largest
+  // corner lies below the largest and not below the smallest, so a cell whose four corners share
+  // one band has none; comparing bands, a column at a time without branches, finds the few cells
+  // worth the exact test.
+  uint8_t band[256];
   for (int g = 0; g < 256; ++g) {
     nextAbove[g] = std::numeric_limits<float>::infinity();
-    for (int k = 0; k < n; ++k)
+    band[g] = 0;
+    for (int k = 0; k < n; ++k) {
       if (levels[k] > static_cast<float>(g)) nextAbove[g] = std::min(nextAbove[g], levels[k]);
+      if (levels[k] < static_cast<float>(g)) ++band[g];
+    }
   }
   canvas.pen.color = Black;
   canvas.brush.color = White;
+  uint8_t bands[2][GridHeight];
+  uint8_t* b0 = bands[0];
+  uint8_t* b1 = bands[1];
+  const int32_t* first = &work.Grid(left, 0);
+  for (int y = top; y < bottom; ++y) b0[y] = band[first[y]];
   for (int x = left; x < right - 1; ++x) {
     const int32_t* c0 = &work.Grid(x, 0);
     const int32_t* c1 = &work.Grid(x + 1, 0);
-    for (int y = top; y < bottom - 1; ++y) {
-      const int32_t cmin = std::min(std::min(c0[y], c1[y]), std::min(c0[y + 1], c1[y + 1]));
-      const int32_t cmax = std::max(std::max(c0[y], c1[y]), std::max(c0[y + 1], c1[y + 1]));
-      if (nextAbove[cmin] < static_cast<float>(cmax))
-        Contour_Cell_Lifted(canvas, work, x, y, levels, n);
+    for (int y = top; y < bottom; ++y) b1[y] = band[c1[y]];
+    // One byte a cell, non-zero where its corners' bands differ, scanned eight cells at a time.
+    uint8_t mixed[GridHeight + 8] = {};
+    for (int y = top; y < bottom - 1; ++y)
+      mixed[y] = static_cast<uint8_t>((b0[y] ^ b0[y + 1]) | (b0[y] ^ b1[y]) | (b0[y] ^ b1[y + 1]));
+    for (int y0 = top; y0 < bottom - 1; y0 += 8) {
+      uint64_t word;
+      std::memcpy(&word, mixed + y0, sizeof word);
+      if (word == 0) continue;
+      for (int y = y0; y < std::min(y0 + 8, bottom - 1); ++y) {
+        if (!mixed[y]) continue;
+        const int32_t cmin = std::min(std::min(c0[y], c1[y]), std::min(c0[y + 1], c1[y + 1]));
+        const int32_t cmax = std::max(std::max(c0[y], c1[y]), std::max(c0[y + 1], c1[y + 1]));
+        if (nextAbove[cmin] < static_cast<float>(cmax))
+          Contour_Cell_Lifted(canvas, work, x, y, levels, n);
+      }
     }
+    std::swap(b0, b1);
     gauge.AddProgress(1);
   }
 
