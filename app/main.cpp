@@ -19,7 +19,11 @@ namespace {
 std::string Window_Module() {
   std::string self(4096, '\0');
   const ssize_t n = ::readlink("/proc/self/exe", self.data(), self.size());
-  if (n <= 0 || static_cast<size_t>(n) >= self.size()) return "";
+  if (n <= 0) return "";
+  if (static_cast<size_t>(n) >= self.size()) {
+    errno = ENAMETOOLONG;
+    return "";
+  }
   const fs::path dir = fs::path(self.substr(0, static_cast<size_t>(n))).parent_path();
   const fs::path beside = dir / POLE_WINDOW_MODULE;
   std::error_code ec;

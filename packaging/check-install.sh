@@ -26,20 +26,23 @@ for f in "$prefix/bin/pole-figures" "$desktop" "$mime" "$icon" "$meta"; do
   [ -f "$f" ] || fail "not installed: ${f#"$prefix"/}"
 done
 
-# The program renders a file headless: the installed pictures match those of the build tree.
-# Usage: renders LABEL ROOT
+# The program renders a file headless, byte for byte the picture of the build tree's program.
+# Usage: renders LABEL PROGRAM
+sample="$(dirname "$0")/../tests/data/popla.epf"
+"$build/pole-figures" render --mode contours "$sample" -o "$work/want.png" ||
+  fail "the build tree's program did not render"
 renders() {
   rm -f "$work/render.png"
-  "$2/bin/pole-figures" render --mode contours "$(dirname "$0")/../tests/data/popla.epf" \
-    -o "$work/render.png" >"$work/render.log" 2>&1 || { cat "$work/render.log"; fail "$1 render"; return; }
-  file "$work/render.png" | grep -q 'PNG image data' || fail "$1 render wrote no PNG"
+  "$2" render --mode contours "$sample" -o "$work/render.png" >"$work/render.log" 2>&1 ||
+    { cat "$work/render.log"; fail "$1 render"; return; }
+  cmp -s "$work/render.png" "$work/want.png" || fail "$1 render wrote another picture"
 }
 
 # The installed program runs from its new place (no path into the build tree left in it): the
 # window module is found beside it under lib/, and the renderer needs nothing of it.
 [ "$("$prefix/bin/pole-figures" --version 2>&1)" = "pole-figures $version" ] ||
   fail "installed pole-figures --version"
-renders installed "$prefix"
+renders installed "$prefix/bin/pole-figures"
 for f in "$prefix/bin/pole-figures" "$module"; do
   [ -n "$f" ] && readelf -d "$f" | grep -E -q 'RPATH|RUNPATH' && fail "${f#"$prefix"/} keeps an RPATH"
 done
@@ -87,7 +90,7 @@ if cpack --config "$build/CPackConfig.cmake" -G DEB -B "$work/pkg" >"$work/cpack
     dpkg-deb -x "$deb" "$work/unpacked"
     [ "$("$work/unpacked/usr/bin/pole-figures" --version 2>&1)" = "pole-figures $version" ] ||
       fail "packaged pole-figures --version"
-    renders packaged "$work/unpacked/usr"
+    renders packaged "$work/unpacked/usr/bin/pole-figures"
   else
     fail "cpack made no pole-figures_${version}_*.deb"
   fi
