@@ -3,6 +3,7 @@
 #include <fcntl.h>
 #include <png.h>
 #include <unistd.h>
+#include <zlib.h>
 
 #include <algorithm>
 #include <array>
@@ -135,8 +136,10 @@ bool Encode_Png(const PngImage& image, int depth, const png_bytep* rows, PngSink
   }
   png_set_write_fn(png, sink, Png_Write, Png_Flush);
   // zlib's fastest level: compressing harder took most of the time of a picture, for files
-  // hardly smaller.
+  // hardly smaller. A picture of few colours (contours) is long runs of one colour: looking for
+  // runs alone is faster and even smaller there, though not for the greys of a shading.
   png_set_compression_level(png, 1);
+  if (depth < 8) png_set_compression_strategy(png, Z_RLE);
   if (image.Indexed()) {
     const int colours = static_cast<int>(image.palette.size() / 3);
     png_set_IHDR(png, info, image.width, image.height, depth, PNG_COLOR_TYPE_PALETTE,
