@@ -138,6 +138,19 @@ TEST_F(RenderFiles, AnOutputThatCannotBeReplacedFails) {
   EXPECT_EQ(Entries(dir.path()), QStringList{"taken.png"});
 }
 
+// An output folder that cannot be made (a file stands in its way) stops the batch before any
+// picture is drawn, naming the folder.
+TEST_F(RenderFiles, AnOutputFolderThatCannotBeMadeStopsTheBatch) {
+  {
+    QFile blocker(In("taken"));
+    ASSERT_TRUE(blocker.open(QIODevice::WriteOnly));
+  }
+  const RenderRun r = Run_Render({real, "-d", "taken/pics"}, dir.path());
+  EXPECT_EQ(r.exitCode, 1);
+  EXPECT_EQ(r.err, QByteArray("taken/pics: cannot create the folder\n"));
+  EXPECT_EQ(Entries(dir.path()), QStringList{"taken"});
+}
+
 // The batch is the same whatever the number of jobs, and each picture is its file's alone.
 TEST_F(RenderFiles, JobsDoNotChangeThePictures) {
   QStringList inputs;
@@ -173,11 +186,13 @@ TEST_F(RenderFiles, JobsDoNotChangeThePictures) {
 // reads back as it was, also enlarged.
 TEST_F(RenderFiles, ImagesKeepEveryColour) {
   for (int colours : {2, 3, 5, 16, 17, 256, 257, 600}) {
+    // Also a picture whose rows end inside a byte of packed indices.
+    const int width = colours < 20 ? 13 : PictureWidth, height = colours < 20 ? 5 : PictureHeight;
     SCOPED_TRACE(colours);
     Picture pic;
-    pic.SetSize(PictureWidth, PictureHeight);
-    for (int y = 0; y < PictureHeight; ++y)
-      for (int x = 0; x < PictureWidth; ++x) {
+    pic.SetSize(width, height);
+    for (int y = 0; y < height; ++y)
+      for (int x = 0; x < width; ++x) {
         const int k = (x * 7 + y * 13) % colours;
         // Greys first, then colours of their own.
         pic.SetPixel(x, y,
