@@ -272,15 +272,15 @@ INSTANTIATE_TEST_SUITE_P(Columns, HeaderField,
 // --- ring shapes and figure boundaries ----------------------------------------------------------
 
 TEST(PoleFigureReader, RingWithoutValuesReadsNoDataLine) {
-  // nB = trunc(2 / 5) = 0: the empty line directly follows the header line
+  // nB = trunc(2 / 5) = 0: the empty line directly follows the header line. A ring without values
+  // has nothing to draw, so the figure is read past but not marked loaded.
   const std::string text = "t" + kCRLF +
                            HeaderText("(111)", "  5.0", " 10.0", "  5.0", "  2.0", "    1") +
                            kCRLF + kCRLF + Figure("(110)", kSmall, Marked(4));
-  PoleFigureStore store;
+  PoleFigureStore store = PrefilledStore();
   LoadText(store, text);
-  ASSERT_EQ(store.PFLoaded[0], 1);
-  ASSERT_EQ(store.PFData[0].size(), 4u);
-  for (const auto& ring : store.PFData[0]) EXPECT_EQ(ring, std::vector<double>{0.0});
+  EXPECT_EQ(store.PFLoaded[0], 0);
+  EXPECT_TRUE(store.PFData[0].empty());
   EXPECT_EQ(store.PFMax[0], 0.0);
   ASSERT_EQ(store.PFLoaded[1], 1);
   EXPECT_EQ(store.PFData[1][2][17], Marked(4)(2, 17));
@@ -393,7 +393,7 @@ TEST(PoleFigureReader, BareLineFeedsReadLikeCarriageReturnLineFeeds) {
                            Figure("(100)", Header{5.0, 10.0, 5.0, 2.0, 1}, Marked(3));  // nB = 0
   PoleFigureStore crlf, lf, mixed;
   LoadText(crlf, text);
-  ASSERT_EQ(crlf.PFLoaded, (std::array<uint8_t, 3>{1, 1, 1}));
+  ASSERT_EQ(crlf.PFLoaded, (std::array<uint8_t, 3>{1, 1, 0}));  // nB = 0 is read past, not drawn
   LoadText(lf, ToBareLF(text));
   ExpectSameStore(lf, crlf);
   // every other line end bare

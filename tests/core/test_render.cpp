@@ -121,6 +121,14 @@ void RefDrawInterpolated(Picture& pic, const PoleFigureStore& st, int f, double 
   pic.SetGrey(static_cast<int>(cx - 1), static_cast<int>(cy - 1), k);
 }
 
+// What the straightforward renderers leave inside figure f's square only: the fast renderers
+// clip every figure to its own 220 x 220 square.
+void KeepSquare(Picture& pic, int f) {
+  for (int y = 0; y < pic.Height(); ++y)
+    for (int x = 0; x < pic.Width(); ++x)
+      if (x < 220 * f || x >= 220 * f + 220) pic.SetPixel(x, y, kMarker);
+}
+
 // ---- Fixtures
 
 Picture MarkedPicture() {
@@ -258,7 +266,7 @@ TEST(RenderGauge, ZeroStepCountsNothing) {
   st.AlphaStep[1] = 0.0;
   CountingGauge gauge;
   Setup_Progress_for_PF(st, true, gauge);
-  EXPECT_EQ(gauge.MaxValue(), 18 + 400);
+  EXPECT_EQ(gauge.MaxValue(), 18 + 200);  // the undrawable figure counts no contour share either
 }
 
 // ---- Geometry shared by both renderers
@@ -483,13 +491,15 @@ TEST(RenderReference, BothModesMatchPixelForPixel) {
                            Mode{"shading", Draw_Interpolated, RefDrawInterpolated, 100}}) {
     unsigned seed = mode.seed;
     for (const Header& h : kHeaders) {
+      const int f = std::clamp(static_cast<int>(h.cx) / 220, 0, 2);  // the square of the centre
       PoleFigureStore st;
-      SetFigure(st, 0, h.aStep, h.aMax, h.bStep, h.bMax, 7.25);
-      FillRandom(st, 0, seed++);
+      SetFigure(st, f, h.aStep, h.aMax, h.bStep, h.bMax, 7.25);
+      FillRandom(st, f, seed++);
       Picture fast = MarkedPicture(), ref = MarkedPicture();
       CountingGauge gauge;
-      mode.draw(fast, st, 0, h.cx, h.cy, gauge);
-      mode.ref(ref, st, 0, h.cx, h.cy);
+      mode.draw(fast, st, f, h.cx, h.cy, gauge);
+      mode.ref(ref, st, f, h.cx, h.cy);
+      KeepSquare(ref, f);
       EXPECT_TRUE(SamePixels(fast, ref)) << mode.name << ": " << h.what;
     }
   }
@@ -530,10 +540,10 @@ TEST(RenderEdge, ZeroMaximumDrawsWhite) {
   }
 }
 
-TEST(RenderEdge, FarReachingHeaderStaysInThePicture) {
+TEST(RenderEdge, FarReachingHeaderStaysInItsSquare) {
   // Up to 175 (and to 180) degrees the outer cells lie thousands of pixels out: what lands in the
-  // picture is drawn, nothing else is written, and the walk towards the infinite radius of 180
-  // degrees ends.
+  // figure's own square is drawn, nothing else is written, and the walk towards the infinite
+  // radius of 180 degrees ends.
   for (double aMax : {120.0, 170.0, 175.0, 178.0}) {
     PoleFigureStore st;
     SetFigure(st, 0, 5.0, aMax, 5.0, 360.0, 10.0);
@@ -545,16 +555,20 @@ TEST(RenderEdge, FarReachingHeaderStaysInThePicture) {
         Draw_Interpolated(pic, st, 0, kCx, kCy, gauge);
       else
         Draw_NoInterpolated(pic, st, 0, kCx, kCy, gauge);
-      int farOut = 0;  // written pixels beyond the figure's own square
-      for (int y = 0; y < pic.Height(); ++y)
-        for (int x = 230; x < pic.Width(); ++x) farOut += !(pic.Pixel(x, y) == kMarker);
-      EXPECT_GT(farOut, 500) << aMax << " " << shading;
+      int farOut = 0, rim = 0;  // written pixels beyond the square, and on its right column
+      for (int y = 0; y < pic.Height(); ++y) {
+        for (int x = 220; x < pic.Width(); ++x) farOut += !(pic.Pixel(x, y) == kMarker);
+        rim += !(pic.Pixel(219, y) == kMarker);
+      }
+      EXPECT_EQ(farOut, 0) << aMax << " " << shading;
+      EXPECT_GT(rim, 100) << aMax << " " << shading;
       if (aMax <= 170) {  // the straightforward walk is still short enough to compare
         Picture ref = MarkedPicture();
         if (shading)
           RefDrawInterpolated(ref, st, 0, kCx, kCy);
         else
           RefDrawCells(ref, st, 0, kCx, kCy);
+        KeepSquare(ref, 0);
         EXPECT_TRUE(SamePixels(pic, ref)) << aMax << " " << shading;
       }
     }
