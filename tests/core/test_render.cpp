@@ -269,6 +269,31 @@ TEST(RenderGauge, ZeroStepCountsNothing) {
   EXPECT_EQ(gauge.MaxValue(), 18 + 200);  // the undrawable figure counts no contour share either
 }
 
+TEST(RenderGauge, FillsInEveryModeWhateverTheQuotients) {
+  struct Case {
+    const char* what;
+    double aStep, aMax;
+  };
+  // Fractional quotients used to add up to more steps than the figures advance.
+  const Case cases[] = {{"usual", 5, 90},   {"18.5 rings", 4, 74}, {"0.5 rings", 10, 5},
+                        {"one ring", 5, 0}, {"7.9 rings", 10, 79}, {"beyond the equator", 5, 180}};
+  for (const Case& c : cases)
+    for (int mode = 0; mode < 2; ++mode) {
+      PoleFigureStore st;
+      for (int f = 0; f < 3; ++f) SetFigure(st, f, c.aStep, c.aMax, 5.0, 360.0, 10.0, 4.0);
+      Picture pic = MarkedPicture();
+      CountingGauge gauge;
+      Setup_Progress_for_PF(st, false, gauge);
+      for (int f = 0; f < 3; ++f)
+        if (mode == 0)
+          Draw_NoInterpolated(pic, st, f, 120 + 220 * f, 110, gauge);
+        else
+          Draw_Interpolated(pic, st, f, 120 + 220 * f, 110, gauge);
+      EXPECT_EQ(gauge.Progress(), gauge.MaxValue()) << c.what << (mode ? " shading" : " cells");
+      EXPECT_GE(gauge.advances, gauge.MaxValue()) << c.what;
+    }
+}
+
 // ---- Geometry shared by both renderers
 
 TEST(RenderGeometry, StereoRadius) {
@@ -459,6 +484,38 @@ TEST(InterpolatedRender, SeamWedgeOnePixelLowerInwardOfTheOuterBand) {
       }
 }
 
+TEST(InterpolatedRender, OneRingOrOneValueIsShadedByTheRemainingPasses) {
+  // AlphaMax 0 leaves the main and seam passes nothing to loop over (m = -1); a beta extent of
+  // one step leaves the main pass without a patch (n = 0). The outer band, the seams and the
+  // centre block still shade the figure from its nodes.
+  struct Case {
+    const char* what;
+    double aStep, aMax, bStep, bMax;
+    double reach;  // pixels from the centre the shading must reach
+  };
+  // The outer band of one ring ends at hA * 18 / 7 degrees, hA = trunc(AlphaStep / 2).
+  const Case cases[] = {{"one ring", 5, 0, 5, 360, StereoRadius(2 * 18.0 / 7) - 1},
+                        {"one ring, coarse", 10, 0, 10, 360, StereoRadius(5 * 18.0 / 7) - 1},
+                        {"one value per ring", 5, 90, 5, 5, 90}};
+  unsigned seed = 300;
+  for (const Case& c : cases) {
+    PoleFigureStore st;
+    SetFigure(st, 1, c.aStep, c.aMax, c.bStep, c.bMax, 7.0);
+    FillRandom(st, 1, seed++);
+    Picture fast = MarkedPicture(), ref = MarkedPicture();
+    CountingGauge gauge;
+    Draw_Interpolated(fast, st, 1, 340, 110, gauge);
+    RefDrawInterpolated(ref, st, 1, 340, 110);
+    EXPECT_TRUE(SamePixels(fast, ref)) << c.what;
+    double farthest = 0;
+    for (int y = 0; y < 220; ++y)
+      for (int x = 220; x < 440; ++x)
+        if (!(fast.Pixel(x, y) == kMarker))
+          farthest = std::max(farthest, std::hypot(x + 0.5 - 340, y + 0.5 - 110));
+    EXPECT_GE(farthest, c.reach) << c.what;
+  }
+}
+
 // ---- Pixel for pixel against the straightforward renderers
 
 struct Header {
@@ -575,6 +632,53 @@ TEST(RenderEdge, FarReachingHeaderStaysInItsSquare) {
   }
 }
 
+TEST(RenderEdge, FigureBeyondTheEquatorLeavesItsNeighboursAlone) {
+  // AlphaMax 180 in the middle slot: its outer rings lie far beyond its square. The squares of
+  // the other two figures must come out as they do without it.
+  for (bool shading : {false, true}) {
+    PoleFigureStore st;
+    SetUsual(st, 0, 10.0);
+    SetFigure(st, 1, 5.0, 180.0, 5.0, 360.0, 10.0);
+    SetUsual(st, 2, 10.0);
+    for (int f = 0; f < 3; ++f) FillRandom(st, f, 40 + f);
+    Picture with = MarkedPicture(), without = MarkedPicture();
+    CountingGauge gauge;
+    for (int f = 0; f < 3; ++f) {
+      const double cx = 120 + 220 * f;
+      if (shading) {
+        Draw_Interpolated(with, st, f, cx, 110, gauge);
+        if (f != 1) Draw_Interpolated(without, st, f, cx, 110, gauge);
+      } else {
+        Draw_NoInterpolated(with, st, f, cx, 110, gauge);
+        if (f != 1) Draw_NoInterpolated(without, st, f, cx, 110, gauge);
+      }
+    }
+    int changed = 0, middle = 0;
+    for (int y = 0; y < 220; ++y)
+      for (int x = 0; x < 680; ++x) {
+        if (x >= 220 && x < 440)
+          middle += !(with.Pixel(x, y) == kMarker);
+        else
+          changed += !(with.Pixel(x, y) == without.Pixel(x, y));
+      }
+    EXPECT_EQ(changed, 0) << shading;
+    EXPECT_GT(middle, 45000) << shading;  // the far rings fill most of the middle square
+  }
+  // The single-cell primitives clip to the box they are given.
+  Picture pic = MarkedPicture();
+  const PixelBox box{100, 50, 140, 90};
+  Circle_Pole(pic, 0, 0, 170, 0, 360, kCx, kCy, box);
+  Circle_Pole_Tex(pic, 0, 170, 0, 360, 9, 9, 9, 9, 400, 100, FigureSquare(1));
+  int inside = 0, outside = 0;
+  for (int y = 0; y < 220; ++y)
+    for (int x = 0; x < 680; ++x) {
+      const bool in = (x >= 100 && x < 140 && y >= 50 && y < 90) || (x >= 220 && x < 440);
+      (in ? inside : outside) += !(pic.Pixel(x, y) == kMarker);
+    }
+  EXPECT_EQ(outside, 0);
+  EXPECT_GT(inside, 40 * 40 + 40000);
+}
+
 TEST(RenderEdge, DamagedHeadersDrawNothing) {
   struct Case {
     const char* what;
@@ -591,6 +695,11 @@ TEST(RenderEdge, DamagedHeadersDrawNothing) {
       {"NaN", std::nan(""), 90, 5, 360},
       {"infinite extent", 5, INFINITY, 5, 360},
       {"absurdly fine steps", 0.001, 360, 0.001, 360},
+      {"tilts beyond one turn", 5, 400, 5, 360},
+      // quotients far below any int: truncating them would overflow
+      {"hugely negative alpha extent", 5, -1e12, 5, 360},
+      {"hugely negative beta extent", 5, 90, 5, -1e12},
+      {"hugely negative over a tiny step", 1e-300, -1e-10, 5, 360},
   };
   for (const Case& c : cases) {
     PoleFigureStore st;
