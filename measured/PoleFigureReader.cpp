@@ -293,6 +293,7 @@ PFLoadResult Load_PF_File(PoleFigureStore& store, const std::string& path) {
   } else {
     // At most the size found now, read once into one buffer that the parser reads in place; a
     // file that shrinks meanwhile gives what it still has, one that grows is read only so far.
+    // O_NONBLOCK changes nothing for the reads of a regular file, so it stays set.
     result.fileSize = st.st_size;
     std::vector<uint8_t> bytes(static_cast<size_t>(st.st_size));
     size_t got = 0;
