@@ -34,7 +34,7 @@ build() {
   local tmpbin
   tmpbin="$(mktemp "$out/$name.XXXXXX")"
   # shellcheck disable=SC2046
-  "$cxx" -std=c++20 -g -O1 -fno-omit-frame-pointer \
+  "$cxx" -std=c++20 -g -O2 -fno-omit-frame-pointer \
     -fsanitize=fuzzer,address,undefined -fno-sanitize-recover=all \
     -Wall -Wextra -I"$repo" $(sources_for "$1") -o "$tmpbin"
   mv -f "$tmpbin" "$out/$name"
