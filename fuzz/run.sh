@@ -21,23 +21,48 @@ case "$which" in
   *) echo "unknown target: $which (reader, render or all)" >&2; exit 2 ;;
 esac
 
-sources_for() {
-  case "$1" in
-    reader) echo "$repo/fuzz/fuzz_reader.cpp $repo/measured/PoleFigureReader.cpp $repo/measured/FigureHeader.cpp" ;;
-    render) echo "$repo/fuzz/fuzz_render.cpp $(ls "$repo"/measured/*.cpp "$repo"/raster/*.cpp | tr '\n' ' ') $repo/poles/Frames.cpp" ;;
-  esac
-}
+flags=(-std=c++20 -g -O2 -fno-omit-frame-pointer -fsanitize=address,undefined
+  -fno-sanitize-recover=all -Wall -Wextra -I"$repo")
 
 build() {
-  local name="fuzz_$1"
-  # Build into a private name first so concurrent runs never execute a half-written binary.
-  local tmpbin
-  tmpbin="$(mktemp "$out/$name.XXXXXX")"
-  # shellcheck disable=SC2046
-  "$cxx" -std=c++20 -g -O2 -fno-omit-frame-pointer \
-    -fsanitize=fuzzer,address,undefined -fno-sanitize-recover=all \
-    -Wall -Wextra -I"$repo" $(sources_for "$1") -o "$tmpbin"
-  mv -f "$tmpbin" "$out/$name"
+  local name="fuzz_$1" objs
+  objs="$(mktemp -d "$out/$name.objs.XXXXXX")"
+  # The reader is built with comparison tracing, which steers the fuzzer through the header
+  # fields; the renderers only get coverage counters: tracing every comparison of their pixel
+  # loops would cost most of the run time and tell the fuzzer nothing about the bytes.
+  local traced=("$repo/measured/PoleFigureReader.cpp" "$repo/measured/FigureHeader.cpp")
+  local plain=()
+  if [ "$1" = reader ]; then
+    traced+=("$repo/fuzz/fuzz_reader.cpp")
+  else
+    plain=("$repo/fuzz/fuzz_render.cpp" "$repo/poles/Frames.cpp" "$repo"/raster/*.cpp)
+    for f in "$repo"/measured/*.cpp; do
+      case "$f" in */PoleFigureReader.cpp | */FigureHeader.cpp) ;; *) plain+=("$f") ;; esac
+    done
+  fi
+  local pids=() i=0 src
+  for src in "${traced[@]}"; do
+    "$cxx" "${flags[@]}" -fsanitize=fuzzer-no-link -c "$src" -o "$objs/$i.o" &
+    pids+=($!)
+    i=$((i + 1))
+  done
+  for src in "${plain[@]}"; do
+    "$cxx" "${flags[@]}" -fsanitize=fuzzer-no-link -fno-sanitize-coverage=trace-cmp \
+      -c "$src" -o "$objs/$i.o" &
+    pids+=($!)
+    i=$((i + 1))
+  done
+  local failed=0 pid
+  for pid in "${pids[@]}"; do wait "$pid" || failed=1; done
+  # Link into a private name first so concurrent runs never execute a half-written binary, and
+  # never run a binary left from an earlier build when this one fails.
+  if [ "$failed" = 0 ] && "$cxx" "${flags[@]}" -fsanitize=fuzzer "$objs"/*.o -o "$objs/$name"; then
+    mv -f "$objs/$name" "$out/$name"
+  else
+    failed=1
+  fi
+  rm -rf "$objs"
+  return "$failed"
 }
 
 seed_corpus() {
