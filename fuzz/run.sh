@@ -40,19 +40,22 @@ build() {
       case "$f" in */PoleFigureReader.cpp | */FigureHeader.cpp) ;; *) plain+=("$f") ;; esac
     done
   fi
-  local pids=() i=0 src
-  for src in "${traced[@]}"; do
-    "$cxx" "${flags[@]}" -fsanitize=fuzzer-no-link -c "$src" -o "$objs/$i.o" &
+  # One compiler per core at a time.
+  local pids=() i=0 src failed=0 pid
+  local jobs="${FUZZ_JOBS:-$(nproc 2>/dev/null || echo 2)}"
+  compile() {
+    "$cxx" "${flags[@]}" -fsanitize=fuzzer-no-link "$@" &
     pids+=($!)
     i=$((i + 1))
-  done
+    if [ "${#pids[@]}" -ge "$jobs" ]; then
+      wait "${pids[0]}" || failed=1
+      pids=("${pids[@]:1}")
+    fi
+  }
+  for src in "${traced[@]}"; do compile -c "$src" -o "$objs/$i.o"; done
   for src in "${plain[@]}"; do
-    "$cxx" "${flags[@]}" -fsanitize=fuzzer-no-link -fno-sanitize-coverage=trace-cmp \
-      -c "$src" -o "$objs/$i.o" &
-    pids+=($!)
-    i=$((i + 1))
+    compile -fno-sanitize-coverage=trace-cmp -c "$src" -o "$objs/$i.o"
   done
-  local failed=0 pid
   for pid in "${pids[@]}"; do wait "$pid" || failed=1; done
   # Link into a private name first so concurrent runs never execute a half-written binary, and
   # never run a binary left from an earlier build when this one fails.
