@@ -38,10 +38,6 @@
 #include "compose/Compose.h"
 #include "compose/Readout.h"
 #include "geometry/Miller.h"
-#include "measured/Contour.h"
-#include "measured/Render.h"
-#include "poles/Figures.h"
-#include "poles/Frames.h"
 #include "poles/Poles.h"
 
 namespace {
@@ -145,7 +141,6 @@ TForm1::TForm1(PlatformServices& platform, QWidget* parent)
     : QWidget(parent, Qt::Window | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
                           Qt::WindowCloseButtonHint | Qt::MSWindowsFixedSizeDialogHint),
       platform_(platform),
-      bitmapCanvas_(Process.FigureBitmap),
       surfaceCanvas_(surface_) {
   surface_.SetSize(PictureWidth, PictureHeight);
   BuildControls();

@@ -56,13 +56,7 @@ class Monkey : public WindowTest {
     for (char& c : bytes) c = static_cast<char>(rng() & 0xff);
     return bytes;
   }
-  QString Write(const char* name, const QByteArray& bytes) {
-    const QString path = dir.filePath(QLatin1String(name));
-    QFile f(path);
-    EXPECT_TRUE(f.open(QIODevice::WriteOnly));
-    f.write(bytes);
-    return path;
-  }
+  QString Write(const char* name, const QByteArray& bytes) { return WriteFile(dir, name, bytes); }
   int Pick(int n) { return std::uniform_int_distribution<int>(0, n - 1)(rng); }
 
   // One random user event; returns what it was, for the failure message.

@@ -33,13 +33,7 @@ class Watchdog {
 
 class Loading : public WindowTest {
  protected:
-  QString Write(const char* name, const QByteArray& bytes) {
-    const QString path = dir.filePath(QLatin1String(name));
-    QFile f(path);
-    EXPECT_TRUE(f.open(QIODevice::WriteOnly));
-    f.write(bytes);
-    return path;
-  }
+  QString Write(const char* name, const QByteArray& bytes) { return WriteFile(dir, name, bytes); }
   void Load(const QString& path) {
     Watchdog guard(20);
     platform.fileAnswers << path;
