@@ -38,10 +38,6 @@
 #include "compose/Compose.h"
 #include "compose/Readout.h"
 #include "geometry/Miller.h"
-#include "measured/Contour.h"
-#include "measured/Render.h"
-#include "poles/Figures.h"
-#include "poles/Frames.h"
 #include "poles/Poles.h"
 
 namespace {
@@ -145,7 +141,6 @@ TForm1::TForm1(PlatformServices& platform, QWidget* parent)
     : QWidget(parent, Qt::Window | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
                           Qt::WindowCloseButtonHint | Qt::MSWindowsFixedSizeDialogHint),
       platform_(platform),
-      bitmapCanvas_(Process.FigureBitmap),
       surfaceCanvas_(surface_) {
   surface_.SetSize(PictureWidth, PictureHeight);
   BuildControls();
@@ -503,16 +498,61 @@ void TForm1::BLoadClick(QObject* Sender) {
   Open_PF_File(Sender, OpenDialog->FileName);
 }
 
+// Why a file was not read, in the window's language: the reader's own text for what the system
+// said, a translation for the kinds of file it refuses.
+static QString RefusalReason(const PFLoadResult& result, bool english) {
+  const char* polish = nullptr;
+  switch (result.refusal) {
+    case PFRefusal::Directory:
+      polish = "jest katalogiem";
+      break;
+    case PFRefusal::NamedPipe:
+      polish = "jest potokiem nazwanym (FIFO)";
+      break;
+    case PFRefusal::CharacterDevice:
+      polish = "jest urządzeniem znakowym";
+      break;
+    case PFRefusal::BlockDevice:
+      polish = "jest urządzeniem blokowym";
+      break;
+    case PFRefusal::Socket:
+      polish = "jest gniazdem";
+      break;
+    case PFRefusal::NotRegular:
+      polish = "nie jest zwykłym plikiem";
+      break;
+    case PFRefusal::TooLarge:
+      if (!english)
+        return QStringLiteral("ma %1 MiB (%2 bajtów), więcej niż limit %3 MiB")
+            .arg(static_cast<double>(result.fileSize) / (1024.0 * 1024.0), 0, 'f', 1)
+            .arg(result.fileSize)
+            .arg(kPFMaxFileBytes / (1024 * 1024));
+      break;
+    default:
+      break;
+  }
+  if (!english && polish) return QString::fromUtf8(polish);
+  return QString::fromLocal8Bit(result.error.c_str());
+}
+
 void TForm1::Open_PF_File(QObject* Sender, const QString& path) {
   OpenDialog->FileName = path;
   const PFLoadResult result = Load_PF_File(Process.Store, QFile::encodeName(path).toStdString());
+  const bool english = Process.LanguageFlag == 1;
   if (!result.opened) {
-    const QString reason = QString::fromLocal8Bit(result.error.c_str());
-    const QString text = Process.LanguageFlag == 1
-                             ? QStringLiteral("Cannot open the file \"%1\": %2")
-                             : QStringLiteral("Nie można otworzyć pliku \"%1\": %2");
+    const QString reason = RefusalReason(result, english);
+    const QString text = english ? QStringLiteral("Cannot open the file \"%1\": %2")
+                                 : QStringLiteral("Nie można otworzyć pliku \"%1\": %2");
     platform_.MessageBox(this, MsgIcon::Warning, text.arg(OpenDialog->FileName, reason),
                          MsgButton::Ok);
+  } else if (Process.Store.PFLoaded == std::array<uint8_t, 3>{0, 0, 0}) {
+    // Opened, but nothing in it can be drawn: say so rather than clear the picture silently.
+    const QString text = english
+                             ? QStringLiteral("No pole figure could be read from the file \"%1\".")
+                             : QString::fromUtf8(
+                                   "Z pliku \"%1\" nie udało się odczytać żadnej figury "
+                                   "biegunowej.");
+    platform_.MessageBox(this, MsgIcon::Warning, text.arg(OpenDialog->FileName), MsgButton::Ok);
   }
   Process.FrameReady = 0;
   Process.MeasuredShown = 1;

@@ -246,7 +246,6 @@ class TForm1 : public QWidget {
 
   PlatformServices& platform_;
   TForm2* Form2 = nullptr;
-  Canvas bitmapCanvas_;  // draws into FigureBitmap
   Picture surface_;
   Canvas surfaceCanvas_;
   FigureView* view_;

@@ -27,6 +27,10 @@ void Check_Store(const PoleFigureStore& store) {
     Require(store.PFLoaded[s] <= 1, "flag is 0 or 1", s);
     const auto& rings = store.PFData[s];
     if (store.PFLoaded[s]) Require(!rings.empty(), "a loaded slot holds rings", s);
+    if (store.PFLoaded[s])
+      Require(PF_Header_Drawable(store.AlphaStep[s], store.AlphaMax[s], store.BetaStep[s],
+                                 store.BetaMax[s]),
+              "a loaded figure is one the renderers draw", s);
     if (rings.empty()) continue;
     Require(store.AlphaStep[s] > 0.0 && store.BetaStep[s] > 0.0, "steps positive", s);
     Require(store.PFDivisor[s] != 0, "divisor not zero", s);

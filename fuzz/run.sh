@@ -1,41 +1,102 @@
 #!/usr/bin/env bash
-# Builds the pole-figure reader fuzzer with clang (libFuzzer, ASan, UBSan) into build-fuzz/ and
-# runs it for SECONDS on a fresh corpus seeded from the real files in tests/data.
-# Usage: fuzz/run.sh [SECONDS]   (default 60). Exits non-zero on any crash, leak or hang.
+# Builds the libFuzzer targets with clang (libFuzzer, ASan, UBSan) into build-fuzz/ and runs them
+# for SECONDS each on a fresh corpus seeded from the real files in tests/data.
+#   reader: the pole-figure reader alone, with checks on the store it leaves;
+#   render: the reader and every renderer, drawing into a picture whose rows are separate blocks.
+# Usage: fuzz/run.sh [SECONDS] [reader|render|all]   (defaults 60, all).
+# Exits non-zero on any crash, leak, hang or broken invariant.
 set -euo pipefail
 
 seconds="${1:-60}"
+which="${2:-all}"
 repo="$(cd "$(dirname "$0")/.." && pwd)"
 out="$repo/build-fuzz"
 cxx="${FUZZ_CXX:-$(command -v clang++ || command -v clang++-14)}"
 mkdir -p "$out"
 
-# Build into a private name first so concurrent runs never execute a half-written binary.
-tmpbin="$(mktemp "$out/fuzz_reader.XXXXXX")"
-"$cxx" -std=c++20 -g -O1 -fno-omit-frame-pointer \
-  -fsanitize=fuzzer,address,undefined -fno-sanitize-recover=all \
-  -Wall -Wextra -I"$repo" \
-  "$repo/fuzz/fuzz_reader.cpp" "$repo/measured/PoleFigureReader.cpp" -o "$tmpbin"
-mv -f "$tmpbin" "$out/fuzz_reader"
+case "$which" in
+  reader) targets=(reader) ;;
+  render) targets=(render) ;;
+  all) targets=(reader render) ;;
+  *) echo "unknown target: $which (reader, render or all)" >&2; exit 2 ;;
+esac
 
-corpus="$(mktemp -d "${TMPDIR:-/tmp}/pf_fuzz_corpus.XXXXXX")"
-artifacts="$out/artifacts"
-mkdir -p "$artifacts"
-trap 'rm -rf "$corpus"' EXIT
+flags=(-std=c++20 -g -O2 -fno-omit-frame-pointer -fsanitize=address,undefined
+  -fno-sanitize-recover=all -Wall -Wextra -I"$repo")
 
-find "$repo/tests/data" -maxdepth 1 -type f ! -name '*.md' -exec cp {} "$corpus/" \;
-# A generated seed in the usual layout, so the run never starts from nothing.
-{
-  printf 'seed figure\r\n(111)  5.0 10.0 20.0360.0 1 1 2 1 3    1    0\r\n'
-  for ring in 0 1 2; do
-    printf ' '
-    for value in $(seq 0 17); do printf '%4d' $((ring * 100 + value)); done
-    printf '\r\n'
+build() {
+  local name="fuzz_$1" objs
+  objs="$(mktemp -d "$out/$name.objs.XXXXXX")"
+  # The reader is built with comparison tracing, which steers the fuzzer through the header
+  # fields; the renderers only get coverage counters: tracing every comparison of their pixel
+  # loops would cost most of the run time and tell the fuzzer nothing about the bytes.
+  local traced=("$repo/measured/PoleFigureReader.cpp" "$repo/measured/FigureHeader.cpp")
+  local plain=()
+  if [ "$1" = reader ]; then
+    traced+=("$repo/fuzz/fuzz_reader.cpp")
+  else
+    plain=("$repo/fuzz/fuzz_render.cpp" "$repo/poles/Frames.cpp" "$repo"/raster/*.cpp)
+    for f in "$repo"/measured/*.cpp; do
+      case "$f" in */PoleFigureReader.cpp | */FigureHeader.cpp) ;; *) plain+=("$f") ;; esac
+    done
+  fi
+  # One compiler per core at a time.
+  local pids=() i=0 src failed=0 pid
+  local jobs="${FUZZ_JOBS:-$(nproc 2>/dev/null || echo 2)}"
+  compile() {
+    "$cxx" "${flags[@]}" -fsanitize=fuzzer-no-link "$@" &
+    pids+=($!)
+    i=$((i + 1))
+    if [ "${#pids[@]}" -ge "$jobs" ]; then
+      wait "${pids[0]}" || failed=1
+      pids=("${pids[@]:1}")
+    fi
+  }
+  for src in "${traced[@]}"; do compile -c "$src" -o "$objs/$i.o"; done
+  for src in "${plain[@]}"; do
+    compile -fno-sanitize-coverage=trace-cmp -c "$src" -o "$objs/$i.o"
   done
-  printf '\r\n'
-} > "$corpus/generated.pf"
+  for pid in "${pids[@]}"; do wait "$pid" || failed=1; done
+  # Link into a private name first so concurrent runs never execute a half-written binary, and
+  # never run a binary left from an earlier build when this one fails.
+  if [ "$failed" = 0 ] && "$cxx" "${flags[@]}" -fsanitize=fuzzer "$objs"/*.o -o "$objs/$name"; then
+    mv -f "$objs/$name" "$out/$name"
+  else
+    failed=1
+  fi
+  rm -rf "$objs"
+  return "$failed"
+}
+
+seed_corpus() {
+  local corpus="$1"
+  find "$repo/tests/data" -maxdepth 1 -type f ! -name '*.md' -exec cp {} "$corpus/" \;
+  # A generated seed in the usual layout, so the run never starts from nothing.
+  {
+    printf 'seed figure\r\n(111)  5.0 10.0 20.0360.0 1 1 2 1 3    1    0\r\n'
+    for ring in 0 1 2; do
+      printf ' '
+      for value in $(seq 0 17); do printf '%4d' $((ring * 100 + value)); done
+      printf '\r\n'
+    done
+    printf '\r\n'
+  } > "$corpus/generated.pf"
+}
 
 export ASAN_OPTIONS="detect_leaks=1:abort_on_error=1:${ASAN_OPTIONS:-}"
 export UBSAN_OPTIONS="print_stacktrace=1:halt_on_error=1:${UBSAN_OPTIONS:-}"
-"$out/fuzz_reader" -max_total_time="$seconds" -timeout=10 -rss_limit_mb=2048 -max_len=65536 \
-  -dict="$repo/fuzz/reader.dict" -artifact_prefix="$artifacts/" -print_final_stats=1 "$corpus"
+artifacts="$out/artifacts"
+mkdir -p "$artifacts"
+corpora=()
+trap 'rm -rf "${corpora[@]}"' EXIT
+
+for t in "${targets[@]}"; do
+  build "$t"
+  corpus="$(mktemp -d "${TMPDIR:-/tmp}/pf_fuzz_${t}.XXXXXX")"
+  corpora+=("$corpus")
+  seed_corpus "$corpus"
+  echo "== fuzz_$t for ${seconds}s"
+  "$out/fuzz_$t" -max_total_time="$seconds" -timeout=10 -rss_limit_mb=2048 -max_len=65536 \
+    -dict="$repo/fuzz/reader.dict" -artifact_prefix="$artifacts/$t-" -print_final_stats=1 \
+    "$corpus"
+done

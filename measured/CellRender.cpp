@@ -2,6 +2,7 @@
 #include <climits>
 #include <cmath>
 
+#include "measured/FigureHeader.h"
 #include "measured/Render.h"
 
 using namespace render_detail;
@@ -25,9 +26,9 @@ FillStep FillStepFor(double r) {
 }
 
 bool PrepareSingleArc(const Picture& pic, double alphaFrom, double alphaTo, double betaFrom,
-                      double betaTo, double cx, double cy, SingleArc& out) {
+                      double betaTo, double cx, double cy, const PixelBox& clip, SingleArc& out) {
   if (!ArcUsable(alphaFrom, alphaTo, betaFrom, betaTo)) return false;
-  out.reach = ReachOf(pic, cx, cy);
+  out.reach = ReachOf(pic, cx, cy, clip);
   WalkRing(out.reach, alphaFrom, alphaTo, out.walk);
   out.arc = ArcOf(betaFrom, betaTo);
   return true;
@@ -54,22 +55,30 @@ const double* AnglePool::Table(ArcAngles& arc, const RadialStep& step, size_t& n
   return cs.data() + arc.start[step.row];
 }
 
-Reach ReachOf(const Picture& pic, double cx, double cy) {
+Reach ReachOf(const Picture& pic, double cx, double cy, const PixelBox& box) {
   Reach reach;
   // A centre far from the picture could only reach it at tilts next to 180 degrees; such a
   // centre is no figure's and is left out rather than stepped through for ever.
   if (pic.Empty() || !(std::fabs(cx) < 1.0e4 && std::fabs(cy) < 1.0e4)) return reach;
+  const int left = std::max(box.left, 0), top = std::max(box.top, 0);
+  const int right = std::min(box.right, pic.Width()), bottom = std::min(box.bottom, pic.Height());
+  if (left >= right || top >= bottom) return reach;
   reach.cx = cx;
   reach.cy = cy;
-  reach.width = pic.Width();
-  reach.height = pic.Height();
-  // A sample lands in the picture when -1 < x < width and -1 < y < height (truncation toward
-  // zero takes -0.5 to column 0).
-  const double left = -1.0, top = -1.0, right = reach.width, bottom = reach.height;
-  const double fx = std::max(cx - left, right - cx), fy = std::max(cy - top, bottom - cy);
+  // Truncation goes toward zero, so -0.5 lands in column 0 but 219.5 in column 219: a box at the
+  // picture's edge takes everything above -1, one inside it everything from its first pixel on.
+  auto lowBound = [](int first) {
+    return first == 0 ? -1.0 : std::nextafter(static_cast<double>(first), -INFINITY);
+  };
+  reach.left = lowBound(left);
+  reach.top = lowBound(top);
+  reach.right = right;
+  reach.bottom = bottom;
+  const double fx = std::max(cx - reach.left, reach.right - cx);
+  const double fy = std::max(cy - reach.top, reach.bottom - cy);
   reach.rMax = std::sqrt(fx * fx + fy * fy) + 1.0;
-  const double nx = cx < left ? left - cx : (cx > right ? cx - right : 0.0);
-  const double ny = cy < top ? top - cy : (cy > bottom ? cy - bottom : 0.0);
+  const double nx = cx < reach.left ? reach.left - cx : (cx > reach.right ? cx - reach.right : 0.0);
+  const double ny = cy < reach.top ? reach.top - cy : (cy > reach.bottom ? cy - reach.bottom : 0.0);
   reach.rMin = std::max(0.0, std::sqrt(nx * nx + ny * ny) - 1.0);
   reach.usable = true;
   return reach;
@@ -83,13 +92,8 @@ double SafeGrey(double g) {
 
 bool HeaderUsable(const PoleFigureStore& store, int figure) {
   if (figure < 0 || figure > 2) return false;
-  const double aStep = store.AlphaStep[figure], aMax = store.AlphaMax[figure];
-  const double bStep = store.BetaStep[figure], bMax = store.BetaMax[figure];
-  // Tilts beyond a full turn and azimuths beyond two turns mean nothing for a pole figure;
-  // bounding them (with the steps) bounds the work of one figure.
-  return std::isfinite(aStep) && std::isfinite(bStep) && aStep > 0 && bStep > 0 &&
-         std::isfinite(aMax) && std::isfinite(bMax) && aStep <= 360 && aMax <= 360 &&
-         bStep <= 720 && bMax <= 720 && aMax / aStep <= 3600 && bMax / bStep <= 3600;
+  return PF_Header_Drawable(store.AlphaStep[figure], store.AlphaMax[figure], store.BetaStep[figure],
+                            store.BetaMax[figure]);
 }
 
 bool ArcUsable(double alphaFrom, double alphaTo, double betaFrom, double betaTo) {
@@ -109,8 +113,8 @@ void WalkRing(const Reach& reach, double alphaFrom, double alphaTo, RingWalk& wa
   FillStep step = FillStepFor(r);
   while (r <= stop) {
     if (r >= reach.rMin) {
-      const bool inside = reach.cx - r > -1.0 && reach.cx + r < reach.width &&
-                          reach.cy - r > -1.0 && reach.cy + r < reach.height;
+      const bool inside = reach.cx - r > reach.left && reach.cx + r < reach.right &&
+                          reach.cy - r > reach.top && reach.cy + r < reach.bottom;
       walk.steps.push_back({r, step.dtheta, step.row, inside});
     }
     r += step.dr;
@@ -137,7 +141,7 @@ void FillCell(Picture& pic, const Reach& reach, const RingWalk& walk, ArcAngles&
     } else {
       for (size_t k = 0; k < n; ++k) {
         const double x = cx + r * cs[2 * k], y = cy + r * cs[2 * k + 1];
-        if (x > -1.0 && x < reach.width && y > -1.0 && y < reach.height) {
+        if (x > reach.left && x < reach.right && y > reach.top && y < reach.bottom) {
           uint8_t* p = rows[static_cast<int>(y)] + 3 * static_cast<int>(x);
           p[0] = p[1] = p[2] = grey;
         }
@@ -155,7 +159,10 @@ void FillPatch(Picture& pic, const Reach& reach, const RingWalk& walk, ArcAngles
   const double cx = reach.cx, cy = reach.cy;
   for (const RadialStep& step : walk.steps) {
     const double r = step.r;
-    // Linear in the projected radius along both beta edges, then along the arc in theta.
+    // Linear in the projected radius along both beta edges, then along the arc in theta. A band
+    // of no width (the outer band when half an alpha step truncates to 0 degrees) is walked at
+    // its one radius only: there u is taken as 0, the inner corners' greys, where the fraction
+    // would be 0 / 0.
     const double u = span > 0 ? (r - r0) / span : 0.0;
     const double cStart = g2 + (g4 - g2) * u;
     const double cEnd = g1 + (g3 - g1) * u;
@@ -174,7 +181,7 @@ void FillPatch(Picture& pic, const Reach& reach, const RingWalk& walk, ArcAngles
     } else {
       for (size_t k = 0; k < n; ++k) {
         const double x = cx + r * cs[2 * k], y = cy + r * cs[2 * k + 1];
-        if (x > -1.0 && x < reach.width && y > -1.0 && y < reach.height) {
+        if (x > reach.left && x < reach.right && y > reach.top && y < reach.bottom) {
           uint8_t* p = rows[static_cast<int>(y)] + 3 * static_cast<int>(x);
           p[0] = p[1] = p[2] = LowByte(cur);
         }
@@ -188,28 +195,23 @@ void FillPatch(Picture& pic, const Reach& reach, const RingWalk& walk, ArcAngles
 
 void Setup_Progress_for_PF(const PoleFigureStore& store, bool contourMode, Gauge& gauge) {
   gauge.SetMaxValue(0);
-  double sum = 0.0;
+  // Whole rings per figure: the cells advance nA + 1 times and the shading trunc(AlphaMax /
+  // AlphaStep - 1) + 1 times, never fewer than trunc(AlphaMax / AlphaStep), so the gauge fills
+  // also when the quotients have fractions that a truncated sum would add up.
+  long long sum = 0;
   for (int f = 0; f < 3; ++f) {
-    if (store.PFLoaded[f] != 1) continue;
-    const double rings = store.AlphaMax[f] / store.AlphaStep[f];
-    if (std::isfinite(rings)) sum += rings;  // a zero step draws nothing, so counts nothing
+    if (store.PFLoaded[f] != 1 || !HeaderUsable(store, f)) continue;
+    sum += static_cast<long long>(store.AlphaMax[f] / store.AlphaStep[f]);
+    if (contourMode) sum += 200;
   }
-  if (contourMode)
-    for (int f = 0; f < 3; ++f)
-      if (store.PFLoaded[f] == 1) sum += 200.0;
-  int max = 0;
-  if (sum >= INT_MAX)
-    max = INT_MAX;
-  else if (sum > 0)
-    max = static_cast<int>(sum);
-  gauge.SetMaxValue(max);
+  gauge.SetMaxValue(static_cast<int>(std::min<long long>(sum, INT_MAX)));
   gauge.SetProgress(0);
 }
 
 void Circle_Pole(Picture& pic, uint8_t grey, double alphaFrom, double alphaTo, double betaFrom,
-                 double betaTo, double cx, double cy) {
+                 double betaTo, double cx, double cy, const PixelBox& clip) {
   SingleArc a;
-  if (PrepareSingleArc(pic, alphaFrom, alphaTo, betaFrom, betaTo, cx, cy, a))
+  if (PrepareSingleArc(pic, alphaFrom, alphaTo, betaFrom, betaTo, cx, cy, clip, a))
     FillCell(pic, a.reach, a.walk, a.arc, a.pool, grey);
 }
 
@@ -224,7 +226,7 @@ void Draw_NoInterpolated(Picture& pic, const PoleFigureStore& store, int figure,
   if (rings.size() < static_cast<size_t>(nA) + 1) return;
   for (int i = 0; i <= nA; ++i)
     if (rings[i].size() < static_cast<size_t>(nB)) return;
-  const Reach reach = ReachOf(pic, cx, cy);
+  const Reach reach = ReachOf(pic, cx, cy, FigureSquare(figure));
   if (!reach.usable) return;
 
   // No intensity above zero (or no sensible maximum): the whole figure at zero intensity.

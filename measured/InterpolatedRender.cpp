@@ -5,9 +5,10 @@
 using namespace render_detail;
 
 void Circle_Pole_Tex(Picture& pic, double alphaFrom, double alphaTo, double betaFrom, double betaTo,
-                     double g1, double g2, double g3, double g4, double cx, double cy) {
+                     double g1, double g2, double g3, double g4, double cx, double cy,
+                     const PixelBox& clip) {
   SingleArc a;
-  if (PrepareSingleArc(pic, alphaFrom, alphaTo, betaFrom, betaTo, cx, cy, a))
+  if (PrepareSingleArc(pic, alphaFrom, alphaTo, betaFrom, betaTo, cx, cy, clip, a))
     FillPatch(pic, a.reach, a.walk, a.arc, a.pool, SafeGrey(g1), SafeGrey(g2), SafeGrey(g3),
               SafeGrey(g4));
 }
@@ -18,14 +19,18 @@ void Draw_Interpolated(Picture& pic, const PoleFigureStore& store, int figure, d
   const double aStep = store.AlphaStep[figure], bStep = store.BetaStep[figure];
   const int m = static_cast<int>(store.AlphaMax[figure] / aStep - 1.0);
   const int n = static_cast<int>(store.BetaMax[figure] / bStep - 1.0);
-  if (m < 0 || n <= 0) return;
+  // AlphaMax 0 (one measured ring) gives m = -1 and a beta extent below two steps n = 0: the
+  // passes that loop over them draw nothing, the others still draw the outer band, the seams and
+  // the centre block from node ring 0 and value 0.
+  if (m < -1 || n < 0) return;
   // Nodes of rings 0 .. m + 1, values 0 .. n of each.
   const std::vector<std::vector<double>>& rings = store.PFData[figure];
-  if (rings.size() < static_cast<size_t>(m) + 2) return;
+  if (rings.size() < static_cast<size_t>(m + 2)) return;
   for (int i = 0; i <= m + 1; ++i)
     if (rings[i].size() < static_cast<size_t>(n) + 1) return;
-  const Reach reach = ReachOf(pic, cx, cy);
-  const Reach seamReach = ReachOf(pic, cx, cy + 1);
+  const PixelBox square = FigureSquare(figure);
+  const Reach reach = ReachOf(pic, cx, cy, square);
+  const Reach seamReach = ReachOf(pic, cx, cy + 1, square);
   if (!reach.usable || !seamReach.usable) return;
 
   // No intensity above zero (or no sensible maximum): the whole figure at zero intensity.
@@ -72,8 +77,12 @@ void Draw_Interpolated(Picture& pic, const PoleFigureStore& store, int figure, d
 
   // The small disc inside the innermost nodes: a 2 x 2 block just above and left of the centre.
   const uint8_t k = LowByte(G(0, 0));
-  pic.SetGrey(static_cast<int>(cx), static_cast<int>(cy), k);
-  pic.SetGrey(static_cast<int>(cx - 1), static_cast<int>(cy), k);
-  pic.SetGrey(static_cast<int>(cx), static_cast<int>(cy) - 1, k);
-  pic.SetGrey(static_cast<int>(cx - 1), static_cast<int>(cy - 1), k);
+  auto put = [&](int x, int y) {
+    if (x >= square.left && x < square.right && y >= square.top && y < square.bottom)
+      pic.SetGrey(x, y, k);
+  };
+  put(static_cast<int>(cx), static_cast<int>(cy));
+  put(static_cast<int>(cx - 1), static_cast<int>(cy));
+  put(static_cast<int>(cx), static_cast<int>(cy) - 1);
+  put(static_cast<int>(cx - 1), static_cast<int>(cy - 1));
 }

@@ -3,10 +3,15 @@
 
 #include "measured/PoleFigureReader.h"
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
+#include <vector>
 
 namespace {
 
@@ -125,20 +130,16 @@ void Read_PF_Header(PFFile& f, PoleFigureStore& store, int slot) {
   Read_I5(f);
 }
 
-// Ring and value counts of a slot's header, or false when the header cannot describe a figure:
-// a step that is not positive, a negative extent, or more values than a measured figure has.
+// Ring and value counts of a slot's header, or false when the header describes no figure the
+// renderers can draw (or the divisor would divide by zero): such a figure is passed over.
 bool Figure_Size(const PoleFigureStore& store, int slot, long long& nA, long long& nB) {
-  const double alphaStep = store.AlphaStep[slot];
-  const double betaStep = store.BetaStep[slot];
-  if (!(alphaStep > 0.0) || !(betaStep > 0.0) || store.PFDivisor[slot] == 0) return false;
-  const double rings = store.AlphaMax[slot] / alphaStep;
-  const double values = store.BetaMax[slot] / betaStep;
-  constexpr double kLimit = static_cast<double>(kPFMaxValuesPerFigure);
-  if (!(rings > -kLimit && rings < kLimit && values > -kLimit && values < kLimit)) return false;
-  nA = static_cast<long long>(rings);
-  nB = static_cast<long long>(values);
-  if (nA < 0 || nB < 0) return false;
-  return (nA + 2) * (nB + 1) <= kPFMaxValuesPerFigure;
+  const double alphaStep = store.AlphaStep[slot], alphaMax = store.AlphaMax[slot];
+  const double betaStep = store.BetaStep[slot], betaMax = store.BetaMax[slot];
+  if (store.PFDivisor[slot] == 0 || !PF_Header_Drawable(alphaStep, alphaMax, betaStep, betaMax))
+    return false;
+  nA = static_cast<long long>(alphaMax / alphaStep);
+  nB = static_cast<long long>(betaMax / betaStep);
+  return true;
 }
 
 // Fills the slot's rings from the data lines. Each data line is taken from column 2 for as many
@@ -211,31 +212,110 @@ void Load_PF_Bytes(PoleFigureStore& store, const uint8_t* data, size_t size) {
   }
 }
 
+namespace {
+
+// What a file that is not a regular file is, for the user.
+PFRefusal KindOf(mode_t mode) {
+  if (S_ISDIR(mode)) return PFRefusal::Directory;
+  if (S_ISFIFO(mode)) return PFRefusal::NamedPipe;
+  if (S_ISCHR(mode)) return PFRefusal::CharacterDevice;
+  if (S_ISBLK(mode)) return PFRefusal::BlockDevice;
+  if (S_ISSOCK(mode)) return PFRefusal::Socket;
+  return PFRefusal::NotRegular;
+}
+
+void Refuse(PFLoadResult& result, PFRefusal why) {
+  result.refusal = why;
+  result.error = PF_Refusal_Text(why, result.fileSize);
+}
+
+void Refuse_System(PFLoadResult& result, int error) {
+  result.refusal = PFRefusal::SystemError;
+  result.error = std::strerror(error);
+}
+
+}  // namespace
+
+std::string PF_Refusal_Text(PFRefusal why, long long size) {
+  switch (why) {
+    case PFRefusal::None:
+      return {};
+    case PFRefusal::Directory:
+      return "is a directory";
+    case PFRefusal::NamedPipe:
+      return "is a named pipe (FIFO)";
+    case PFRefusal::CharacterDevice:
+      return "is a character device";
+    case PFRefusal::BlockDevice:
+      return "is a block device";
+    case PFRefusal::Socket:
+      return "is a socket";
+    case PFRefusal::NotRegular:
+      return "is not a regular file";
+    case PFRefusal::TooLarge: {
+      char text[96];
+      std::snprintf(text, sizeof text, "is %.1f MiB (%lld bytes), larger than the %lld MiB limit",
+                    static_cast<double>(size) / (1024.0 * 1024.0), size,
+                    kPFMaxFileBytes / (1024 * 1024));
+      return text;
+    }
+    case PFRefusal::SystemError:
+      break;
+  }
+  return "cannot be read";
+}
+
 PFLoadResult Load_PF_File(PoleFigureStore& store, const std::string& path) {
   PFLoadResult result;
   Clear_Flags(store);  // even a file that cannot be read must leave no figure shown
-  std::FILE* file = std::fopen(path.c_str(), "rb");
-  if (!file) {
-    result.error = std::strerror(errno);
+
+  // Without O_NONBLOCK, opening a named pipe waits for a writer; with it the open returns at once
+  // whatever the path names (also when a pipe is swapped in after any earlier look), and the
+  // descriptor itself is then checked. O_NOCTTY keeps a terminal from becoming ours.
+  const int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+  if (fd < 0) {
+    const int openErrno = errno;
+    struct stat st;  // a socket cannot be opened at all: still say what it is
+    if (::stat(path.c_str(), &st) == 0 && !S_ISREG(st.st_mode))
+      Refuse(result, KindOf(st.st_mode));
+    else
+      Refuse_System(result, openErrno);
     return result;
   }
-  std::vector<uint8_t> bytes;
-  constexpr size_t kChunk = 1 << 16;
-  for (;;) {
-    const size_t used = bytes.size();
-    bytes.resize(used + kChunk);
-    const size_t got = std::fread(bytes.data() + used, 1, kChunk, file);
-    bytes.resize(used + got);
-    if (got < kChunk) break;
+  struct stat st;
+  if (::fstat(fd, &st) != 0) {
+    Refuse_System(result, errno);
+  } else if (!S_ISREG(st.st_mode)) {
+    Refuse(result, KindOf(st.st_mode));
+  } else if (st.st_size > kPFMaxFileBytes) {
+    result.fileSize = st.st_size;
+    Refuse(result, PFRefusal::TooLarge);
+  } else {
+    // At most the size found now, read once into one buffer that the parser reads in place; a
+    // file that shrinks meanwhile gives what it still has, one that grows is read only so far.
+    // O_NONBLOCK changes nothing for the reads of a regular file, so it stays set.
+    result.fileSize = st.st_size;
+    std::vector<uint8_t> bytes(static_cast<size_t>(st.st_size));
+    size_t got = 0;
+    int readErrno = 0;
+    while (got < bytes.size()) {
+      const ssize_t n = ::read(fd, bytes.data() + got, bytes.size() - got);
+      if (n > 0) {
+        got += static_cast<size_t>(n);
+      } else if (n == 0) {
+        break;
+      } else if (errno != EINTR) {
+        readErrno = errno;
+        break;
+      }
+    }
+    if (readErrno != 0) {
+      Refuse_System(result, readErrno);
+    } else {
+      result.opened = true;
+      Load_PF_Bytes(store, bytes.data(), got);
+    }
   }
-  const bool failed = std::ferror(file) != 0;
-  const int readErrno = errno;
-  std::fclose(file);
-  if (failed) {  // a directory opens but cannot be read
-    result.error = std::strerror(readErrno);
-    return result;
-  }
-  result.opened = true;
-  Load_PF_Bytes(store, bytes.data(), bytes.size());
+  ::close(fd);
   return result;
 }

@@ -3,13 +3,10 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "measured/FigureHeader.h"
 #include "measured/PoleFigureStore.h"
 
 // Reads up to three figures from the bytes of a pole-figure file already in memory, exactly as
 // Load_PF_File reads them from the file (which hands its bytes to this routine): clears PFLoaded
 // and PFMax of all three slots first.
 void Load_PF_Bytes(PoleFigureStore& store, const uint8_t* data, size_t size);
-
-// Largest number of doubles one figure may ask for ((nA + 2) rings of nB + 1 values); a header
-// asking for more is taken as damaged and its figure is not loaded.
-inline constexpr long long kPFMaxValuesPerFigure = 1000000;

@@ -19,12 +19,35 @@ struct PoleFigureStore {
   std::array<std::vector<std::vector<double>>, 3> PFData;
 };
 
+// Largest file Load_PF_File reads. A real popLA file of three figures at one-degree steps is well
+// under 1 MiB; anything much larger is not a pole-figure file and would only cost time and memory.
+inline constexpr long long kPFMaxFileBytes = 16LL * 1024 * 1024;
+
+// Why a file was not read.
+enum class PFRefusal {
+  None,
+  Directory,
+  NamedPipe,
+  CharacterDevice,
+  BlockDevice,
+  Socket,
+  NotRegular,   // any other kind of file that is not a regular one
+  TooLarge,     // a regular file over kPFMaxFileBytes
+  SystemError,  // the system refused to open or read it; error holds its reason
+};
+
 // What a load found out about the file itself; the figures read are in the store's flags.
 struct PFLoadResult {
   bool opened = false;
-  std::string error;  // why the file could not be opened (empty when it was)
+  std::string error;  // why the file was not read, for the user (empty when it was)
+  PFRefusal refusal = PFRefusal::None;
+  long long fileSize = 0;  // bytes, when the file is a regular one
 };
 
+// The reason given for a refusal in PFLoadResult::error ("is a directory", "is 20.0 MiB ...").
+std::string PF_Refusal_Text(PFRefusal why, long long size);
+
 // Clears PFLoaded and PFMax of all three slots, then reads up to three figures from the file at
-// path into their slots.
+// path into their slots. Only a regular file of at most kPFMaxFileBytes is read; anything else
+// (a directory, a named pipe, a device, a socket) is refused at once, without blocking.
 PFLoadResult Load_PF_File(PoleFigureStore& store, const std::string& path);

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <array>
+#include <climits>
 #include <cstdint>
 #include <vector>
 
@@ -14,27 +15,41 @@
 // Tilt alpha maps to the radius of the stereographic projection (the 90 degree circle at 91
 // pixels); azimuth beta runs from straight below the centre (beta 0) to its right (90 degrees).
 // Intensities become grey levels, 255 for zero and 0 for the figure's maximum. A figure whose
-// maximum is not a positive number is drawn at zero intensity (white). Every pixel is clipped to
-// the picture; a figure whose header or rings cannot be drawn sensibly is left out.
+// maximum is not a positive number is drawn at zero intensity (white). A figure is clipped to its
+// own 220 x 220 square of the picture, so a header reaching far beyond the equator cannot paint
+// over the neighbouring figures; a figure whose header or rings cannot be drawn is left out.
+
+// A box of picture pixels: columns left .. right - 1, rows top .. bottom - 1.
+struct PixelBox {
+  int left = 0, top = 0, right = INT_MAX, bottom = INT_MAX;
+};
+inline constexpr PixelBox kWholePicture{};  // whatever the picture holds
+// The square of figure k: columns 220k .. 220k + 219, rows 0 .. 219.
+inline constexpr PixelBox FigureSquare(int figure) {
+  return {220 * figure, 0, 220 * figure + 220, 220};
+}
 
 // Range of the gauge for one composition; contourMode = the "Kontury" display mode is selected.
+// Only loaded figures the renderers draw count, each with its whole rings (trunc(AlphaMax /
+// AlphaStep), no fewer than either renderer advances), so the gauge always fills.
 void Setup_Progress_for_PF(const PoleFigureStore& store, bool contourMode, Gauge& gauge);
 
 // One loaded figure as grey cells around (cx, cy): one annular sector per measured value.
 void Draw_NoInterpolated(Picture& pic, const PoleFigureStore& store, int figure, double cx,
                          double cy, Gauge& gauge);
-// One cell, alpha and beta in degrees, filled with one grey level.
+// One cell, alpha and beta in degrees, filled with one grey level; nothing outside `clip`.
 void Circle_Pole(Picture& pic, uint8_t grey, double alphaFrom, double alphaTo, double betaFrom,
-                 double betaTo, double cx, double cy);
+                 double betaTo, double cx, double cy, const PixelBox& clip = kWholePicture);
 
 // One loaded figure as a grey shading interpolated between the measured values.
 void Draw_Interpolated(Picture& pic, const PoleFigureStore& store, int figure, double cx, double cy,
                        Gauge& gauge);
 // One patch shaded bilinearly in projected radius and azimuth between its corner greys:
 // g1 at (alphaFrom, betaFrom), g2 at (alphaFrom, betaTo), g3 at (alphaTo, betaFrom),
-// g4 at (alphaTo, betaTo).
+// g4 at (alphaTo, betaTo). Nothing outside `clip` is written.
 void Circle_Pole_Tex(Picture& pic, double alphaFrom, double alphaTo, double betaFrom, double betaTo,
-                     double g1, double g2, double g3, double g4, double cx, double cy);
+                     double g1, double g2, double g3, double g4, double cx, double cy,
+                     const PixelBox& clip = kWholePicture);
 
 // Shared by the two renderers.
 namespace render_detail {
@@ -60,15 +75,18 @@ inline uint8_t LowByte(double v) {
 // 2^62 (beyond 2^61 every double is a multiple of 256, so the low 8 bits stay those of the value).
 double SafeGrey(double g);
 
-// Where the samples around one centre can land in the picture.
+// Where the samples around one centre can land in the part of the picture drawn into. A sample
+// (x, y) lands there when left < x < right and top < y < bottom: the bounds are set so that this
+// holds exactly when (trunc(x), trunc(y)) is a pixel of the box.
 struct Reach {
   double cx = 0, cy = 0;
-  double width = 0, height = 0;
-  double rMin = 0;  // samples nearer the centre than this land outside the picture
+  double left = 0, top = 0, right = 0, bottom = 0;
+  double rMin = 0;  // samples nearer the centre than this land outside the box
   double rMax = 0;  // and so do samples farther than this
   bool usable = false;
 };
-Reach ReachOf(const Picture& pic, double cx, double cy);
+// The box is taken within the picture.
+Reach ReachOf(const Picture& pic, double cx, double cy, const PixelBox& box = kWholePicture);
 
 // The radii at which one alpha band is sampled, from r(alphaFrom) while r <= r(alphaTo), each
 // with its angular step and whether its whole circle lies in the picture. The same for every
@@ -110,7 +128,7 @@ struct SingleArc {
   AnglePool pool;
 };
 bool PrepareSingleArc(const Picture& pic, double alphaFrom, double alphaTo, double betaFrom,
-                      double betaTo, double cx, double cy, SingleArc& out);
+                      double betaTo, double cx, double cy, const PixelBox& clip, SingleArc& out);
 
 // The cell fill: every sample of the band's arcs gets grey.
 void FillCell(Picture& pic, const Reach& reach, const RingWalk& walk, ArcAngles& arc,
@@ -119,8 +137,8 @@ void FillCell(Picture& pic, const Reach& reach, const RingWalk& walk, ArcAngles&
 void FillPatch(Picture& pic, const Reach& reach, const RingWalk& walk, ArcAngles& arc,
                AnglePool& pool, double g1, double g2, double g3, double g4);
 
-// Checks on a slot's header shared by both renderers: steps positive, values finite, counts and
-// extents within limits that keep the drawing short.
+// A slot index and a header that pass the one rule for a drawable figure (PF_Header_Drawable),
+// the same the reader applies before it marks a figure loaded.
 bool HeaderUsable(const PoleFigureStore& store, int figure);
 
 // Checks on the arguments of one cell or patch: finite angles, an arc of at most four turns.

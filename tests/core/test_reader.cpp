@@ -1,8 +1,12 @@
 #include <gtest/gtest.h>
+#include <sys/socket.h>
+#include <sys/stat.h>
+#include <sys/un.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <cstdio>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -272,15 +276,15 @@ INSTANTIATE_TEST_SUITE_P(Columns, HeaderField,
 // --- ring shapes and figure boundaries ----------------------------------------------------------
 
 TEST(PoleFigureReader, RingWithoutValuesReadsNoDataLine) {
-  // nB = trunc(2 / 5) = 0: the empty line directly follows the header line
+  // nB = trunc(2 / 5) = 0: the empty line directly follows the header line. A ring without values
+  // has nothing to draw, so the figure is read past but not marked loaded.
   const std::string text = "t" + kCRLF +
                            HeaderText("(111)", "  5.0", " 10.0", "  5.0", "  2.0", "    1") +
                            kCRLF + kCRLF + Figure("(110)", kSmall, Marked(4));
-  PoleFigureStore store;
+  PoleFigureStore store = PrefilledStore();
   LoadText(store, text);
-  ASSERT_EQ(store.PFLoaded[0], 1);
-  ASSERT_EQ(store.PFData[0].size(), 4u);
-  for (const auto& ring : store.PFData[0]) EXPECT_EQ(ring, std::vector<double>{0.0});
+  EXPECT_EQ(store.PFLoaded[0], 0);
+  EXPECT_TRUE(store.PFData[0].empty());
   EXPECT_EQ(store.PFMax[0], 0.0);
   ASSERT_EQ(store.PFLoaded[1], 1);
   EXPECT_EQ(store.PFData[1][2][17], Marked(4)(2, 17));
@@ -393,7 +397,7 @@ TEST(PoleFigureReader, BareLineFeedsReadLikeCarriageReturnLineFeeds) {
                            Figure("(100)", Header{5.0, 10.0, 5.0, 2.0, 1}, Marked(3));  // nB = 0
   PoleFigureStore crlf, lf, mixed;
   LoadText(crlf, text);
-  ASSERT_EQ(crlf.PFLoaded, (std::array<uint8_t, 3>{1, 1, 1}));
+  ASSERT_EQ(crlf.PFLoaded, (std::array<uint8_t, 3>{1, 1, 0}));  // nB = 0 is read past, not drawn
   LoadText(lf, ToBareLF(text));
   ExpectSameStore(lf, crlf);
   // every other line end bare
@@ -422,6 +426,75 @@ TEST(PoleFigureReader, FileThatCannotBeReadLoadsNothing) {
     EXPECT_EQ(store.PFLoaded, (std::array<uint8_t, 3>{0, 0, 0}));
     EXPECT_EQ(store.PFMax, (std::array<double, 3>{0, 0, 0}));
   }
+}
+
+// Kills the test program if a load blocks or runs away, so a regression fails at once instead of
+// hanging the suite.
+class Watchdog {
+ public:
+  explicit Watchdog(unsigned seconds) { ::alarm(seconds); }
+  ~Watchdog() { ::alarm(0); }
+};
+
+TEST(PoleFigureReader, OnlyRegularFilesWithinTheLimitAreRead) {
+  const std::string dir = ::testing::TempDir();
+  const std::string fifo = TempPath(), big = TempPath(), socketPath = TempPath();
+  ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+  {  // sparse: no disk is used for the zeros
+    std::ofstream out(big, std::ios::binary);
+  }
+  std::filesystem::resize_file(big, 20 * 1024 * 1024);
+  const int sock = ::socket(AF_UNIX, SOCK_STREAM, 0);
+  sockaddr_un addr{};
+  addr.sun_family = AF_UNIX;
+  std::snprintf(addr.sun_path, sizeof addr.sun_path, "%s", socketPath.c_str());
+  const bool haveSocket =
+      sock >= 0 && ::bind(sock, reinterpret_cast<sockaddr*>(&addr), sizeof addr) == 0;
+  struct Case {
+    std::string path;
+    PFRefusal refusal;
+    std::string reason;
+  };
+  std::vector<Case> cases = {
+      {dir, PFRefusal::Directory, "is a directory"},
+      {fifo, PFRefusal::NamedPipe, "is a named pipe (FIFO)"},
+      {"/dev/zero", PFRefusal::CharacterDevice, "is a character device"},
+      {big, PFRefusal::TooLarge, "is 20.0 MiB (20971520 bytes), larger than the 16 MiB limit"},
+      {"/nonexistent/dir/file.pf", PFRefusal::SystemError, std::strerror(ENOENT)},
+  };
+  if (haveSocket) cases.push_back({socketPath, PFRefusal::Socket, "is a socket"});
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.path);
+    PoleFigureStore store = PrefilledStore();
+    PFLoadResult result;
+    {
+      Watchdog guard(10);  // the FIFO blocked in open(), /dev/zero was read for ever
+      result = Load_PF_File(store, c.path);
+    }
+    EXPECT_FALSE(result.opened);
+    EXPECT_EQ(result.refusal, c.refusal);
+    EXPECT_EQ(result.error, c.reason);
+    EXPECT_EQ(store.PFLoaded, (std::array<uint8_t, 3>{0, 0, 0}));
+    EXPECT_EQ(store.PFMax, (std::array<double, 3>{0, 0, 0}));
+  }
+  if (sock >= 0) ::close(sock);
+  for (const std::string& p : {fifo, big, socketPath}) std::filesystem::remove(p);
+}
+
+TEST(PoleFigureReader, FileOfExactlyTheLimitIsRead) {
+  const std::string path = TempPath();
+  {
+    std::ofstream out(path, std::ios::binary);
+    out << Figure("(110)", kSmall, Marked(1));
+  }
+  std::filesystem::resize_file(path, kPFMaxFileBytes);  // zeros after the figure
+  PoleFigureStore store;
+  const PFLoadResult result = Load_PF_File(store, path);
+  std::filesystem::remove(path);
+  EXPECT_TRUE(result.opened);
+  EXPECT_EQ(result.fileSize, kPFMaxFileBytes);
+  EXPECT_EQ(store.PFLoaded, (std::array<uint8_t, 3>{0, 1, 0}));
+  EXPECT_EQ(store.PFData[1][2][17], Marked(1)(2, 17));
 }
 
 struct BadHeaderCase {
@@ -458,6 +531,9 @@ INSTANTIATE_TEST_SUITE_P(
         BadHeaderCase{"StepNegative", " -5.0", " 10.0", " 20.0", "360.0", "    1"},
         BadHeaderCase{"DivisorZero", "  5.0", " 10.0", " 20.0", "360.0", "    0"},
         BadHeaderCase{"AlphaMaxNegative", "  5.0", " -9.0", " 20.0", "360.0", "    1"},
+        // loaded but never drawn before: tilts beyond a turn, rings without values
+        BadHeaderCase{"AlphaMaxBeyondOneTurn", "  5.0", "400.0", " 20.0", "360.0", "    1"},
+        BadHeaderCase{"BetaExtentBelowOneStep", "  5.0", " 10.0", " 20.0", " 10.0", "    1"},
         BadHeaderCase{"AbsurdSize", "  0.1", "999.9", "  0.1", "999.9", "    1"},
         // each byte 0xaf counts 127: alpha max 14109.7 over a step of 0.1
         BadHeaderCase{"AbsurdBytes", "  0.1", "\xaf\xaf\xaf.\xaf", "  5.0", "360.0", "    1"}),

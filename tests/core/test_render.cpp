@@ -121,6 +121,14 @@ void RefDrawInterpolated(Picture& pic, const PoleFigureStore& st, int f, double 
   pic.SetGrey(static_cast<int>(cx - 1), static_cast<int>(cy - 1), k);
 }
 
+// What the straightforward renderers leave inside figure f's square only: the fast renderers
+// clip every figure to its own 220 x 220 square.
+void KeepSquare(Picture& pic, int f) {
+  for (int y = 0; y < pic.Height(); ++y)
+    for (int x = 0; x < pic.Width(); ++x)
+      if (x < 220 * f || x >= 220 * f + 220) pic.SetPixel(x, y, kMarker);
+}
+
 // ---- Fixtures
 
 Picture MarkedPicture() {
@@ -258,7 +266,32 @@ TEST(RenderGauge, ZeroStepCountsNothing) {
   st.AlphaStep[1] = 0.0;
   CountingGauge gauge;
   Setup_Progress_for_PF(st, true, gauge);
-  EXPECT_EQ(gauge.MaxValue(), 18 + 400);
+  EXPECT_EQ(gauge.MaxValue(), 18 + 200);  // the undrawable figure counts no contour share either
+}
+
+TEST(RenderGauge, FillsInEveryModeWhateverTheQuotients) {
+  struct Case {
+    const char* what;
+    double aStep, aMax;
+  };
+  // Fractional quotients used to add up to more steps than the figures advance.
+  const Case cases[] = {{"usual", 5, 90},   {"18.5 rings", 4, 74}, {"0.5 rings", 10, 5},
+                        {"one ring", 5, 0}, {"7.9 rings", 10, 79}, {"beyond the equator", 5, 180}};
+  for (const Case& c : cases)
+    for (int mode = 0; mode < 2; ++mode) {
+      PoleFigureStore st;
+      for (int f = 0; f < 3; ++f) SetFigure(st, f, c.aStep, c.aMax, 5.0, 360.0, 10.0, 4.0);
+      Picture pic = MarkedPicture();
+      CountingGauge gauge;
+      Setup_Progress_for_PF(st, false, gauge);
+      for (int f = 0; f < 3; ++f)
+        if (mode == 0)
+          Draw_NoInterpolated(pic, st, f, 120 + 220 * f, 110, gauge);
+        else
+          Draw_Interpolated(pic, st, f, 120 + 220 * f, 110, gauge);
+      EXPECT_EQ(gauge.Progress(), gauge.MaxValue()) << c.what << (mode ? " shading" : " cells");
+      EXPECT_GE(gauge.advances, gauge.MaxValue()) << c.what;
+    }
 }
 
 // ---- Geometry shared by both renderers
@@ -451,6 +484,38 @@ TEST(InterpolatedRender, SeamWedgeOnePixelLowerInwardOfTheOuterBand) {
       }
 }
 
+TEST(InterpolatedRender, OneRingOrOneValueIsShadedByTheRemainingPasses) {
+  // AlphaMax 0 leaves the main and seam passes nothing to loop over (m = -1); a beta extent of
+  // one step leaves the main pass without a patch (n = 0). The outer band, the seams and the
+  // centre block still shade the figure from its nodes.
+  struct Case {
+    const char* what;
+    double aStep, aMax, bStep, bMax;
+    double reach;  // pixels from the centre the shading must reach
+  };
+  // The outer band of one ring ends at hA * 18 / 7 degrees, hA = trunc(AlphaStep / 2).
+  const Case cases[] = {{"one ring", 5, 0, 5, 360, StereoRadius(2 * 18.0 / 7) - 1},
+                        {"one ring, coarse", 10, 0, 10, 360, StereoRadius(5 * 18.0 / 7) - 1},
+                        {"one value per ring", 5, 90, 5, 5, 90}};
+  unsigned seed = 300;
+  for (const Case& c : cases) {
+    PoleFigureStore st;
+    SetFigure(st, 1, c.aStep, c.aMax, c.bStep, c.bMax, 7.0);
+    FillRandom(st, 1, seed++);
+    Picture fast = MarkedPicture(), ref = MarkedPicture();
+    CountingGauge gauge;
+    Draw_Interpolated(fast, st, 1, 340, 110, gauge);
+    RefDrawInterpolated(ref, st, 1, 340, 110);
+    EXPECT_TRUE(SamePixels(fast, ref)) << c.what;
+    double farthest = 0;
+    for (int y = 0; y < 220; ++y)
+      for (int x = 220; x < 440; ++x)
+        if (!(fast.Pixel(x, y) == kMarker))
+          farthest = std::max(farthest, std::hypot(x + 0.5 - 340, y + 0.5 - 110));
+    EXPECT_GE(farthest, c.reach) << c.what;
+  }
+}
+
 // ---- Pixel for pixel against the straightforward renderers
 
 struct Header {
@@ -483,13 +548,15 @@ TEST(RenderReference, BothModesMatchPixelForPixel) {
                            Mode{"shading", Draw_Interpolated, RefDrawInterpolated, 100}}) {
     unsigned seed = mode.seed;
     for (const Header& h : kHeaders) {
+      const int f = std::clamp(static_cast<int>(h.cx) / 220, 0, 2);  // the square of the centre
       PoleFigureStore st;
-      SetFigure(st, 0, h.aStep, h.aMax, h.bStep, h.bMax, 7.25);
-      FillRandom(st, 0, seed++);
+      SetFigure(st, f, h.aStep, h.aMax, h.bStep, h.bMax, 7.25);
+      FillRandom(st, f, seed++);
       Picture fast = MarkedPicture(), ref = MarkedPicture();
       CountingGauge gauge;
-      mode.draw(fast, st, 0, h.cx, h.cy, gauge);
-      mode.ref(ref, st, 0, h.cx, h.cy);
+      mode.draw(fast, st, f, h.cx, h.cy, gauge);
+      mode.ref(ref, st, f, h.cx, h.cy);
+      KeepSquare(ref, f);
       EXPECT_TRUE(SamePixels(fast, ref)) << mode.name << ": " << h.what;
     }
   }
@@ -530,10 +597,10 @@ TEST(RenderEdge, ZeroMaximumDrawsWhite) {
   }
 }
 
-TEST(RenderEdge, FarReachingHeaderStaysInThePicture) {
+TEST(RenderEdge, FarReachingHeaderStaysInItsSquare) {
   // Up to 175 (and to 180) degrees the outer cells lie thousands of pixels out: what lands in the
-  // picture is drawn, nothing else is written, and the walk towards the infinite radius of 180
-  // degrees ends.
+  // figure's own square is drawn, nothing else is written, and the walk towards the infinite
+  // radius of 180 degrees ends.
   for (double aMax : {120.0, 170.0, 175.0, 178.0}) {
     PoleFigureStore st;
     SetFigure(st, 0, 5.0, aMax, 5.0, 360.0, 10.0);
@@ -545,20 +612,71 @@ TEST(RenderEdge, FarReachingHeaderStaysInThePicture) {
         Draw_Interpolated(pic, st, 0, kCx, kCy, gauge);
       else
         Draw_NoInterpolated(pic, st, 0, kCx, kCy, gauge);
-      int farOut = 0;  // written pixels beyond the figure's own square
-      for (int y = 0; y < pic.Height(); ++y)
-        for (int x = 230; x < pic.Width(); ++x) farOut += !(pic.Pixel(x, y) == kMarker);
-      EXPECT_GT(farOut, 500) << aMax << " " << shading;
+      int farOut = 0, rim = 0;  // written pixels beyond the square, and on its right column
+      for (int y = 0; y < pic.Height(); ++y) {
+        for (int x = 220; x < pic.Width(); ++x) farOut += !(pic.Pixel(x, y) == kMarker);
+        rim += !(pic.Pixel(219, y) == kMarker);
+      }
+      EXPECT_EQ(farOut, 0) << aMax << " " << shading;
+      EXPECT_GT(rim, 100) << aMax << " " << shading;
       if (aMax <= 170) {  // the straightforward walk is still short enough to compare
         Picture ref = MarkedPicture();
         if (shading)
           RefDrawInterpolated(ref, st, 0, kCx, kCy);
         else
           RefDrawCells(ref, st, 0, kCx, kCy);
+        KeepSquare(ref, 0);
         EXPECT_TRUE(SamePixels(pic, ref)) << aMax << " " << shading;
       }
     }
   }
+}
+
+TEST(RenderEdge, FigureBeyondTheEquatorLeavesItsNeighboursAlone) {
+  // AlphaMax 180 in the middle slot: its outer rings lie far beyond its square. The squares of
+  // the other two figures must come out as they do without it.
+  for (bool shading : {false, true}) {
+    PoleFigureStore st;
+    SetUsual(st, 0, 10.0);
+    SetFigure(st, 1, 5.0, 180.0, 5.0, 360.0, 10.0);
+    SetUsual(st, 2, 10.0);
+    for (int f = 0; f < 3; ++f) FillRandom(st, f, 40 + f);
+    Picture with = MarkedPicture(), without = MarkedPicture();
+    CountingGauge gauge;
+    for (int f = 0; f < 3; ++f) {
+      const double cx = 120 + 220 * f;
+      if (shading) {
+        Draw_Interpolated(with, st, f, cx, 110, gauge);
+        if (f != 1) Draw_Interpolated(without, st, f, cx, 110, gauge);
+      } else {
+        Draw_NoInterpolated(with, st, f, cx, 110, gauge);
+        if (f != 1) Draw_NoInterpolated(without, st, f, cx, 110, gauge);
+      }
+    }
+    int changed = 0, middle = 0;
+    for (int y = 0; y < 220; ++y)
+      for (int x = 0; x < 680; ++x) {
+        if (x >= 220 && x < 440)
+          middle += !(with.Pixel(x, y) == kMarker);
+        else
+          changed += !(with.Pixel(x, y) == without.Pixel(x, y));
+      }
+    EXPECT_EQ(changed, 0) << shading;
+    EXPECT_GT(middle, 45000) << shading;  // the far rings fill most of the middle square
+  }
+  // The single-cell primitives clip to the box they are given.
+  Picture pic = MarkedPicture();
+  const PixelBox box{100, 50, 140, 90};
+  Circle_Pole(pic, 0, 0, 170, 0, 360, kCx, kCy, box);
+  Circle_Pole_Tex(pic, 0, 170, 0, 360, 9, 9, 9, 9, 400, 100, FigureSquare(1));
+  int inside = 0, outside = 0;
+  for (int y = 0; y < 220; ++y)
+    for (int x = 0; x < 680; ++x) {
+      const bool in = (x >= 100 && x < 140 && y >= 50 && y < 90) || (x >= 220 && x < 440);
+      (in ? inside : outside) += !(pic.Pixel(x, y) == kMarker);
+    }
+  EXPECT_EQ(outside, 0);
+  EXPECT_GT(inside, 40 * 40 + 40000);
 }
 
 TEST(RenderEdge, DamagedHeadersDrawNothing) {
@@ -577,6 +695,11 @@ TEST(RenderEdge, DamagedHeadersDrawNothing) {
       {"NaN", std::nan(""), 90, 5, 360},
       {"infinite extent", 5, INFINITY, 5, 360},
       {"absurdly fine steps", 0.001, 360, 0.001, 360},
+      {"tilts beyond one turn", 5, 400, 5, 360},
+      // quotients far below any int: truncating them would overflow
+      {"hugely negative alpha extent", 5, -1e12, 5, 360},
+      {"hugely negative beta extent", 5, 90, 5, -1e12},
+      {"hugely negative over a tiny step", 1e-300, -1e-10, 5, 360},
   };
   for (const Case& c : cases) {
     PoleFigureStore st;

@@ -4,6 +4,7 @@
 
 #include <QApplication>
 #include <QCheckBox>
+#include <QFile>
 #include <QLabel>
 #include <QLineEdit>
 #include <QProgressBar>
@@ -11,6 +12,7 @@
 #include <QRadioButton>
 #include <QScrollBar>
 #include <QSlider>
+#include <QTemporaryDir>
 #include <QTest>
 #include <memory>
 
@@ -18,6 +20,15 @@
 #include "app/AboutWindow.h"
 #include "app/AppState.h"
 #include "app/MainWindow.h"
+
+// Writes a fixture file into dir and gives its path.
+inline QString WriteFile(const QTemporaryDir& dir, const char* name, const QByteArray& bytes) {
+  const QString path = dir.filePath(QLatin1String(name));
+  QFile f(path);
+  EXPECT_TRUE(f.open(QIODevice::WriteOnly)) << path.toStdString();
+  f.write(bytes);
+  return path;
+}
 
 // A fresh process state and a shown main window with its About window, per test.
 class WindowTest : public ::testing::Test {

@@ -26,13 +26,7 @@ QByteArray Figure(const char* label, const std::function<int(int, int)>& value) 
 
 class Measured : public WindowTest {
  protected:
-  QString Write(const char* name, const QByteArray& bytes) {
-    const QString path = dir.filePath(QLatin1String(name));
-    QFile f(path);
-    EXPECT_TRUE(f.open(QIODevice::WriteOnly));
-    f.write(bytes);
-    return path;
-  }
+  QString Write(const char* name, const QByteArray& bytes) { return WriteFile(dir, name, bytes); }
   void Load(const QString& path) {
     platform.fileAnswers << path;
     Click(form->BLoad);

@@ -1,0 +1,156 @@
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
+#include <array>
+#include <cmath>
+
+#include "WindowFixture.h"
+
+namespace {
+
+// One figure at alpha steps of 5 degrees up to alphaMax, 18 values to a ring (beta 20 to 360).
+QByteArray SmallFigure(const char* label, double alphaMax = 10.0) {
+  QByteArray out = QByteArray("figure ") + label + "\r\n";
+  out += QByteArray(label) + "  5.0" + QByteArray::number(alphaMax, 'f', 1).rightJustified(5) +
+         " 20.0360.0" + QByteArray(10, ' ') + "    1" + QByteArray(5, ' ') + "\r\n";
+  for (int i = 0; i <= static_cast<int>(alphaMax / 5); ++i) {
+    out += ' ';
+    for (int j = 0; j < 18; ++j) out += QByteArray::number(10 * i + j + 1).rightJustified(4);
+    out += "\r\n";
+  }
+  return out + "\r\n";
+}
+
+// Kills the test program if a load blocks or runs away, so a regression fails at once.
+class Watchdog {
+ public:
+  explicit Watchdog(unsigned seconds) { ::alarm(seconds); }
+  ~Watchdog() { ::alarm(0); }
+};
+
+class Loading : public WindowTest {
+ protected:
+  QString Write(const char* name, const QByteArray& bytes) { return WriteFile(dir, name, bytes); }
+  void Load(const QString& path) {
+    Watchdog guard(20);
+    platform.fileAnswers << path;
+    Click(form->BLoad);
+  }
+  bool NothingLoaded() const { return Process.Store.PFLoaded == std::array<uint8_t, 3>{0, 0, 0}; }
+  QString LastMessage() const {
+    return platform.messages.empty() ? QString() : platform.messages.back().text;
+  }
+
+  QTemporaryDir dir;
+};
+
+TEST_F(Loading, FilesThatAreNoRegularFileOrTooLargeWarnAtOnceAndLoadNothing) {
+  const QString fifo = dir.filePath(QStringLiteral("pipe.pf"));
+  ASSERT_EQ(::mkfifo(QFile::encodeName(fifo).constData(), 0600), 0);
+  const QString big = Write("big.pf", SmallFigure("(110)"));
+  ASSERT_TRUE(QFile::resize(big, 20 * 1024 * 1024));  // sparse zeros after a good figure
+  struct Case {
+    QString path;
+    const char* polish;
+    const char* english;
+  };
+  const Case cases[] = {
+      {dir.path(), "jest katalogiem", "is a directory"},
+      {fifo, "jest potokiem nazwanym (FIFO)", "is a named pipe (FIFO)"},
+      {QStringLiteral("/dev/zero"), "jest urządzeniem znakowym", "is a character device"},
+      {big, "ma 20.0 MiB (20971520 bajtów), więcej niż limit 16 MiB",
+       "is 20.0 MiB (20971520 bytes), larger than the 16 MiB limit"},
+  };
+  for (bool english : {false, true}) {
+    if (english) Click(form->BLanguage);
+    for (const Case& c : cases) {
+      SCOPED_TRACE(c.path.toStdString());
+      Load(Write("good.pf", SmallFigure("(110)")));
+      ASSERT_FALSE(NothingLoaded());
+      const size_t before = platform.messages.size();
+      Load(c.path);
+      ASSERT_EQ(platform.messages.size(), before + 1);
+      EXPECT_EQ(platform.messages.back().icon, MsgIcon::Warning);
+      const QString expected = QString::fromUtf8(english ? "Cannot open the file \"%1\": %2"
+                                                         : "Nie można otworzyć pliku \"%1\": %2")
+                                   .arg(c.path, QString::fromUtf8(english ? c.english : c.polish));
+      EXPECT_EQ(LastMessage(), expected);
+      EXPECT_TRUE(NothingLoaded());
+      EXPECT_EQ(Process.FrameReady, 1);  // the frames were composed again, empty
+      EXPECT_EQ(SurfacePixel(370, 60), kWhite);
+    }
+  }
+}
+
+TEST_F(Loading, FileGivingNoFigureWarnsInTheCurrentLanguage) {
+  struct Case {
+    const char* what;
+    QByteArray bytes;
+  };
+  const Case cases[] = {
+      {"empty", QByteArray()},
+      {"text", QByteArray("no figure here\r\njust words\r\n")},
+      {"cut inside the data", SmallFigure("(110)").left(120)},
+      {"only figure tilts beyond one turn", SmallFigure("(110)", 400.0)},
+  };
+  for (bool english : {false, true}) {
+    if (english) Click(form->BLanguage);
+    for (const Case& c : cases) {
+      SCOPED_TRACE(c.what);
+      for (QRadioButton* mode : {form->RBShow1, form->RBShow2, form->RBShow3}) {
+        Click(mode);
+        Load(Write("good.pf", SmallFigure("(111)")));
+        const size_t before = platform.messages.size();
+        const QString path = Write("nothing.pf", c.bytes);
+        Load(path);
+        ASSERT_EQ(platform.messages.size(), before + 1);
+        EXPECT_EQ(platform.messages.back().icon, MsgIcon::Warning);
+        const QString expected =
+            english ? QStringLiteral("No pole figure could be read from the file \"%1\".").arg(path)
+                    : QString::fromUtf8(
+                          "Z pliku \"%1\" nie udało się odczytać żadnej figury biegunowej.")
+                          .arg(path);
+        EXPECT_EQ(LastMessage(), expected);
+        EXPECT_TRUE(NothingLoaded());
+        EXPECT_EQ(form->Progress->value(), form->Progress->maximum());
+        EXPECT_EQ(SurfacePixel(150, 60), kWhite);  // the picture is cleared as before
+      }
+    }
+  }
+}
+
+TEST_F(Loading, UndrawableFigureBesideAGoodOneIsLeftOutAndTheGaugeFills) {
+  for (QRadioButton* mode : {form->RBShow1, form->RBShow2, form->RBShow3}) {
+    Click(mode);
+    Load(Write("mixed.pf", SmallFigure("(111)", 400.0) + SmallFigure("(100)")));
+    EXPECT_TRUE(platform.messages.empty());
+    EXPECT_EQ(Process.Store.PFLoaded, (std::array<uint8_t, 3>{0, 0, 1}));
+    EXPECT_EQ(form->Progress->maximum(), mode == form->RBShow3 ? 202 : 2);
+    EXPECT_EQ(form->Progress->value(), form->Progress->maximum());
+    EXPECT_TRUE(form->Progress->isHidden());
+  }
+}
+
+TEST_F(Loading, FigureBeyondTheEquatorStaysInItsSquare) {
+  // The middle figure's header reaches 180 degrees; the left and right squares must show what
+  // they show when the middle figure is left out.
+  const QByteArray left = SmallFigure("(111)"), right = SmallFigure("(100)");
+  for (QRadioButton* mode : {form->RBShow1, form->RBShow2}) {
+    Click(mode);
+    Load(Write("two.pf", left + right));
+    const Picture without = form->Surface();
+    Load(Write("three.pf", left + SmallFigure("(110)", 180.0) + right));
+    ASSERT_EQ(Process.Store.PFLoaded, (std::array<uint8_t, 3>{1, 1, 1}));
+    const Picture& with = form->Surface();
+    int changed = 0;
+    for (int y = 0; y < 220; ++y)
+      for (int x = 0; x < 680; ++x)
+        if (x < 220 || x >= 440) changed += !(with.Pixel(x, y) == without.Pixel(x, y));
+    EXPECT_EQ(changed, 0);
+  }
+}
+
+}  // namespace
