@@ -23,6 +23,9 @@ for _ in $(seq 300); do [ -s "$work/display" ] && break; sleep 0.1; done
 [ -s "$work/display" ] || { echo "Xvfb did not start"; cat "$work/xvfb.log"; exit 1; }
 export DISPLAY=":$(head -n1 "$work/display")"
 unset QT_QPA_PLATFORM
+# and a client can talk to it before the program is started
+for _ in $(seq 300); do xdpyinfo >/dev/null 2>&1 && break; sleep 0.1; done
+xdpyinfo >/dev/null 2>&1 || { echo "no X server on $DISPLAY"; cat "$work/xvfb.log"; exit 1; }
 
 start() {  # starts the program with the given arguments; sets app_pid and win
   "$prog" "$@" >"$work/app.log" 2>&1 &
@@ -33,7 +36,13 @@ start() {  # starts the program with the given arguments; sets app_pid and win
     [ -n "$win" ] && break
     sleep 0.1
   done
-  [ -n "$win" ] || { echo "window did not appear"; cat "$work/app.log"; exit 1; }
+  if [ -z "$win" ]; then
+    echo "window did not appear on $DISPLAY"
+    cat "$work/app.log"
+    kill -0 "$x_pid" 2>/dev/null || echo "the X server has gone:"
+    cat "$work/xvfb.log"
+    exit 1
+  fi
   sleep 0.5
 }
 stop() {
