@@ -16,8 +16,11 @@ cleanup() {
 trap cleanup EXIT
 
 # The server picks a free display and writes its number once it accepts clients, so a busy
-# machine or a display left over by another run cannot make the program start too early.
-Xvfb -displayfd 3 -screen 0 1024x768x24 -nolisten tcp 3>"$work/display" >"$work/xvfb.log" 2>&1 &
+# machine or a display left over by another run cannot make the program start too early. It must
+# not reset when its last client leaves: every xdotool, import and xdpyinfo call is such a client,
+# and a program connecting during the reset is refused.
+Xvfb -displayfd 3 -noreset -screen 0 1024x768x24 -nolisten tcp 3>"$work/display" \
+  >"$work/xvfb.log" 2>&1 &
 x_pid=$!
 for _ in $(seq 300); do [ -s "$work/display" ] && break; sleep 0.1; done
 [ -s "$work/display" ] || { echo "Xvfb did not start"; cat "$work/xvfb.log"; exit 1; }
@@ -28,17 +31,26 @@ for _ in $(seq 300); do xdpyinfo >/dev/null 2>&1 && break; sleep 0.1; done
 xdpyinfo >/dev/null 2>&1 || { echo "no X server on $DISPLAY"; cat "$work/xvfb.log"; exit 1; }
 
 start() {  # starts the program with the given arguments; sets app_pid and win
-  "$prog" "$@" >"$work/app.log" 2>&1 &
-  app_pid=$!
   win=""
-  for _ in $(seq 100); do
-    win=$(xdotool search --name 'Figury biegunowe' 2>/dev/null | head -n1 || true)
+  # A program that could not reach the server exits at once; it gets two more tries, so a server
+  # still settling after its start is no failure of the program.
+  for attempt in 1 2 3; do
+    "$prog" "$@" >"$work/app.log" 2>&1 &
+    app_pid=$!
+    for _ in $(seq 100); do
+      win=$(xdotool search --name 'Figury biegunowe' 2>/dev/null | head -n1 || true)
+      [ -n "$win" ] && break
+      kill -0 "$app_pid" 2>/dev/null || break
+      sleep 0.1
+    done
     [ -n "$win" ] && break
-    sleep 0.1
+    kill "$app_pid" 2>/dev/null || true
+    wait "$app_pid" 2>/dev/null || true
+    echo "attempt $attempt: the window did not appear on $DISPLAY"
+    cat "$work/app.log"
+    sleep 1
   done
   if [ -z "$win" ]; then
-    echo "window did not appear on $DISPLAY"
-    cat "$work/app.log"
     kill -0 "$x_pid" 2>/dev/null || echo "the X server has gone:"
     cat "$work/xvfb.log"
     exit 1
