@@ -191,8 +191,8 @@ void TForm1::PanelGreen() {
 }
 
 void TForm1::ReCalc_FB() {
-  Plot_Simulated_Poles(surface_, Process.Crystal, !CBAll->isChecked(), Process.ShowSymmetric == 1);
-  const std::vector<PlottedPole> poles = ListPoles(Process.Crystal, CBAll->isChecked());
+  const std::vector<PlottedPole> poles = Plot_Simulated_Poles(
+      surface_, Process.Crystal, !CBAll->isChecked(), Process.ShowSymmetric == 1);
   plotted_.insert(plotted_.end(), poles.begin(), poles.end());
   view_->update();
 }
@@ -545,7 +545,7 @@ void TForm1::Open_PF_File(QObject* Sender, const QString& path) {
                                  : QStringLiteral("Nie można otworzyć pliku \"%1\": %2");
     platform_.MessageBox(this, MsgIcon::Warning, text.arg(OpenDialog->FileName, reason),
                          MsgButton::Ok);
-  } else if (Process.Store.PFLoaded == std::array<uint8_t, 3>{0, 0, 0}) {
+  } else if (!Any_PF_Loaded(Process.Store)) {
     // Opened, but nothing in it can be drawn: say so rather than clear the picture silently.
     const QString text = english
                              ? QStringLiteral("No pole figure could be read from the file \"%1\".")

@@ -290,8 +290,7 @@ bool Render_One(const std::string& input, const std::string& output, const Rende
       error = loaded.error.empty() ? "cannot be opened" : loaded.error;
       return false;
     }
-    if (std::none_of(w.store.PFLoaded.begin(), w.store.PFLoaded.end(),
-                     [](uint8_t f) { return f == 1; })) {
+    if (!Any_PF_Loaded(w.store)) {
       error = "no pole figure could be read";
       return false;
     }

@@ -53,9 +53,10 @@ void Orient_Crystal(CrystalState& state, const CellOrientation& cell) {
   OrientCell(state, cell.phi1, cell.Phi, cell.phi2);
 }
 
-void Plot_Simulated_Poles(Picture& pic, CrystalState& state, bool lowerHemisphere, bool mirror) {
+std::vector<PlottedPole> Plot_Simulated_Poles(Picture& pic, CrystalState& state,
+                                              bool lowerHemisphere, bool mirror) {
   Canvas canvas(pic);
-  PlotPoles(canvas, state, !lowerHemisphere, mirror);
+  return PlotPoles(canvas, state, !lowerHemisphere, mirror);
 }
 
 void Compose_Picture(Picture& pic, const PoleFigureStore* store, const ComposeSettings& settings,

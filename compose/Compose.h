@@ -7,12 +7,14 @@
 
 #include <cstdint>
 #include <optional>
+#include <vector>
 
 #include "geometry/CrystalState.h"
 #include "geometry/Miller.h"
 #include "measured/Contour.h"
 #include "measured/Gauge.h"
 #include "measured/PoleFigureStore.h"
+#include "poles/Poles.h"
 #include "raster/Picture.h"
 
 enum class DisplayMode { Cells, Shaded, Contours };
@@ -60,8 +62,10 @@ void Compose_Measured_Figures(Picture& pic, const PoleFigureStore& store,
 // Builds the cell and turns it into its orientation, ready for projection at the poles' radius.
 void Orient_Crystal(CrystalState& state, const CellOrientation& cell);
 
-// Plots the poles of the oriented cell over the picture (which must already have its size).
-void Plot_Simulated_Poles(Picture& pic, CrystalState& state, bool lowerHemisphere, bool mirror);
+// Plots the poles of the oriented cell over the picture (which must already have its size);
+// returns the poles drawn, for the readout under the pointer.
+std::vector<PlottedPole> Plot_Simulated_Poles(Picture& pic, CrystalState& state,
+                                              bool lowerHemisphere, bool mirror);
 
 // The whole picture: the empty frames, or the measured figures when a store is given, and the
 // poles when the settings ask for them. What the window shows after loading the same file,

@@ -44,6 +44,12 @@ struct PFLoadResult {
   long long fileSize = 0;  // bytes, when the file is a regular one
 };
 
+// Whether the last load left any figure to draw: a file that opens but gives none is reported as
+// a failure by every front end, not shown as an empty picture.
+inline bool Any_PF_Loaded(const PoleFigureStore& store) {
+  return store.PFLoaded[0] == 1 || store.PFLoaded[1] == 1 || store.PFLoaded[2] == 1;
+}
+
 // The reason given for a refusal in PFLoadResult::error ("is a directory", "is 20.0 MiB ...").
 std::string PF_Refusal_Text(PFRefusal why, long long size);
 

@@ -126,41 +126,6 @@ bool SelectPole100(CrystalState& state, int number) {
   return SelectPole(state, Planes100, number);
 }
 
-void PlotPoles(Canvas& canvas, CrystalState& state, bool hideLower, bool showSymmetric) {
-  constexpr Color Red{255, 0, 0};
-  canvas.pen.color = Red;
-  canvas.brush.color = Red;
-  canvas.brush.style = BrushStyle::Solid;
-  struct Family {
-    bool (*select)(CrystalState&, int);
-    int count;
-  };
-  constexpr std::array<Family, 3> families{
-      {{SelectPole111, 16}, {SelectPole110, 12}, {SelectPole100, 12}}};
-  for (int figure = 0; figure < 3; ++figure) {
-    const double cx = FigureCentre[figure].x, cy = FigureCentre[figure].y;
-    for (int number = 1; number <= families[figure].count; ++number) {
-      if (!families[figure].select(state, number)) continue;
-      if (!hideLower) state.PoleUpper = 1;
-      if (state.PoleUpper != 1) continue;
-      const double X = cx + state.PoleX, Y = cy + state.PoleY;
-      canvas.Ellipse(Trunc(X - 2), Trunc(Y - 2), Trunc(X + 2), Trunc(Y + 2));
-      if (showSymmetric) {
-        // Mirror images in the horizontal diameter, the centre and the vertical diameter.
-        canvas.pen.color = {0, 128, 0};
-        canvas.brush.style = BrushStyle::Clear;
-        const double Xm = cx + (cx - X), Ym = cy + (cy - Y);
-        canvas.Ellipse(Trunc(X - 3), Trunc(Ym - 3), Trunc(X + 3), Trunc(Ym + 3));
-        canvas.Ellipse(Trunc(Xm - 3), Trunc(Ym - 3), Trunc(Xm + 3), Trunc(Ym + 3));
-        canvas.Ellipse(Trunc(Xm - 3), Trunc(Y - 3), Trunc(Xm + 3), Trunc(Y + 3));
-        canvas.brush.style = BrushStyle::Solid;
-        canvas.pen.color = Red;
-        canvas.brush.color = Red;
-      }
-    }
-  }
-}
-
 namespace {
 
 void ListFamily(CrystalState& state, bool hideLower, int figure, bool (*select)(CrystalState&, int),
@@ -181,6 +146,33 @@ std::vector<PlottedPole> ListPoles(CrystalState& state, bool hideLower) {
   ListFamily(state, hideLower, 0, SelectPole111, Planes111.data(), 16, poles);
   ListFamily(state, hideLower, 1, SelectPole110, Planes110.data(), 12, poles);
   ListFamily(state, hideLower, 2, SelectPole100, Planes100.data(), 12, poles);
+  return poles;
+}
+
+std::vector<PlottedPole> PlotPoles(Canvas& canvas, CrystalState& state, bool hideLower,
+                                   bool showSymmetric) {
+  constexpr Color Red{255, 0, 0};
+  canvas.pen.color = Red;
+  canvas.brush.color = Red;
+  canvas.brush.style = BrushStyle::Solid;
+  std::vector<PlottedPole> poles = ListPoles(state, hideLower);
+  for (const PlottedPole& pole : poles) {
+    const double cx = FigureCentre[pole.figure].x, cy = FigureCentre[pole.figure].y;
+    const double X = pole.x, Y = pole.y;
+    canvas.Ellipse(Trunc(X - 2), Trunc(Y - 2), Trunc(X + 2), Trunc(Y + 2));
+    if (showSymmetric) {
+      // Mirror images in the horizontal diameter, the centre and the vertical diameter.
+      canvas.pen.color = {0, 128, 0};
+      canvas.brush.style = BrushStyle::Clear;
+      const double Xm = cx + (cx - X), Ym = cy + (cy - Y);
+      canvas.Ellipse(Trunc(X - 3), Trunc(Ym - 3), Trunc(X + 3), Trunc(Ym + 3));
+      canvas.Ellipse(Trunc(Xm - 3), Trunc(Ym - 3), Trunc(Xm + 3), Trunc(Ym + 3));
+      canvas.Ellipse(Trunc(Xm - 3), Trunc(Y - 3), Trunc(Xm + 3), Trunc(Y + 3));
+      canvas.brush.style = BrushStyle::Solid;
+      canvas.pen.color = Red;
+      canvas.brush.color = Red;
+    }
+  }
   return poles;
 }
 

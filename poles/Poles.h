@@ -18,11 +18,6 @@ bool SelectPole111(CrystalState& state, int number);
 bool SelectPole110(CrystalState& state, int number);
 bool SelectPole100(CrystalState& state, int number);
 
-// Plots the poles of the three families of the oriented cell as red discs around the figure
-// centres; hideLower hides lower-hemisphere poles, showSymmetric adds the three green mirror
-// images of each pole. Leaves the canvas with red pen and brush.
-void PlotPoles(Canvas& canvas, CrystalState& state, bool hideLower, bool showSymmetric);
-
 // One pole as PlotPoles draws it: its figure, the point its disc is centred on (picture pixels)
 // and the Miller indices of its plane in the cell's own axes.
 struct PlottedPole {
@@ -31,10 +26,17 @@ struct PlottedPole {
   std::array<int, 3> plane{};
 };
 
-// The red discs PlotPoles draws for the same state and hideLower, in drawing order (a direction
-// reached through two parallel planes is listed twice). Leaves the state's pole fields as
-// PlotPoles does.
+// The red discs of the poles for the state and hideLower, in drawing order (a direction
+// reached through two parallel planes is listed twice). Leaves the state's pole fields at the
+// last plane projected.
 std::vector<PlottedPole> ListPoles(CrystalState& state, bool hideLower);
+
+// Plots the poles of the three families of the oriented cell as red discs around the figure
+// centres; hideLower hides lower-hemisphere poles, showSymmetric adds the three green mirror
+// images of each pole. Leaves the canvas with red pen and brush. Returns the poles drawn, as
+// ListPoles gives them.
+std::vector<PlottedPole> PlotPoles(Canvas& canvas, CrystalState& state, bool hideLower,
+                                   bool showSymmetric);
 
 // Whether pixel (px, py) lies in the box the pole's disc is drawn in.
 bool PoleDiscCovers(const PlottedPole& pole, int px, int py);
