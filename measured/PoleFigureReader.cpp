@@ -179,9 +179,18 @@ void Read_PF_Data(PFFile& f, PoleFigureStore& store, int slot) {
   store.PFLoaded[slot] = 1;
 }
 
+// The label columns as text for the user: blanks around it trimmed, bytes kept as they are.
+std::string Label_Text(const uint8_t* label, size_t columns) {
+  std::string text(reinterpret_cast<const char*>(label), columns);
+  const size_t first = text.find_first_not_of(' ');
+  if (first == std::string::npos) return "";
+  return text.substr(first, text.find_last_not_of(' ') - first + 1);
+}
+
 // The plane label picks the slot: a '0' in column 3 is a {100} plane, else a '0' in column 4 a
 // {110} plane, anything else {111}.
 void Read_PF_Figure(PFFile& f, PoleFigureStore& store) {
+  const size_t labelStart = Tell(f);
   Read_Byte(f);
   Read_Byte(f);
   int slot = 2;
@@ -189,11 +198,13 @@ void Read_PF_Figure(PFFile& f, PoleFigureStore& store) {
   if (f.hitEnd) return;  // the file ends inside the label: no slot is named
   Read_PF_Header(f, store, slot);
   Read_PF_Data(f, store, slot);
+  if (store.PFLoaded[slot]) store.PFLabel[slot] = Label_Text(f.bytes + labelStart, 5);
 }
 
 void Clear_Flags(PoleFigureStore& store) {
   store.PFLoaded.fill(0);
   store.PFMax.fill(0.0);
+  for (auto& label : store.PFLabel) label.clear();
 }
 
 }  // namespace

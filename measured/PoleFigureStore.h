@@ -17,6 +17,9 @@ struct PoleFigureStore {
   std::array<int32_t, 3> PFDivisor{};
   std::array<double, 3> PFMax{};
   std::array<std::vector<std::vector<double>>, 3> PFData;
+  // The plane label the file gives the slot's figure, as written there ("(200)"), blanks trimmed;
+  // what the user is told a circle shows. Set together with PFLoaded.
+  std::array<std::string, 3> PFLabel;
 };
 
 // Largest file Load_PF_File reads. A real popLA file of three figures at one-degree steps is well

@@ -138,6 +138,7 @@ void ExpectSameStore(const PoleFigureStore& a, const PoleFigureStore& b) {
   EXPECT_EQ(a.PFDivisor, b.PFDivisor);
   EXPECT_EQ(a.PFMax, b.PFMax);
   EXPECT_EQ(a.PFData, b.PFData);
+  EXPECT_EQ(a.PFLabel, b.PFLabel);
 }
 
 // --- slot choice ----------------------------------------------------------------------------
@@ -631,6 +632,7 @@ TEST(PoleFigureReader, PoplaEpfFillsSlotsByLabelColumns) {
 
   // (103): column 3 '0' -> slot 2; (110) -> slot 1; (112) -> slot 0; (200) is the fourth.
   EXPECT_EQ(store.PFLoaded, (std::array<uint8_t, 3>{1, 1, 1}));
+  EXPECT_EQ(store.PFLabel, (std::array<std::string, 3>{"(112)", "(110)", "(103)"}));
   for (int s = 0; s < 3; ++s) {
     EXPECT_EQ(store.AlphaStep[s], 5.0);
     EXPECT_EQ(store.AlphaMax[s], 80.0);
@@ -665,6 +667,8 @@ TEST(PoleFigureReader, PoplaGpfReadsItsFirstFigureOnly) {
   ASSERT_TRUE(Load_PF_File(store, path).opened);
   // Label " 001 " has '0' in column 3 -> slot 2; no '(' anywhere, so no further figure is found.
   EXPECT_EQ(store.PFLoaded, (std::array<uint8_t, 3>{0, 0, 1}));
+  EXPECT_EQ(store.PFLabel[2], "001");
+  EXPECT_EQ(store.PFLabel[0], "");
   EXPECT_EQ(store.AlphaStep[2], 5.0);
   EXPECT_EQ(store.AlphaMax[2], 90.0);
   EXPECT_EQ(store.BetaStep[2], 5.0);
