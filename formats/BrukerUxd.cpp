@@ -130,20 +130,17 @@ class UxdReader {
   }
 
   void Counts(std::string_view line) {
-    Split_Fields(line, fields_, false);
     const auto where = [this] {
       return Range_Name() + ", line " + std::to_string(lines_.Number()) + ": ";
     };
-    if (pairs_ && fields_.size() != 2)
+    std::string_view bad;
+    if (!Parse_Reals(line, numbers_, bad, false, kLargestValue))
+      return Fail(where() + Quoted(bad) + " is not a count");
+    if (pairs_ && numbers_.size() != 2)
       return Fail(where() + Quoted(line) + " is not an angle and a count");
-    for (size_t i = pairs_ ? 1 : 0; i < fields_.size(); ++i) {
-      double v;
-      if (!Parse_Real(fields_[i], v) || std::fabs(v) > kLargestValue)
-        return Fail(where() + Quoted(fields_[i]) + " is not a count");
-      if (!Within_Value_Limit(1, counts_.size() + 1))
-        return Fail(Range_Name() + " has more counts than one figure may hold");
-      counts_.push_back(v);
-    }
+    if (!Within_Value_Limit(1, counts_.size() + numbers_.size()))
+      return Fail(Range_Name() + " has more counts than one figure may hold");
+    counts_.insert(counts_.end(), numbers_.begin() + (pairs_ ? 1 : 0), numbers_.end());
   }
 
   void End_Range() {
@@ -217,7 +214,7 @@ class UxdReader {
   }
 
   Lines lines_;
-  std::vector<std::string_view> fields_;
+  std::vector<double> numbers_;
   RangeKeys keys_;
   bool inData_ = false, pairs_ = false;
   std::vector<double> counts_;

@@ -160,16 +160,13 @@ class AscReader {
   }
 
   void Counts(std::string_view line) {
-    Split_Fields(line, fields_, true);
-    for (auto field : fields_) {
-      double v;
-      if (!Parse_Real(field, v) || std::fabs(v) > kLargestValue)
-        return Fail(Scan_Name() + ", line " + std::to_string(lines_.Number()) + ": " +
-                    Quoted(field) + " is not a count");
-      if (!Within_Value_Limit(scans_.size() + 1, scan_.counts.size() + 1))
-        return Fail(Scan_Name() + " brings the figure beyond the values one figure may hold");
-      scan_.counts.push_back(v);
-    }
+    std::string_view bad;
+    if (!Parse_Reals(line, numbers_, bad, true, kLargestValue))
+      return Fail(Scan_Name() + ", line " + std::to_string(lines_.Number()) + ": " + Quoted(bad) +
+                  " is not a count");
+    if (!Within_Value_Limit(scans_.size() + 1, scan_.counts.size() + numbers_.size()))
+      return Fail(Scan_Name() + " brings the figure beyond the values one figure may hold");
+    scan_.counts.insert(scan_.counts.end(), numbers_.begin(), numbers_.end());
   }
 
   void Check_Class() {
@@ -260,6 +257,7 @@ class AscReader {
 
   Lines lines_;
   std::vector<std::string_view> fields_;
+  std::vector<double> numbers_;
   std::string class_;
   bool classChecked_ = false;
   std::map<int, Method> methods_;

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <charconv>
 #include <cmath>
+#include <cstring>
 #include <numeric>
 
 #include "measured/FigureHeader.h"
@@ -10,6 +11,10 @@
 namespace text_fields {
 
 namespace {
+
+bool Blank(char c) {
+  return c == ' ' || c == '\t';
+}
 
 char Lower(char c) {
   return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c;
@@ -27,10 +32,14 @@ Lines::Lines(const uint8_t* data, size_t size)
 
 bool Lines::Next(std::string_view& line) {
   if (pos_ >= text_.size()) return false;
-  size_t end = text_.find_first_of("\r\n", pos_);
-  if (end == std::string_view::npos) end = text_.size();
-  line = text_.substr(pos_, end - pos_);
-  pos_ = end;
+  const char* start = text_.data() + pos_;
+  const size_t rest = text_.size() - pos_;
+  const void* lf = std::memchr(start, '\n', rest);
+  size_t length = lf ? static_cast<size_t>(static_cast<const char*>(lf) - start) : rest;
+  if (const void* cr = std::memchr(start, '\r', length))
+    length = static_cast<size_t>(static_cast<const char*>(cr) - start);
+  line = text_.substr(pos_, length);
+  pos_ += length;
   if (pos_ < text_.size() && text_[pos_] == '\r') ++pos_;
   if (pos_ < text_.size() && text_[pos_] == '\n') ++pos_;
   ++number_;
@@ -38,10 +47,10 @@ bool Lines::Next(std::string_view& line) {
 }
 
 std::string_view Trim(std::string_view s) {
-  const size_t first = s.find_first_not_of(" \t");
-  if (first == std::string_view::npos) return {};
-  const size_t last = s.find_last_not_of(" \t");
-  return s.substr(first, last - first + 1);
+  size_t first = 0, last = s.size();
+  while (first < last && Blank(s[first])) ++first;
+  while (last > first && Blank(s[last - 1])) --last;
+  return s.substr(first, last - first);
 }
 
 bool Starts_With_No_Case(std::string_view s, std::string_view prefix) {
@@ -55,24 +64,37 @@ bool Equal_No_Case(std::string_view a, std::string_view b) {
   return true;
 }
 
+namespace {
+
+template <bool kCommas>
+void Split(std::string_view line, std::vector<std::string_view>& fields) {
+  const auto separator = [](char c) { return c == ' ' || c == '\t' || (kCommas && c == ','); };
+  const char* p = line.data();
+  const char* const end = p + line.size();
+  while (true) {
+    while (p != end && separator(*p)) ++p;
+    if (p == end) return;
+    const char* const start = p;
+    while (p != end && !separator(*p)) ++p;
+    fields.emplace_back(start, static_cast<size_t>(p - start));
+  }
+}
+
+}  // namespace
+
 void Split_Fields(std::string_view line, std::vector<std::string_view>& fields, bool commas) {
   fields.clear();
-  const char* separators = commas ? " \t," : " \t";
-  size_t pos = 0;
-  while (true) {
-    const size_t start = line.find_first_not_of(separators, pos);
-    if (start == std::string_view::npos) return;
-    size_t end = line.find_first_of(separators, start);
-    if (end == std::string_view::npos) end = line.size();
-    fields.push_back(line.substr(start, end - start));
-    pos = end;
-  }
+  if (commas)
+    Split<true>(line, fields);
+  else
+    Split<false>(line, fields);
 }
 
 bool Parse_Real(std::string_view field, double& value) {
   // from_chars takes no leading '+', and takes "nan" and "inf", which no count or angle is.
-  if (!field.empty() && field[0] == '+') field.remove_prefix(1);
-  if (field.empty() || field[0] == '+') return false;
+  const bool plus = !field.empty() && field[0] == '+';
+  if (plus) field.remove_prefix(1);
+  if (field.empty() || field[0] == '+' || (plus && field[0] == '-')) return false;
   const char* first = field.data();
   const char* last = first + field.size();
   double v = 0.0;
@@ -80,6 +102,66 @@ bool Parse_Real(std::string_view field, double& value) {
   if (ec != std::errc() || end != last || !std::isfinite(v)) return false;
   value = v;
   return true;
+}
+
+namespace {
+
+// Most fields are plain decimals of a few digits ("2436.0", "-12.5"), read here while they are
+// found. Their digits as a whole number and the power of ten they are divided by are both exact
+// doubles, so one division gives the correctly rounded value, the one Parse_Real gives; any
+// other field goes to Parse_Real.
+template <bool kCommas>
+bool Reals(std::string_view line, std::vector<double>& values, std::string_view& bad,
+           double largest) {
+  static constexpr double kPowers[] = {1e0, 1e1, 1e2,  1e3,  1e4,  1e5,  1e6,  1e7,
+                                       1e8, 1e9, 1e10, 1e11, 1e12, 1e13, 1e14, 1e15};
+  const auto separator = [](char c) { return c == ' ' || c == '\t' || (kCommas && c == ','); };
+  const char* p = line.data();
+  const char* const end = p + line.size();
+  while (true) {
+    while (p != end && separator(*p)) ++p;
+    if (p == end) return true;
+    const char* const start = p;
+    const bool negative = *p == '-';
+    if (negative) ++p;
+    uint64_t digits = 0;
+    int count = 0, decimals = 0;
+    bool point = false, plain = true;
+    for (; p != end && !separator(*p); ++p) {
+      const auto digit = static_cast<unsigned>(*p - '0');
+      if (digit < 10) {
+        digits = digits * 10 + digit;  // wraps only past 19 digits, which are not plain
+        ++count;
+        decimals += point;
+      } else if (*p == '.' && !point) {
+        point = true;
+      } else {
+        plain = false;
+      }
+    }
+    const std::string_view field(start, static_cast<size_t>(p - start));
+    double v;
+    if (plain && count > 0 && count <= 15) {
+      v = static_cast<double>(digits) / kPowers[decimals];
+      if (negative) v = -v;
+    } else if (!Parse_Real(field, v)) {
+      v = HUGE_VAL;
+    }
+    if (!(std::fabs(v) <= largest)) {
+      bad = field;
+      return false;
+    }
+    values.push_back(v);
+  }
+}
+
+}  // namespace
+
+bool Parse_Reals(std::string_view line, std::vector<double>& values, std::string_view& bad,
+                 bool commas, double largest) {
+  values.clear();
+  return commas ? Reals<true>(line, values, bad, largest)
+                : Reals<false>(line, values, bad, largest);
 }
 
 std::string Quoted(std::string_view field) {

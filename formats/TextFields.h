@@ -40,6 +40,12 @@ void Split_Fields(std::string_view line, std::vector<std::string_view>& fields, 
 // and anything else are refused.
 bool Parse_Real(std::string_view field, double& value);
 
+// Every field of a line read as Parse_Real reads one, into values (emptied first), the fast way
+// for the long tables of counts. False at the first field that is no number or one larger in
+// size than largest, given in bad.
+bool Parse_Reals(std::string_view line, std::vector<double>& values, std::string_view& bad,
+                 bool commas, double largest);
+
 // No count of an instrument comes near this; larger values are taken as damage, so sums over a
 // figure stay far from overflow.
 inline constexpr double kLargestValue = 1e12;

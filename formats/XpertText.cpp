@@ -104,32 +104,31 @@ RawReadResult Read_Xpert_Text(const uint8_t* data, size_t size) {
 
   // Rows in the file's order: one azimuth each, its values at every tilt.
   std::vector<std::vector<double>> rows;
+  std::vector<double> numbers;
+  std::string_view bad;
   while (lines.Next(line)) {
     line = Trim(line);
     if (line.empty()) break;  // the table ends at the first blank line
-    Split_Fields(line, fields, false);
-    const std::string rowName = "row " + std::to_string(rows.size() + 1);
-    double azimuth;
-    if (!Parse_Real(fields[0], azimuth) || std::fabs(azimuth) > kLargestAngle)
-      return fail(rowName + " starts with " + Quoted(fields[0]) + ", not a Phi angle");
-    const std::string rowAt = rowName + " (Phi " + Real_Text(azimuth) + ")";
-    if (fields.size() - 1 != columns)
-      return fail(rowAt + " has " + std::to_string(fields.size() - 1) + " values, " +
+    const auto rowName = [&rows] { return "row " + std::to_string(rows.size() + 1); };
+    const bool read = Parse_Reals(line, numbers, bad, false, kLargestValue);
+    if (numbers.empty() || std::fabs(numbers[0]) > kLargestAngle)
+      return fail(rowName() + " starts with " + Quoted(read ? line : bad) + ", not a Phi angle");
+    const double azimuth = numbers[0];
+    const auto rowAt = [&] { return rowName() + " (Phi " + Real_Text(azimuth) + ")"; };
+    if (!read) return fail(rowAt() + ": " + Quoted(bad) + " is not a count");
+    if (numbers.size() - 1 != columns)
+      return fail(rowAt() + " has " + std::to_string(numbers.size() - 1) + " values, " +
                   std::to_string(columns) + " expected");
     if (!figure.azimuths.empty()) {
       const double expected = figure.azimuths.back() + phi.step;
       if (std::fabs(azimuth - expected) > 1e-3 * phi.step)
-        return fail(rowAt + " follows Phi " + Real_Text(figure.azimuths.back()) + ", Phi " +
+        return fail(rowAt() + " follows Phi " + Real_Text(figure.azimuths.back()) + ", Phi " +
                     Real_Text(expected) + " expected");
     }
     if (!Within_Value_Limit(rows.size() + 1, columns))
       return fail("more values than one figure may hold");
-    std::vector<double> row(columns);
-    for (size_t i = 0; i < columns; ++i)
-      if (!Parse_Real(fields[i + 1], row[i]) || std::fabs(row[i]) > kLargestValue)
-        return fail(rowAt + ": " + Quoted(fields[i + 1]) + " is not a count");
     figure.azimuths.push_back(azimuth);
-    rows.push_back(std::move(row));
+    rows.emplace_back(numbers.begin() + 1, numbers.end());
   }
   const auto phiSteps = static_cast<size_t>(phi.Steps());
   if (rows.size() != phiSteps && rows.size() != phiSteps + 1)
