@@ -14,6 +14,9 @@ using namespace text_fields;
 namespace {
 
 constexpr size_t kSniffBytes = 4096;
+// A file holds a few figures (one per reflection); thousands of one-range figures are damage,
+// and each would cost memory out of proportion to its bytes.
+constexpr size_t kMostFigures = 100;
 
 // The keys of the range being read.
 struct RangeKeys {
@@ -170,6 +173,9 @@ class UxdReader {
     if (newFigure) {
       End_Figure();
       if (!error_.empty()) return;
+      if (figures_.size() == kMostFigures)
+        return Fail(name + " would begin figure " + std::to_string(kMostFigures + 1) +
+                    "; more figures than one file may hold");
       const double last = start + step * static_cast<double>(counts.size() - 1);
       if (std::fabs(start) > kLargestAngle || std::fabs(last) > kLargestAngle)
         return Fail(name + " scans PHI from " + Real_Text(start) + " to " + Real_Text(last));

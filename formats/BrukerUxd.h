@@ -11,8 +11,8 @@
 // One range is one azimuth scan at one tilt. Consecutive ranges at the same 2-theta make one
 // figure; a new figure starts where 2-theta changes or a tilt of the current figure comes again.
 // The ranges of a figure scan the same azimuths and are one tilt step apart (a range missing in
-// between is refused). A last azimuth one full turn after the first is dropped. A UXD file names
-// no reflection, so the figures have no label.
+// between is refused); a file may hold up to 100 figures. A last azimuth one full turn after the
+// first is dropped. A UXD file names no reflection, so the figures have no label.
 
 #include <cstddef>
 #include <cstdint>

@@ -405,8 +405,8 @@ TEST(InstrumentBrokenFiles, EveryCutIsSafe) {
   }
 }
 
-// 17 MiB of one scan or one table: more values than a figure may hold, refused without reading on
-// to the end of what the file claims.
+// 17 MiB of one scan, one table or of figures: more than a figure or a file may hold, refused
+// without reading on to the end of what the file claims.
 TEST(InstrumentBrokenFiles, OversizedFiguresRefused) {
   constexpr size_t kSize = 17u << 20;
   auto repeat = [](std::string head, const std::string& unit) {
@@ -425,20 +425,33 @@ TEST(InstrumentBrokenFiles, OversizedFiguresRefused) {
     std::snprintf(phi, sizeof phi, "%.3f", k * 0.001);
     xpert += phi + row + "\n";
   }
-  const std::pair<const Layout*, std::string> cases[] = {
-      {&kXpert, xpert},
-      {&kUxd, repeat("_FILEVERSION=2\n_DRIVE='PHI'\n_START=0\n_STEPSIZE=0.0001\n_KHI=0\n_COUNTS\n",
-                     "1 1 1 1 1 1 1 1\n")},
-      {&kAsc, repeat("*CLASS = Polefig\n*PF_ASTART = 90\n*PF_ASTOP = 90\n*PF_ASTEP = 1\n*BEGIN\n"
-                     "*START = 0\n*STEP = 0.0001\n*COUNT = 9000000\n",
-                     "1, 1, 1, 1\n")},
+  struct Case {
+    const Layout* layout;
+    std::string bytes;
+    const char* reason;
+  } cases[] = {
+      {&kXpert, xpert, "one figure may hold"},
+      {&kUxd,
+       repeat("_FILEVERSION=2\n_DRIVE='PHI'\n_START=0\n_STEPSIZE=0.0001\n_KHI=0\n_COUNTS\n",
+              "1 1 1 1 1 1 1 1\n"),
+       "one figure may hold"},
+      // Every range at tilt 0 begins a figure of its own.
+      {&kUxd,
+       repeat("_FILEVERSION=2\n_DRIVE='PHI'\n",
+              "_START=0\n_STEPSIZE=5\n_KHI=0\n_COUNTS\n1 1 1 1 1 1 1 1 1 1 1 1 1 1 1 1\n"),
+       "range 101 would begin figure 101; more figures than one file may hold"},
+      {&kAsc,
+       repeat("*CLASS = Polefig\n*PF_ASTART = 90\n*PF_ASTOP = 90\n*PF_ASTEP = 1\n*BEGIN\n"
+              "*START = 0\n*STEP = 0.0001\n*COUNT = 9000000\n",
+              "1, 1, 1, 1\n"),
+       "one figure may hold"},
   };
-  for (const auto& [layout, bytes] : cases) {
-    EXPECT_TRUE(layout->looks(Bytes(bytes), bytes.size())) << layout->name;
-    const RawReadResult r = Read(*layout, bytes);
-    EXPECT_TRUE(r.figures.empty()) << layout->name;
-    EXPECT_EQ(r.error.rfind(layout->prefix, 0), 0u) << r.error;
-    EXPECT_NE(r.error.find("one figure may hold"), std::string::npos) << r.error;
+  for (const auto& c : cases) {
+    EXPECT_TRUE(c.layout->looks(Bytes(c.bytes), c.bytes.size())) << c.layout->name;
+    const RawReadResult r = Read(*c.layout, c.bytes);
+    EXPECT_TRUE(r.figures.empty()) << c.layout->name;
+    EXPECT_EQ(r.error.rfind(c.layout->prefix, 0), 0u) << r.error;
+    EXPECT_NE(r.error.find(c.reason), std::string::npos) << r.error;
   }
 }
 
