@@ -2,8 +2,10 @@
 # Builds the libFuzzer targets with clang (libFuzzer, ASan, UBSan) into build-fuzz/ and runs them
 # for SECONDS each on a fresh corpus seeded from the real files in tests/data.
 #   reader: the pole-figure reader alone, with checks on the store it leaves;
-#   render: the reader and every renderer, drawing into a picture whose rows are separate blocks.
-# Usage: fuzz/run.sh [SECONDS] [reader|render|all]   (defaults 60, all).
+#   render: the reader and every renderer, drawing into a picture whose rows are separate blocks;
+#   xpert, uxd, asc: the readers of X'Pert text, Bruker UXD and Rigaku ASC, with checks on the
+#   figures they give.
+# Usage: fuzz/run.sh [SECONDS] [reader|render|xpert|uxd|asc|all]   (defaults 60, all).
 # Exits non-zero on any crash, leak, hang or broken invariant.
 set -euo pipefail
 
@@ -15,10 +17,9 @@ cxx="${FUZZ_CXX:-$(command -v clang++ || command -v clang++-14)}"
 mkdir -p "$out"
 
 case "$which" in
-  reader) targets=(reader) ;;
-  render) targets=(render) ;;
-  all) targets=(reader render) ;;
-  *) echo "unknown target: $which (reader, render or all)" >&2; exit 2 ;;
+  reader | render | xpert | uxd | asc) targets=("$which") ;;
+  all) targets=(reader render xpert uxd asc) ;;
+  *) echo "unknown target: $which (reader, render, xpert, uxd, asc or all)" >&2; exit 2 ;;
 esac
 
 flags=(-std=c++20 -g -O2 -fno-omit-frame-pointer -fsanitize=address,undefined
@@ -34,6 +35,15 @@ build() {
   local plain=()
   if [ "$1" = reader ]; then
     traced+=("$repo/fuzz/fuzz_reader.cpp")
+  elif [ "$1" != render ]; then
+    # An instrument reader: its own source and the shared field reading, all traced.
+    local reader
+    case "$1" in
+      xpert) reader=XpertText ;;
+      uxd) reader=BrukerUxd ;;
+      asc) reader=RigakuAsc ;;
+    esac
+    traced=("$repo/formats/$reader.cpp" "$repo/formats/TextFields.cpp" "$repo/fuzz/fuzz_$1.cpp")
   else
     plain=("$repo/fuzz/fuzz_render.cpp" "$repo/poles/Frames.cpp" "$repo"/raster/*.cpp)
     for f in "$repo"/measured/*.cpp; do
@@ -69,8 +79,18 @@ build() {
 }
 
 seed_corpus() {
-  local corpus="$1"
+  local corpus="$1" target="$2"
   find "$repo/tests/data" -maxdepth 1 -type f ! -name '*.md' -exec cp {} "$corpus/" \;
+  case "$target" in
+    # The instrument samples, each cut to the fuzzer's largest input so its end is kept too.
+    xpert | uxd | asc)
+      local f
+      for f in "$repo"/tests/data/formats/*; do
+        head -c 65536 "$f" > "$corpus/$(basename "$f").head"
+        tail -c 65536 "$f" > "$corpus/$(basename "$f").tail"
+      done
+      ;;
+  esac
   # A generated seed in the usual layout, so the run never starts from nothing.
   {
     printf 'seed figure\r\n(111)  5.0 10.0 20.0360.0 1 1 2 1 3    1    0\r\n'
@@ -94,9 +114,11 @@ for t in "${targets[@]}"; do
   build "$t"
   corpus="$(mktemp -d "${TMPDIR:-/tmp}/pf_fuzz_${t}.XXXXXX")"
   corpora+=("$corpus")
-  seed_corpus "$corpus"
+  seed_corpus "$corpus" "$t"
+  dict="$repo/fuzz/reader.dict"
+  case "$t" in xpert | uxd | asc) dict="$repo/fuzz/instruments.dict" ;; esac
   echo "== fuzz_$t for ${seconds}s"
   "$out/fuzz_$t" -max_total_time="$seconds" -timeout=10 -rss_limit_mb=2048 -max_len=65536 \
-    -dict="$repo/fuzz/reader.dict" -artifact_prefix="$artifacts/$t-" -print_final_stats=1 \
+    -dict="$dict" -artifact_prefix="$artifacts/$t-" -print_final_stats=1 \
     "$corpus"
 done
