@@ -284,7 +284,7 @@ TEST_F(RenderOutputs, RefusalsNameTheSystemsReason) {
   Put("a.epf", Read(real));
   ::chmod(Path("a.epf").c_str(), 0644);
   const Finished denied = Run({"a.epf", "-o", "locked/a.png"}, nobody);
-  if (denied.exitCode == 126) {
+  if (denied.exitCode == 126 || denied.exitCode == 127) {  // cannot switch, or cannot run then
     std::printf("cannot run as another user here: the permission row is skipped\n");
   } else {
     EXPECT_EQ(denied.exitCode, 1);
