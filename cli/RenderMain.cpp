@@ -343,14 +343,14 @@ int RenderMain(int argc, char** argv) {
       return 0;
     case RenderCommand::Kind::UsageError:
       std::fprintf(stderr, "pole-figures render: %s\nTry 'pole-figures render --help' for more.\n",
-                   cmd.error.c_str());
+                   Shown_Name(cmd.error).c_str());
       return 2;
     case RenderCommand::Kind::Run:
       break;
   }
   const RenderOptions& o = cmd.options;
   for (const std::string& w : cmd.warnings)
-    std::fprintf(stderr, "pole-figures render: warning: %s\n", w.c_str());
+    std::fprintf(stderr, "pole-figures render: warning: %s\n", Shown_Name(w).c_str());
 
   // Each output's folder (the --output-dir) is made before any picture is drawn.
   std::set<std::string> folders;

@@ -322,6 +322,10 @@ TEST_F(RenderOutputs, NamesAreBytes) {
   EXPECT_EQ(r.err, "\\xFF gone.epf: No such file or directory\n");
   EXPECT_EQ(Names("out"), std::vector<std::string>{"\xff\xfe bad.png"});
   EXPECT_TRUE(Whole(Path("out/\xff\xfe bad.png")));
+  const Finished usage = Run({"\xff\xfe bad.epf", "-o", "\xff/"});
+  EXPECT_EQ(usage.exitCode, 2);
+  EXPECT_EQ(usage.err.rfind("pole-figures render: \\xFF/ is a folder; use -d \\xFF/", 0), 0u)
+      << usage.err;
 }
 
 class Interrupted : public RenderOutputs {
