@@ -352,6 +352,15 @@ int RenderMain(int argc, char** argv) {
   for (const std::string& w : cmd.warnings)
     std::fprintf(stderr, "pole-figures render: warning: %s\n", Shown_Name(w).c_str());
 
+  // A picture is no text: a terminal would show it as noise and be left in a strange state.
+  if (o.outputs.size() == 1 && o.outputs[0] == "-" && isatty(STDOUT_FILENO)) {
+    std::fputs(
+        "pole-figures render: standard output is a terminal; give -o FILE, or send the picture "
+        "into a pipe or a file\n",
+        stderr);
+    return 2;
+  }
+
   // Each output's folder (the --output-dir) is made before any picture is drawn.
   std::set<std::string> folders;
   for (const std::string& out : o.outputs) {

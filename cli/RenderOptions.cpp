@@ -269,7 +269,8 @@ Draws the {111}, {110} and {100} pole figures of each pole-figure file into a
 
 Output:
   -o, --output PATH      the picture of the one FILE (or of the poles alone);
-                         - writes it to standard output
+                         - writes it to standard output (a pipe or a file,
+                         not a terminal)
   -d, --output-dir DIR   pictures of several files, each as DIR/<FILE without
                          extension>.png; DIR is created when missing
                          Without either, pictures go to the current folder

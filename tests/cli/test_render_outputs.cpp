@@ -13,6 +13,7 @@
 #include <QTemporaryDir>
 #include <algorithm>
 #include <chrono>
+#include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
@@ -42,9 +43,10 @@ struct Finished {
   std::string out, err;
 };
 
-// argv[0] is looked up on the PATH; asUser, when not 0, is the user the program runs as.
+// argv[0] is looked up on the PATH; asUser, when not 0, is the user the program runs as;
+// terminal, when given, is the terminal that stands for standard output.
 Started Start(const Args& argv, const std::string& folder, const std::string& logs,
-              uid_t asUser = 0) {
+              uid_t asUser = 0, const char* terminal = nullptr) {
   static int serial = 0;
   Started s;
   s.outPath = logs + "/out" + std::to_string(serial);
@@ -60,7 +62,8 @@ Started Start(const Args& argv, const std::string& folder, const std::string& lo
   env.push_back(nullptr);
   s.pid = ::fork();
   if (s.pid == 0) {
-    const int out = ::open(s.outPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    const int out = terminal ? ::open(terminal, O_WRONLY | O_NOCTTY)
+                             : ::open(s.outPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
     const int err = ::open(s.errPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
     if (out < 0 || err < 0 || ::chdir(folder.c_str()) != 0) ::_exit(126);
     ::dup2(out, STDOUT_FILENO);
@@ -273,6 +276,20 @@ TEST_F(RenderOutputs, StandardOutputGetsTheSameBytesAsAFile) {
     EXPECT_TRUE(r.out == Read(Path("file.png")));
     EXPECT_EQ(Names("."), std::vector<std::string>{"file.png"});
   }
+  // Not into a terminal, though: that is a usage error, and the terminal gets nothing.
+  const int master = ::posix_openpt(O_RDWR | O_NOCTTY);
+  ASSERT_GE(master, 0);
+  ASSERT_EQ(::grantpt(master), 0);
+  ASSERT_EQ(::unlockpt(master), 0);
+  const std::string terminal = ::ptsname(master);
+  const Finished tty = Finish(
+      Start(Render({real, "-o", "-"}), folder, logs.path().toStdString(), 0, terminal.c_str()));
+  EXPECT_EQ(tty.exitCode, 2);
+  EXPECT_NE(tty.err.find("standard output is a terminal"), std::string::npos) << tty.err;
+  char byte;
+  ::fcntl(master, F_SETFL, O_NONBLOCK);
+  EXPECT_LE(::read(master, &byte, 1), 0);
+  ::close(master);
 }
 
 // Where the system refuses, its reason is said: a folder the user may not write in, a folder on
