@@ -3,7 +3,9 @@
 #include <QCommandLineParser>
 #include <QFileInfo>
 
-CommandLine ParseCommandLine(const QStringList& arguments) {
+#include "app/NativeNames.h"
+
+CommandLine ParseCommandLine(const QStringList& arguments, const QList<QByteArray>& raw) {
   CommandLine result;
   const QString program =
       arguments.isEmpty() ? QStringLiteral("pole-figures") : QFileInfo(arguments[0]).fileName();
@@ -62,6 +64,9 @@ CommandLine ParseCommandLine(const QStringList& arguments) {
     result.err = QStringLiteral("%1: one file at a time (got %2)").arg(program).arg(files.size());
     return result;
   }
-  if (!files.isEmpty()) result.file = files.first();
+  if (!files.isEmpty()) {
+    result.file = files.first();
+    result.fileBytes = Argument_Bytes(raw, result.file);
+  }
   return result;
 }

@@ -1,6 +1,7 @@
 #include "app/MainWindow.h"
 
 #include <QAction>
+#include <QBuffer>
 #include <QCheckBox>
 #include <QCloseEvent>
 #include <QContextMenuEvent>
@@ -22,7 +23,6 @@
 #include <QProgressBar>
 #include <QPushButton>
 #include <QRadioButton>
-#include <QSaveFile>
 #include <QScrollBar>
 #include <QSlider>
 #include <QToolTip>
@@ -34,9 +34,12 @@
 
 #include "app/AboutWindow.h"
 #include "app/AppState.h"
+#include "app/NativeNames.h"
 #include "app/ProgressGauge.h"
 #include "compose/Compose.h"
 #include "compose/Readout.h"
+#include "files/FileNames.h"
+#include "files/PictureFile.h"
 #include "geometry/Miller.h"
 #include "poles/Poles.h"
 
@@ -536,15 +539,19 @@ static QString RefusalReason(const PFLoadResult& result, bool english) {
 }
 
 void TForm1::Open_PF_File(QObject* Sender, const QString& path) {
-  OpenDialog->FileName = path;
-  const PFLoadResult result = Load_PF_File(Process.Store, QFile::encodeName(path).toStdString());
+  Open_PF_File(Sender, Native_Path(path));
+}
+
+void TForm1::Open_PF_File(QObject* Sender, const QByteArray& path) {
+  OpenDialog->FileName = QFile::decodeName(path);
+  const PFLoadResult result = Load_PF_File(Process.Store, path.toStdString());
   const bool english = Process.LanguageFlag == 1;
+  const QString shown = Shown_Path(path);
   if (!result.opened) {
     const QString reason = RefusalReason(result, english);
     const QString text = english ? QStringLiteral("Cannot open the file \"%1\": %2")
                                  : QStringLiteral("Nie można otworzyć pliku \"%1\": %2");
-    platform_.MessageBox(this, MsgIcon::Warning, text.arg(OpenDialog->FileName, reason),
-                         MsgButton::Ok);
+    platform_.MessageBox(this, MsgIcon::Warning, text.arg(shown, reason), MsgButton::Ok);
   } else if (!Any_PF_Loaded(Process.Store)) {
     // Opened, but nothing in it can be drawn: say so rather than clear the picture silently.
     const QString text = english
@@ -552,7 +559,7 @@ void TForm1::Open_PF_File(QObject* Sender, const QString& path) {
                              : QString::fromUtf8(
                                    "Z pliku \"%1\" nie udało się odczytać żadnej figury "
                                    "biegunowej.");
-    platform_.MessageBox(this, MsgIcon::Warning, text.arg(OpenDialog->FileName), MsgButton::Ok);
+    platform_.MessageBox(this, MsgIcon::Warning, text.arg(shown), MsgButton::Ok);
   }
   Process.FrameReady = 0;
   Process.MeasuredShown = 1;
@@ -641,24 +648,22 @@ QString TForm1::SuggestedPictureName() const {
 }
 
 bool TForm1::WritePicture(const QString& path, QString& reason) const {
-  // Written beside the target under another name and renamed over it once complete, so a
-  // failed write leaves an existing file as it was.
-  QSaveFile file(path);
-  if (!file.open(QIODevice::WriteOnly)) {
-    reason = file.errorString();
+  // Through the one writer of picture files: a device or a pipe chosen in the dialog is never
+  // replaced, and a failed write leaves an existing file as it was.
+  QByteArray png;
+  QBuffer buffer(&png);
+  buffer.open(QIODevice::WriteOnly);
+  if (!SurfaceImage().save(&buffer, "PNG")) {
+    reason = QStringLiteral("the PNG could not be encoded");
     return false;
   }
-  if (!SurfaceImage().save(&file, "PNG")) {
-    reason = file.error() != QFileDevice::NoError ? file.errorString()
-                                                  : QStringLiteral("the PNG could not be written");
-    file.cancelWriting();
-    return false;
-  }
-  if (!file.commit()) {
-    reason = file.errorString();
-    return false;
-  }
-  return true;
+  std::string error;
+  if (Write_Picture_File(Native_Path(path).toStdString(),
+                         reinterpret_cast<const uint8_t*>(png.constData()),
+                         static_cast<size_t>(png.size()), error))
+    return true;
+  reason = QString::fromStdString(Shown_Name(error));
+  return false;
 }
 
 void TForm1::SavePictureClick(QObject*) {
@@ -681,11 +686,11 @@ void TForm1::CopyPictureClick(QObject*) {
 namespace {
 
 // The local file a drag brings in: the first of its addresses, when that is a local file.
-QString DraggedFile(const QMimeData* data) {
+QByteArray DraggedFile(const QMimeData* data) {
   if (!data || !data->hasUrls()) return {};
   const QList<QUrl> urls = data->urls();
-  if (urls.isEmpty() || !urls.first().isLocalFile()) return {};
-  return urls.first().toLocalFile();
+  if (urls.isEmpty()) return {};
+  return Dropped_Path(urls.first());
 }
 
 }  // namespace
@@ -705,7 +710,7 @@ void TForm1::dragMoveEvent(QDragMoveEvent* event) {
 }
 
 void TForm1::dropEvent(QDropEvent* event) {
-  const QString path = DraggedFile(event->mimeData());
+  const QByteArray path = DraggedFile(event->mimeData());
   if (path.isEmpty()) {
     event->ignore();
     return;

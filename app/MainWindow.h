@@ -193,6 +193,8 @@ class TForm1 : public QWidget {
   // Everything "Wczytaj Plik" does once the dialog has named a file: the command line and a drop
   // onto the window come in here too.
   void Open_PF_File(QObject* Sender, const QString& path);
+  // The same for a name as the system's bytes (which need not be valid UTF-8).
+  void Open_PF_File(QObject* Sender, const QByteArray& path);
   void TBConturChange(QObject* Sender);
   void BRedrawConturClick(QObject* Sender);
 

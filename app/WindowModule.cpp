@@ -16,7 +16,9 @@ extern "C" __attribute__((visibility("default"))) int pole_figures_window_main(i
   CommandLine command;
   {
     QCoreApplication core(argc, argv);
-    command = ParseCommandLine(QCoreApplication::arguments());
+    QList<QByteArray> raw;
+    for (int k = 0; k < argc; ++k) raw << QByteArray(argv[k]);
+    command = ParseCommandLine(QCoreApplication::arguments(), raw);
   }
   if (command.exit) {
     std::fputs(command.out.toLocal8Bit().constData(), stdout);
@@ -31,7 +33,7 @@ extern "C" __attribute__((visibility("default"))) int pole_figures_window_main(i
   TForm2 form2(&form1);
   form1.SetAboutWindow(&form2);
   form1.show();  // the first paint sizes the picture and draws the empty frames
-  if (!command.file.isEmpty()) form1.Open_PF_File(&form1, command.file);
+  if (!command.file.isEmpty()) form1.Open_PF_File(&form1, command.fileBytes);
   app.exec();
   return 0;
 }

@@ -1,14 +1,13 @@
 #include "cli/RenderMain.h"
 
-#include <fcntl.h>
 #include <png.h>
+#include <signal.h>
 #include <unistd.h>
 #include <zlib.h>
 
 #include <algorithm>
 #include <array>
 #include <atomic>
-#include <cerrno>
 #include <csetjmp>
 #include <cstdio>
 #include <cstring>
@@ -16,12 +15,13 @@
 #include <memory>
 #include <mutex>
 #include <set>
-#include <system_error>
 #include <thread>
 #include <vector>
 
 #include "cli/RenderOptions.h"
 #include "compose/Compose.h"
+#include "files/FileNames.h"
+#include "files/PictureFile.h"
 #include "measured/PoleFigureStore.h"
 
 namespace fs = std::filesystem;
@@ -234,40 +234,9 @@ bool Write_Png(const PngImage& image, const std::string& path, std::string& erro
     error = "the picture could not be encoded as PNG";
     return false;
   }
-  // A hidden name of this process and picture beside the output, renamed over it once complete:
-  // a reader never sees half a picture. No flush to the disk: a batch would wait on the disk for
-  // every file, and after a crash of the machine a picture is cheap to draw again.
-  static std::atomic<unsigned> serial{0};
-  const fs::path out(path);
-  const fs::path temp =
-      out.parent_path() / ("." + out.filename().string() + ".part-" + std::to_string(getpid()) +
-                           "-" + std::to_string(serial++));
-  auto fail = [&](int code) {
-    error = std::error_code(code, std::generic_category()).message();
-    ::unlink(temp.c_str());
-    return false;
-  };
-  const int fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
-  if (fd < 0) {
-    error = std::error_code(errno, std::generic_category()).message();
-    return false;
-  }
-  const uint8_t* p = sink.bytes.data();
-  size_t left = sink.bytes.size();
-  while (left > 0) {
-    const ssize_t n = ::write(fd, p, left);
-    if (n < 0 && errno == EINTR) continue;
-    if (n <= 0) {
-      const int code = n < 0 ? errno : EIO;
-      ::close(fd);
-      return fail(code);
-    }
-    p += n;
-    left -= static_cast<size_t>(n);
-  }
-  if (::close(fd) != 0) return fail(errno);
-  if (::rename(temp.c_str(), out.c_str()) != 0) return fail(errno);
-  return true;
+  // No flush to the disk: a batch would wait on the disk for every file, and after a crash of
+  // the machine a picture is cheap to draw again.
+  return Write_Picture_File(path, sink.bytes.data(), sink.bytes.size(), error);
 }
 
 namespace {
@@ -279,10 +248,28 @@ struct Worker {
   Picture picture;
 };
 
-// Loads, composes and writes one picture; the reason when it fails. An empty input is the
-// picture of the poles alone.
+// The signal that asked the batch to stop, 0 while none has.
+std::atomic<int> stopSignal{0};
+static_assert(std::atomic<int>::is_always_lock_free, "set from a signal handler");
+
+extern "C" void On_Stop_Signal(int signal) {
+  stopSignal.store(signal);
+}
+
+// Loads, composes and writes one picture. False with what failed (the input, or the output when
+// the picture could not go there) and why; also false, with no reason, when the batch was
+// stopped before the picture was written.
 bool Render_One(const std::string& input, const std::string& output, const RenderOptions& o,
-                Worker& w, std::string& error) {
+                Worker& w, std::string& subject, std::string& error) {
+  // An output that must not be replaced is refused before the work of drawing it.
+  if (output != "-") {
+    error = Output_Refusal(output);
+    if (!error.empty()) {
+      subject = output;
+      return false;
+    }
+  }
+  subject = input.empty() ? output : input;
   const PoleFigureStore* store = nullptr;
   if (!input.empty()) {
     const PFLoadResult loaded = Load_PF_File(w.store, input);
@@ -302,9 +289,9 @@ bool Render_One(const std::string& input, const std::string& output, const Rende
   w.contours.ContourLevels.fill(0.0f);
   CountingGauge gauge;
   Compose_Picture(w.picture, store, o.compose, w.contours, gauge);
-  std::string why;
-  if (!Write_Png(Picture_To_Image(w.picture, o.scale), output, why)) {
-    error = "cannot write " + output + ": " + why;
+  if (stopSignal.load() != 0) return false;  // not started: nothing of it reaches the disk
+  if (!Write_Png(Picture_To_Image(w.picture, o.scale), output, error)) {
+    if (output != "-") subject = output;
     return false;
   }
   return true;
@@ -318,17 +305,19 @@ class Report {
   void Failed(const std::string& name, const std::string& reason) {
     std::lock_guard<std::mutex> lock(mutex_);
     if (progress_) std::fputs("\r\x1b[K", stderr);
-    std::fprintf(stderr, "%s: %s\n", name.c_str(), reason.c_str());
+    std::fprintf(stderr, "%s\n", Shown_Name(name + ": " + reason).c_str());
     if (progress_) Line();
   }
-  void Done() {
+  void Done(bool written) {
     std::lock_guard<std::mutex> lock(mutex_);
     ++done_;
+    written_ += written;
     if (progress_) Line();
   }
   void Finish() {
     if (progress_) std::fputs("\n", stderr);
   }
+  size_t Written() const { return written_; }
 
  private:
   void Line() {
@@ -337,7 +326,7 @@ class Report {
   }
 
   std::mutex mutex_;
-  size_t total_, done_ = 0;
+  size_t total_, done_ = 0, written_ = 0;
   bool progress_;
 };
 
@@ -354,29 +343,47 @@ int RenderMain(int argc, char** argv) {
       return 0;
     case RenderCommand::Kind::UsageError:
       std::fprintf(stderr, "pole-figures render: %s\nTry 'pole-figures render --help' for more.\n",
-                   cmd.error.c_str());
+                   Shown_Name(cmd.error).c_str());
       return 2;
     case RenderCommand::Kind::Run:
       break;
   }
   const RenderOptions& o = cmd.options;
   for (const std::string& w : cmd.warnings)
-    std::fprintf(stderr, "pole-figures render: warning: %s\n", w.c_str());
+    std::fprintf(stderr, "pole-figures render: warning: %s\n", Shown_Name(w).c_str());
+
+  // A picture is no text: a terminal would show it as noise and be left in a strange state.
+  if (o.outputs.size() == 1 && o.outputs[0] == "-" && isatty(STDOUT_FILENO)) {
+    std::fputs(
+        "pole-figures render: standard output is a terminal; give -o FILE, or send the picture "
+        "into a pipe or a file\n",
+        stderr);
+    return 2;
+  }
 
   // Each output's folder (the --output-dir) is made before any picture is drawn.
   std::set<std::string> folders;
   for (const std::string& out : o.outputs) {
+    if (out == "-") continue;
     const fs::path parent = fs::path(out).parent_path();
-    folders.insert(parent.empty() ? std::string(".") : parent.string());
+    if (!parent.empty()) folders.insert(parent.string());
   }
   for (const std::string& dir : folders) {
-    std::error_code ec;
-    fs::create_directories(dir, ec);
-    if (!fs::is_directory(dir, ec)) {
-      std::fprintf(stderr, "%s: cannot create the folder\n", dir.c_str());
+    std::string why;
+    if (!Make_Folders(dir, why)) {
+      std::fprintf(stderr, "%s\n", Shown_Name(dir + ": cannot create the folder: " + why).c_str());
       return 1;
     }
   }
+
+  // An interrupted batch finishes the pictures being written and starts no other, so no
+  // temporary stays behind and every picture under its name is whole. A second signal ends the
+  // program at once.
+  struct sigaction stop {};
+  stop.sa_handler = On_Stop_Signal;
+  stop.sa_flags = SA_RESETHAND;
+  sigemptyset(&stop.sa_mask);
+  for (const int signal : {SIGINT, SIGTERM, SIGHUP}) sigaction(signal, &stop, nullptr);
 
   const size_t total = o.inputs.empty() ? 1 : o.inputs.size();
   Report report(total);
@@ -384,14 +391,15 @@ int RenderMain(int argc, char** argv) {
   std::atomic<bool> anyFailed{false};
   auto work = [&] {
     auto w = std::make_unique<Worker>();
-    for (size_t k = next++; k < total; k = next++) {
+    for (size_t k = next++; k < total && stopSignal.load() == 0; k = next++) {
       const std::string input = o.inputs.empty() ? std::string() : o.inputs[k];
-      std::string error;
-      if (!Render_One(input, o.outputs[k], o, *w, error)) {
+      std::string subject, error;
+      const bool written = Render_One(input, o.outputs[k], o, *w, subject, error);
+      if (!written && !error.empty()) {
         anyFailed = true;
-        report.Failed(input.empty() ? o.outputs[k] : input, error);
+        report.Failed(subject, error);
       }
-      report.Done();
+      report.Done(written);
     }
   };
   const int jobs = std::clamp(o.jobs, 1, static_cast<int>(total));
@@ -400,5 +408,9 @@ int RenderMain(int argc, char** argv) {
   work();
   for (std::thread& t : threads) t.join();
   report.Finish();
+  if (const int signal = stopSignal.load()) {
+    std::fprintf(stderr, "interrupted: %zu of %zu pictures written\n", report.Written(), total);
+    return 128 + signal;
+  }
   return anyFailed ? 1 : 0;
 }

@@ -22,6 +22,6 @@ struct PngImage {
 // The picture as an image, each pixel enlarged to scale x scale.
 PngImage Picture_To_Image(const Picture& pic, int scale);
 
-// Writes the image as PNG under a temporary name beside path and renames it into place; false
-// with the reason when it could not.
+// Encodes the image as PNG and writes it to path ("-" for standard output) as Write_Picture_File
+// does; false with the reason when it could not.
 bool Write_Png(const PngImage& image, const std::string& path, std::string& error);

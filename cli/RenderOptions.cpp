@@ -215,6 +215,11 @@ RenderCommand Parse(const std::vector<std::string>& args, int cores) {
   if (!output.empty() && !outputDir.empty()) throw Usage{"use either --output or --output-dir"};
   if (!output.empty() && o.inputs.size() > 1)
     throw Usage{"--output names one picture; use --output-dir for several files"};
+  std::error_code ec;
+  if (!output.empty() && output != "-" && (output.back() == '/' || fs::is_directory(output, ec)))
+    throw Usage{output + " is a folder; use -d " + output + " for a folder of pictures"};
+  if (!outputDir.empty() && fs::exists(outputDir, ec) && !fs::is_directory(outputDir, ec))
+    throw Usage{"-d " + outputDir + ": is a file, not a folder"};
   const fs::path dir = outputDir.empty() ? fs::path() : fs::path(outputDir);
   if (o.inputs.empty()) {
     o.outputs.push_back(!output.empty() ? output : (dir / "poles.png").string());
@@ -233,6 +238,7 @@ RenderCommand Parse(const std::vector<std::string>& args, int cores) {
   std::set<fs::path> inputs, outputs;
   for (const std::string& input : o.inputs) inputs.insert(Identity(input));
   for (size_t k = 0; k < o.outputs.size(); ++k) {
+    if (o.outputs[k] == "-") continue;  // standard output
     const fs::path out = Identity(o.outputs[k]);
     if (inputs.count(out)) throw Usage{"the picture '" + o.outputs[k] + "' would replace an input"};
     if (!outputs.insert(out).second)
@@ -262,14 +268,17 @@ Draws the {111}, {110} and {100} pole figures of each pole-figure file into a
 680 x 220 PNG picture, exactly as the window shows them, without a display.
 
 Output:
-  -o, --output PATH      the picture of the one FILE (or of the poles alone)
+  -o, --output PATH      the picture of the one FILE (or of the poles alone);
+                         - writes it to standard output (a pipe or a file,
+                         not a terminal)
   -d, --output-dir DIR   pictures of several files, each as DIR/<FILE without
                          extension>.png; DIR is created when missing
                          Without either, pictures go to the current folder
-                         (poles.png when no FILE is given). A picture is
-                         written under a temporary name and then renamed, so
-                         an interrupted run leaves no half picture; an
-                         existing picture is replaced.
+                         (poles.png when no FILE is given). An existing
+                         picture (a regular file, also through a link) is
+                         replaced whole in one step; a folder, device, pipe
+                         or socket is never replaced. An interrupted run
+                         leaves no half picture and no temporary file.
   --scale K              each pixel becomes K x K pixels, K from 1 to 8
                          (default 1)
 
@@ -304,6 +313,8 @@ still drawn.
 
 Exit status: 0 all pictures written; 1 a file failed; 2 a usage error (bad
 option or number, --output with several files, an output equal to an input),
-in which case nothing is written.
+in which case nothing is written. On SIGINT, SIGTERM or SIGHUP the pictures
+being written are finished, no other is started, 'interrupted: N of M
+pictures written' is printed and the status is 130, 143 or 129.
 )";
 }

@@ -128,18 +128,8 @@ TEST_F(RenderFiles, ABatchGoesOnPastBadFiles) {
   EXPECT_EQ(Difference(QImage(In("out/good.png")), Core_Picture(real.toStdString(), {})), "");
 }
 
-// A picture that cannot be put in place is a failed file; its temporary is not left behind.
-TEST_F(RenderFiles, AnOutputThatCannotBeReplacedFails) {
-  ASSERT_TRUE(QDir(dir.path()).mkpath("taken.png/inside"));
-  const RenderRun r = Run_Render({real, "-o", "taken.png"}, dir.path());
-  EXPECT_EQ(r.exitCode, 1);
-  EXPECT_TRUE(r.err.startsWith(QFile::encodeName(real) + ": cannot write taken.png: "))
-      << r.err.toStdString();
-  EXPECT_EQ(Entries(dir.path()), QStringList{"taken.png"});
-}
-
 // An output folder that cannot be made (a file stands in its way) stops the batch before any
-// picture is drawn, naming the folder.
+// picture is drawn, naming the folder and the system's reason.
 TEST_F(RenderFiles, AnOutputFolderThatCannotBeMadeStopsTheBatch) {
   {
     QFile blocker(In("taken"));
@@ -147,7 +137,7 @@ TEST_F(RenderFiles, AnOutputFolderThatCannotBeMadeStopsTheBatch) {
   }
   const RenderRun r = Run_Render({real, "-d", "taken/pics"}, dir.path());
   EXPECT_EQ(r.exitCode, 1);
-  EXPECT_EQ(r.err, QByteArray("taken/pics: cannot create the folder\n"));
+  EXPECT_EQ(r.err, QByteArray("taken/pics: cannot create the folder: Not a directory\n"));
   EXPECT_EQ(Entries(dir.path()), QStringList{"taken"});
 }
 

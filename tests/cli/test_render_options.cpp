@@ -131,6 +131,35 @@ TEST(RenderOptions, UsageErrorsAreRefused) {
   }
 }
 
+// A folder given for one picture, or a file for a folder of pictures, is a usage error that says
+// which option was meant; "-" is standard output, never a file of that name.
+TEST(RenderOptions, FoldersAndFilesInTheWrongOption) {
+  QTemporaryDir dir;
+  const std::string d = dir.path().toStdString();
+  ASSERT_TRUE(QFile(dir.filePath("file")).open(QIODevice::WriteOnly));
+  struct Case {
+    Args args;
+    std::string error;
+  };
+  const Case cases[] = {
+      {{"a.pf", "-o", d}, d + " is a folder; use -d " + d + " for a folder of pictures"},
+      {{"a.pf", "-o", d + "/"}, d + "/ is a folder; use -d " + d + "/ for a folder of pictures"},
+      {{"a.pf", "-o", "new/"}, "new/ is a folder; use -d new/ for a folder of pictures"},
+      {{"a.pf", "--output-dir", d + "/file"}, "-d " + d + "/file: is a file, not a folder"},
+  };
+  for (const Case& c : cases) {
+    const RenderCommand r = Parse(c.args);
+    EXPECT_EQ(r.kind, RenderCommand::Kind::UsageError);
+    EXPECT_EQ(r.error, c.error);
+  }
+  for (const Args& args : {Args{"a.pf", "-o", "-"}, Args{"--euler", "1,2,3", "-o", "-"}}) {
+    const RenderCommand r = Parse(args);
+    ASSERT_EQ(r.kind, RenderCommand::Kind::Run) << r.error;
+    EXPECT_EQ(r.options.outputs, Args{"-"});
+  }
+  EXPECT_EQ(Parse({"a.pf", "b.pf", "-o", "-"}).kind, RenderCommand::Kind::UsageError);
+}
+
 // The program itself: a refused command line exits 2 and writes nothing, not even the folder.
 TEST(RenderOptions, TheProgramWritesNothingOnAUsageError) {
   QTemporaryDir dir;

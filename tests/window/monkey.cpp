@@ -15,10 +15,19 @@
 
 namespace {
 
+// The number of events and the seed of the session come from the environment, so one failing
+// session can be run again exactly, and longer.
 int EventCount() {
   const QByteArray env = qgetenv("POLE_MONKEY_EVENTS");
   const int n = env.isEmpty() ? 3000 : env.toInt();
   return n > 0 ? n : 3000;
+}
+
+unsigned Seed() {
+  const QByteArray env = qgetenv("POLE_MONKEY_SEED");
+  bool ok = false;
+  const unsigned seed = env.toUInt(&ok);
+  return ok ? seed : 20261217u;
 }
 
 class Monkey : public WindowTest {
@@ -57,6 +66,31 @@ class Monkey : public WindowTest {
     return bytes;
   }
   QString Write(const char* name, const QByteArray& bytes) { return WriteFile(dir, name, bytes); }
+
+  // Everything a click could change, as one text.
+  QString State() const {
+    QStringList s;
+    for (QScrollBar* bar : form->findChildren<QScrollBar*>()) s << QString::number(bar->value());
+    for (QLineEdit* e : form->findChildren<QLineEdit*>()) s << e->text();
+    for (QAbstractButton* b : form->findChildren<QAbstractButton*>())
+      s << b->text() + (b->isChecked() ? QStringLiteral("+") : QStringLiteral("-"));
+    s << QString::number(form->TBContur->value()) << QString::number(about->isVisible())
+      << QString::number(platform.dialogs) << QString::number(platform.messages.size());
+    return s.join(QLatin1Char('|'));
+  }
+
+  // A click as a user gives it. A disabled control (Miller editing, or About shown) is clicked
+  // too, but nothing may come of it: unclicked is then what the next check expects.
+  QString Press(QAbstractButton* b, const QString& what) {
+    if (b->isEnabled()) {
+      Click(b);
+      return what;
+    }
+    unchanged = State();
+    Click(b);
+    return QStringLiteral("nothing (%1 disabled)").arg(b->objectName());
+  }
+  QString unchanged;  // the state a click on a disabled control must leave as it was
   int Pick(int n) { return std::uniform_int_distribution<int>(0, n - 1)(rng); }
 
   // One random user event; returns what it was, for the failure message.
@@ -101,14 +135,12 @@ class Monkey : public WindowTest {
       case 5: {
         QAbstractButton* b = buttons[Pick(9)];
         if (!b->isVisible()) return QStringLiteral("nothing (%1 hidden)").arg(b->objectName());
-        Click(b);
-        return QStringLiteral("click %1").arg(b->objectName());
+        return Press(b, QStringLiteral("click %1").arg(b->objectName()));
       }
       case 6: {
         QRadioButton* modes[] = {form->RBShow1, form->RBShow2, form->RBShow3};
         QRadioButton* m = modes[Pick(3)];
-        Click(m);
-        return QStringLiteral("mode %1").arg(m->objectName());
+        return Press(m, QStringLiteral("mode %1").arg(m->objectName()));
       }
       case 7:
         if (!form->TBContur->isEnabled()) return QStringLiteral("nothing (TBContur disabled)");
@@ -117,12 +149,10 @@ class Monkey : public WindowTest {
       case 8: {
         const QString file = files[Pick(files.size())];
         platform.fileAnswers = QStringList{file};
-        Click(form->BLoad);
-        return QStringLiteral("load '%1'").arg(file);
+        return Press(form->BLoad, QStringLiteral("load '%1'").arg(file));
       }
       case 9:
-        Click(form->BLanguage);
-        return QStringLiteral("language");
+        return Press(form->BLanguage, QStringLiteral("language"));
       case 10:
         if (about->isVisible()) {
           if (Pick(2))
@@ -131,12 +161,10 @@ class Monkey : public WindowTest {
             about->close();
           return QStringLiteral("close About");
         }
-        Click(form->BAbout);
-        return QStringLiteral("open About");
+        return Press(form->BAbout, QStringLiteral("open About"));
       default:
         if (!form->BToEuler->isVisible()) return QStringLiteral("nothing (BToEuler hidden)");
-        Click(form->BToEuler);
-        return QStringLiteral("<-- Euler");
+        return Press(form->BToEuler, QStringLiteral("<-- Euler"));
     }
   }
 
@@ -187,7 +215,7 @@ class Monkey : public WindowTest {
     if (eulerMoved || event == QLatin1String("click CBSimply")) millerFollowEuler = true;
   }
 
-  std::mt19937 rng{20261217};
+  std::mt19937 rng{Seed()};
   QTemporaryDir dir;
   QStringList files;
 };
@@ -200,12 +228,18 @@ TEST_F(Monkey, InvariantsHoldThroughARandomSession) {
     const QString event = Step();
     loads += event.startsWith(QLatin1String("load"));
     QCoreApplication::processEvents();
+    if (!unchanged.isEmpty()) {
+      ASSERT_EQ(State(), unchanged) << "event " << n << ": " << event.toStdString();
+      unchanged.clear();
+    }
     Track(event, euler);
     CheckInvariants(QStringLiteral("event %1: %2").arg(n).arg(event));
     if (HasFatalFailure()) return;
     messages = static_cast<int>(platform.messages.size());
   }
-  EXPECT_GT(loads, events / 20);
+  // One event in twelve asks for a load, but a good part of a session passes with the window
+  // disabled (About open) or in Miller editing, where a click on "Wczytaj Plik" does nothing.
+  EXPECT_GT(loads, events / 40);
   EXPECT_GT(messages, 0);  // malformed files and bad input were met and reported
 }
 

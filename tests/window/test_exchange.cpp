@@ -1,3 +1,5 @@
+#include <sys/stat.h>
+
 #include <QClipboard>
 #include <QContextMenuEvent>
 #include <QDir>
@@ -11,8 +13,10 @@
 #include <QToolTip>
 #include <QUrl>
 #include <cmath>
+#include <fstream>
 
 #include "WindowFixture.h"
+#include "app/CommandLine.h"
 
 // Pictures out through the menu, the keys and the clipboard; files in by a drop; the readout
 // under the pointer.
@@ -108,6 +112,66 @@ TEST_F(Exchange, FailedWriteWarnsNamingTheFile) {
     Click(form->BLanguage);
   }
   EXPECT_FALSE(QFile::exists(path));
+}
+
+// The window's save goes through the same writer as the renderer: a pipe (or a device) chosen in
+// the dialog is refused with its kind and left as it was.
+TEST_F(Exchange, SaveNeverReplacesAPipe) {
+  const QString pipe = dir.filePath(QStringLiteral("pipe.png"));
+  ASSERT_EQ(::mkfifo(QFile::encodeName(pipe).constData(), 0644), 0);
+  platform.saveAnswers << pipe;
+  form->SavePicture->trigger();
+  ASSERT_EQ(platform.messages.size(), 1u);
+  EXPECT_TRUE(platform.messages[0].text.endsWith(
+      QStringLiteral("\": is a named pipe (FIFO); not replaced")))
+      << platform.messages[0].text.toStdString();
+  struct stat st;
+  ASSERT_EQ(::lstat(QFile::encodeName(pipe).constData(), &st), 0);
+  EXPECT_TRUE(S_ISFIFO(st.st_mode));
+  EXPECT_EQ(QDir(dir.path())
+                .entryList(QDir::AllEntries | QDir::System | QDir::NoDotAndDotDot | QDir::Hidden),
+            QStringList{QStringLiteral("pipe.png")});
+}
+
+// A file whose name is not valid UTF-8 opens by its bytes from the command line, the dialog
+// (which hands back the name with its odd bytes replaced) and a drop (whose address keeps them);
+// a message shows such a name with the bytes escaped.
+TEST_F(Exchange, ANameThatIsNotUtf8OpensEveryWay) {
+  const QByteArray folder = QFile::encodeName(dir.path());
+  const QByteArray name = folder + "/\xff\xfe bad.pf";
+  {
+    QFile real(QStringLiteral(POLE_TEST_DATA "/popla.epf"));
+    ASSERT_TRUE(real.open(QIODevice::ReadOnly));
+    std::ofstream(name.toStdString(), std::ios::binary) << real.readAll().toStdString();
+  }
+  const QString lossy = QFile::decodeName(name);  // what the toolkit makes of it
+  ASSERT_FALSE(QFile::exists(lossy));
+  const auto expectLoaded = [&](const char* how) {
+    SCOPED_TRACE(how);
+    EXPECT_EQ(Process.Store.PFLoaded, (std::array<uint8_t, 3>{1, 1, 1}));
+    EXPECT_TRUE(platform.messages.empty()) << platform.messages.back().text.toStdString();
+    form->Open_PF_File(form.get(), folder + "/gone.pf");  // empties the store again
+    platform.messages.clear();
+  };
+
+  const CommandLine cl = ParseCommandLine({"pole-figures", lossy}, {"pole-figures", name});
+  EXPECT_EQ(cl.fileBytes, name);
+  form->Open_PF_File(form.get(), cl.fileBytes);
+  expectLoaded("command line");
+
+  platform.fileAnswers << lossy;
+  Click(form->BLoad);
+  expectLoaded("dialog");
+
+  EXPECT_TRUE(Drop({QUrl::fromEncoded("file://" + name.toPercentEncoding("/"))}));
+  expectLoaded("drop");
+
+  form->Open_PF_File(form.get(), folder + "/\xff gone.pf");
+  ASSERT_EQ(platform.messages.size(), 1u);
+  EXPECT_TRUE(platform.messages[0].text.contains(QFile::decodeName(folder) +
+                                                 QStringLiteral("/\\xFF gone.pf")))
+      << platform.messages[0].text.toStdString();
+  ::unlink(name.constData());  // the toolkit's clean-up cannot name it
 }
 
 TEST_F(Exchange, CopiedPictureIsTheSurface) {
