@@ -20,6 +20,8 @@
 #include <thread>
 #include <vector>
 
+#include "cli/Arguments.h"
+#include "cli/FitMain.h"
 #include "cli/RenderOptions.h"
 #include "compose/Compose.h"
 #include "measured/PoleFigureStore.h"
@@ -282,26 +284,33 @@ struct Worker {
 // Loads, composes and writes one picture; the reason when it fails. An empty input is the
 // picture of the poles alone.
 bool Render_One(const std::string& input, const std::string& output, const RenderOptions& o,
-                Worker& w, std::string& error) {
+                Worker& w, std::string& error, std::string& note) {
   const PoleFigureStore* store = nullptr;
   if (!input.empty()) {
-    const PFLoadResult loaded = Load_PF_File(w.store, input);
-    if (!loaded.opened) {
-      error = loaded.error.empty() ? "cannot be opened" : loaded.error;
-      return false;
-    }
-    if (!Any_PF_Loaded(w.store)) {
-      error = "no pole figure could be read";
-      return false;
-    }
+    if (!Load_Figures(w.store, input, error)) return false;
     store = &w.store;
+  }
+  ComposeSettings settings = o.compose;
+  if (o.fit && store && settings.poles) {
+    // The poles of the best fit, as if its angles had been given with --euler.
+    FitOptions options;
+    options.top = 1;
+    const FitResult fit = Fit_Orientations(*store, Fit_Cell(settings.poles->cell), options);
+    if (fit.orientations.empty()) {
+      note = No_Component_Text(fit.bestScore) + "; drawn without poles";
+      settings.poles.reset();
+    } else {
+      settings.poles->cell.phi1 = fit.orientations.front().angles.phi1;
+      settings.poles->cell.Phi = fit.orientations.front().angles.Phi;
+      settings.poles->cell.phi2 = fit.orientations.front().angles.phi2;
+    }
   }
   // A fresh contour grid, as in a window just started: the smoothing reads the grid's margins,
   // which would otherwise carry the previous file's lines.
   std::fill(w.contours.ContourGrid.begin(), w.contours.ContourGrid.end(), 0);
   w.contours.ContourLevels.fill(0.0f);
   CountingGauge gauge;
-  Compose_Picture(w.picture, store, o.compose, w.contours, gauge);
+  Compose_Picture(w.picture, store, settings, w.contours, gauge);
   std::string why;
   if (!Write_Png(Picture_To_Image(w.picture, o.scale), output, why)) {
     error = "cannot write " + output + ": " + why;
@@ -315,7 +324,8 @@ class Report {
  public:
   explicit Report(size_t total) : total_(total), progress_(total > 1 && isatty(STDERR_FILENO)) {}
 
-  void Failed(const std::string& name, const std::string& reason) {
+  // "name: reason" on stderr, for a file that failed or one worth a note.
+  void Say(const std::string& name, const std::string& reason) {
     std::lock_guard<std::mutex> lock(mutex_);
     if (progress_) std::fputs("\r\x1b[K", stderr);
     std::fprintf(stderr, "%s: %s\n", name.c_str(), reason.c_str());
@@ -386,10 +396,12 @@ int RenderMain(int argc, char** argv) {
     auto w = std::make_unique<Worker>();
     for (size_t k = next++; k < total; k = next++) {
       const std::string input = o.inputs.empty() ? std::string() : o.inputs[k];
-      std::string error;
-      if (!Render_One(input, o.outputs[k], o, *w, error)) {
+      std::string error, note;
+      if (!Render_One(input, o.outputs[k], o, *w, error, note)) {
         anyFailed = true;
-        report.Failed(input.empty() ? o.outputs[k] : input, error);
+        report.Say(input.empty() ? o.outputs[k] : input, error);
+      } else if (!note.empty()) {
+        report.Say(input, note);
       }
       report.Done();
     }
