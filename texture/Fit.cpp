@@ -283,15 +283,23 @@ FittedOrientation Describe(const Model& model, const Candidate& c, const FitOpti
   Simplify_Miller(o.uvw);
   o.score = c.score;
   if (model.cubic) {
+    // A component of rolled sheet comes in the variants the sheet's own symmetry makes of it
+    // (half turns about the rolling, transverse and normal directions): Brass at phi1 = 35 and
+    // at -35 degrees are both Brass.
+    static const std::array<Matrix3, 4> kSheet{{{{{1, 0, 0}, {0, 1, 0}, {0, 0, 1}}},
+                                                {{{1, 0, 0}, {0, -1, 0}, {0, 0, -1}}},
+                                                {{{-1, 0, 0}, {0, 1, 0}, {0, 0, -1}}},
+                                                {{{-1, 0, 0}, {0, -1, 0}, {0, 0, 1}}}}};
     double nearest = 1e9;
-    for (const TextureComponent& t : Texture_Components()) {
-      const double d =
-          Misorientation(Orientation_Matrix(t.phi1, t.Phi, t.phi2), c.m, Cubic_Rotations());
-      if (d < nearest) {
-        nearest = d;
-        o.component = &t;
+    for (const TextureComponent& t : Texture_Components())
+      for (const Matrix3& r : kSheet) {
+        const double d = Misorientation(Multiply(r, Orientation_Matrix(t.phi1, t.Phi, t.phi2)), c.m,
+                                        Cubic_Rotations());
+        if (d < nearest) {
+          nearest = d;
+          o.component = &t;
+        }
       }
-    }
     if (nearest <= options.nameWithin) {
       o.componentDistance = nearest;
     } else {

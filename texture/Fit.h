@@ -33,8 +33,10 @@ struct FittedOrientation {
   std::array<int, 3> whole{};  // the same in whole degrees 0 .. 359, as the scroll bars hold
   MillerTriple hkl, uvw;       // of the whole degrees, reduced as the window shows them
   double score = 0;            // mean of the normalised figures at the poles
-  const TextureComponent* component = nullptr;  // the nearest named one, within nameWithin
-  double componentDistance = 0;                 // degrees, allowing for the cube's symmetry
+  // The nearest named component within nameWithin, or a variant of it by the sheet's symmetry;
+  // none for a cell that is not cubic. Its distance in degrees allows for the cube's symmetry.
+  const TextureComponent* component = nullptr;
+  double componentDistance = 0;
 };
 
 struct FitResult {

@@ -1,12 +1,16 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdlib>
 #include <filesystem>
 #include <string>
 #include <vector>
 
 #include "PoleSynth.h"
+#include "geometry/CrystalState.h"
 #include "measured/PoleFigureStore.h"
+#include "poles/Figures.h"
+#include "poles/Poles.h"
 #include "texture/Components.h"
 #include "texture/Fit.h"
 #include "texture/Orientation.h"
@@ -25,6 +29,132 @@ PoleFigureStore Load(const synth::Texture& t, const std::string& name) {
 double CubicDistance(const FittedOrientation& o, const synth::Component& truth) {
   return Misorientation(Orientation_Matrix(o.angles.phi1, o.angles.Phi, o.angles.phi2),
                         Orientation_Matrix(truth.phi1, truth.Phi, truth.phi2), Cubic_Rotations());
+}
+
+TEST(Orientation, EulerAnglesComeBackFromTheMatrix) {
+  const EulerAngles cases[] = {{0, 0, 0},        {30, 0, 0},   {10, 20, 30},     {200, 100, 300},
+                               {359.5, 90, 0.5}, {45, 180, 0}, {12, 0.00001, 7}, {0, 45, 0}};
+  for (const EulerAngles& e : cases) {
+    const Matrix3 m = Orientation_Matrix(e.phi1, e.Phi, e.phi2);
+    const EulerAngles back = Euler_Of(m);
+    EXPECT_GE(back.phi1, 0);
+    EXPECT_LT(back.phi1, 360);
+    EXPECT_GE(back.phi2, 0);
+    EXPECT_LT(back.phi2, 360);
+    EXPECT_LT(Misorientation(m, Orientation_Matrix(back.phi1, back.Phi, back.phi2),
+                             std::span<const Matrix3>(Cubic_Rotations()).first(1)),
+              1e-4)
+        << e.phi1 << " " << e.Phi << " " << e.phi2;
+  }
+}
+
+TEST(Orientation, MisorientationAllowsForTheCubesSymmetry) {
+  struct Case {
+    EulerAngles a, b;
+    double cubic, plain;  // degrees
+  };
+  const Case cases[] = {
+      {{0, 0, 0}, {45, 0, 0}, 45, 45},     // Cube and Rotated cube
+      {{0, 0, 0}, {90, 0, 0}, 0, 90},      // a quarter turn about the cube axis
+      {{0, 0, 0}, {0, 90, 0}, 0, 90},      //
+      {{0, 0, 0}, {0, 45, 0}, 45, 45},     // Cube and Goss
+      {{0, 45, 0}, {90, 90, 45}, 0, 120},  // two ways of writing Goss: a third of a turn
+      {{0, 45, 0}, {35, 45, 0}, 35, 35},   // Goss and Brass
+      {{10, 0, 0}, {40, 0, 0}, 30, 30},
+  };
+  const std::span<const Matrix3> none = std::span<const Matrix3>(Cubic_Rotations()).first(1);
+  for (const Case& c : cases) {
+    const Matrix3 a = Orientation_Matrix(c.a.phi1, c.a.Phi, c.a.phi2);
+    const Matrix3 b = Orientation_Matrix(c.b.phi1, c.b.Phi, c.b.phi2);
+    EXPECT_NEAR(Misorientation(a, b, Cubic_Rotations()), c.cubic, 0.01);
+    EXPECT_NEAR(Misorientation(b, a, Cubic_Rotations()), c.cubic, 0.01);
+    EXPECT_NEAR(Misorientation(a, b, none), c.plain, 0.01);
+  }
+  // No two orientations of a cube are further apart than 62.8 degrees.
+  std::srand(7);
+  for (int k = 0; k < 200; ++k) {
+    const auto angle = [] { return std::rand() % 3600 / 10.0; };
+    const Matrix3 a = Orientation_Matrix(angle(), angle() / 2, angle());
+    const Matrix3 b = Orientation_Matrix(angle(), angle() / 2, angle());
+    EXPECT_LE(Misorientation(a, b, Cubic_Rotations()), 62.81);
+  }
+}
+
+// Each named component's angles give its Miller indices, as far as the cube's symmetry goes.
+TEST(Components, AnglesAgreeWithTheirMillerIndices) {
+  const auto indices = [](const std::string& text, char open, char close) {
+    const size_t from = text.find(open), to = text.find(close);
+    std::vector<double> v;
+    std::string part = text.substr(from + 1, to - from - 1);
+    if (part.find(' ') == std::string::npos) {  // one digit each
+      for (char ch : part) v.push_back(ch - '0');
+    } else {
+      for (size_t at = 0; at < part.size();) {
+        size_t used = 0;
+        v.push_back(std::stod(part.substr(at), &used));
+        at += used;
+      }
+    }
+    const double len = std::sqrt(v[0] * v[0] + v[1] * v[1] + v[2] * v[2]);
+    return std::array<double, 3>{v[0] / len, v[1] / len, v[2] / len};
+  };
+  // The smallest angle between a and any of the cube's images of b (either sign), degrees.
+  const auto apart = [](const std::array<double, 3>& a, const std::array<double, 3>& b) {
+    double best = 0;
+    for (const Matrix3& s : Cubic_Rotations()) {
+      double dot = 0;
+      for (int i = 0; i < 3; ++i) dot += a[i] * (s[i][0] * b[0] + s[i][1] * b[1] + s[i][2] * b[2]);
+      best = std::max(best, std::fabs(dot));
+    }
+    return std::acos(std::min(1.0, best)) * 180 / synth::kPi;
+  };
+  ASSERT_GE(Texture_Components().size(), 12u);
+  for (const TextureComponent& c : Texture_Components()) {
+    const Matrix3 m = Orientation_Matrix(c.phi1, c.Phi, c.phi2);
+    // The sample normal and the rolling direction in the crystal's axes: the third and the first
+    // row of the turn, which carries crystal into sample axes.
+    const std::array<double, 3> normal{m[2][0], m[2][1], m[2][2]};
+    const std::array<double, 3> rolling{m[0][0], m[0][1], m[0][2]};
+    EXPECT_LT(apart(normal, indices(c.miller, '{', '}')), 1.5) << c.name;
+    EXPECT_LT(apart(rolling, indices(c.miller, '<', '>')), 3.0) << c.name;
+  }
+}
+
+// The fit reads the figures where the window plots the poles: the plane normals of the unturned
+// cell, turned by the orientation, project onto the discs ListPoles gives, in its order.
+TEST(Fit, PolesAreWhereTheWindowPlotsThem) {
+  struct Case {
+    UnitCell cell;
+    EulerAngles e;
+  };
+  const Case cases[] = {{{}, {30, 40, 50}},
+                        {{1, 1.2, 1.5, 90, 90, 90}, {200, 100, 300}},
+                        {{1, 1, 1, 70, 80, 50}, {12, 34, 56}}};
+  for (const Case& c : cases) {
+    CrystalState unturned, turned;
+    BuildCell(unturned, c.cell.a, c.cell.b, c.cell.c, c.cell.alpha, c.cell.beta, c.cell.gamma);
+    turned = unturned;
+    turned.ProjectionRadius = 99.5;
+    OrientCell(turned, c.e.phi1, c.e.Phi, c.e.phi2);
+    const std::vector<PlottedPole> plotted = ListPoles(turned, true);
+    const Matrix3 m = Orientation_Matrix(c.e.phi1, c.e.Phi, c.e.phi2);
+    size_t k = 0;
+    for (int figure = 0; figure < 3; ++figure)
+      for (const PlaneNormal& p : FamilyNormals(unturned, figure)) {
+        const Point3& n = p.normal;
+        const double x = m[0][0] * n.x + m[0][1] * n.y + m[0][2] * n.z;
+        const double y = m[1][0] * n.x + m[1][1] * n.y + m[1][2] * n.z;
+        const double z = m[2][0] * n.x + m[2][1] * n.y + m[2][2] * n.z;
+        if (z < 0) continue;
+        ASSERT_LT(k, plotted.size());
+        EXPECT_EQ(plotted[k].figure, figure);
+        EXPECT_EQ(plotted[k].plane, p.plane);
+        EXPECT_NEAR(plotted[k].x, FigureCentre[figure].x + 99.5 * y / (1 + z), 1e-6);
+        EXPECT_NEAR(plotted[k].y, FigureCentre[figure].y + 99.5 * x / (1 + z), 1e-6);
+        ++k;
+      }
+    EXPECT_EQ(k, plotted.size());
+  }
 }
 
 struct Truth {
@@ -75,6 +205,10 @@ INSTANTIATE_TEST_SUITE_P(
                       Truth{"Alpha fibre", {0, 25, 45, 1, 7}, 0.05, 0.05},
                       // The same components seen through another of the cube's equivalents.
                       Truth{"Goss", {90, 90, 45, 1, 7}, 0.05, 0.05},
+                      // Variants by the sheet's symmetry carry the component's name too.
+                      Truth{"Brass", {325, 45, 0, 1, 7}, 0.05, 0.05},
+                      Truth{"S", {239, 37, 63, 1, 7}, 0.05, 0.05},
+                      Truth{"P", {290, 45, 0, 1, 7}, 0.05, 0.05},
                       // Orientations no one names, off the grid the search starts from.
                       Truth{"", {17.3, 63.2, 28.1, 1, 7}, 0.05, 0.05},
                       Truth{"", {123.7, 38.4, 71.6, 1, 9}, 0.1, 0.2},
@@ -128,6 +262,18 @@ TEST(Fit, TwoComponentsAreFoundStrongestFirst) {
     EXPECT_GE(CubicDistance(fit.orientations[k], t.components[0]), 15.0);
     EXPECT_GE(CubicDistance(fit.orientations[k], t.components[1]), 15.0);
   }
+}
+
+TEST(Fit, AsksToBePolledWhileItSearches) {
+  synth::Texture t;
+  t.components = {{0, 45, 0, 1, 7}};
+  FitOptions options;
+  int polls = 0;
+  options.poll = [&] { ++polls; };
+  options.top = 1;
+  const FitResult fit = Fit_Orientations(Load(t, "poll.epf"), UnitCell{}, options);
+  EXPECT_EQ(fit.orientations.size(), 1u);
+  EXPECT_GE(polls, 19);  // at least once a row of the coarse grid
 }
 
 TEST(Fit, UniformFiguresShowNoComponent) {
