@@ -248,6 +248,40 @@ struct Candidate {
   double score;
 };
 
+// The score of m over its poles that no pole of the orientations in `kept` lies on (within 10
+// degrees, in the same figure): what m shows that the stronger orientations do not. A strong
+// component makes maxima of its own elsewhere, orientations that turn a few of their poles onto
+// its peaks and the rest onto the background; those show nothing of their own.
+double Unexplained_Score(const Model& model, const Matrix3& m, const std::vector<Candidate>& kept) {
+  const double near = std::cos(10.0 * kRadians);
+  double sum = 0;
+  int count = 0;
+  for (size_t f = 0; f < model.figures.size(); ++f) {
+    const Figure& fig = model.figures[f];
+    for (const Point3& n : model.normals[f]) {
+      const Point3 s = Turn(m, n);
+      if (s.z < 0) continue;
+      bool shared = false;
+      for (const Candidate& k : kept) {
+        for (const Point3& other : model.normals[f]) {
+          const Point3 p = Turn(k.m, other);
+          // Either sign: the family holds both, and near the rim they are one point of the figure.
+          if (std::fabs(p.x * s.x + p.y * s.y + p.z * s.z) > near) {
+            shared = true;
+            break;
+          }
+        }
+        if (shared) break;
+      }
+      if (shared) continue;
+      double v;
+      sum += fig.At(std::acos(std::min(1.0, s.z)) * kDegrees, Azimuth(s.x, s.y), v) ? v : 0.0;
+      ++count;
+    }
+  }
+  return count ? sum / count : 0.0;
+}
+
 double Round1(double v) {
   return std::round(v * 10.0) / 10.0;
 }
@@ -436,7 +470,7 @@ FitResult Fit_Orientations(const PoleFigureStore& store, const UnitCell& cell,
     const bool near = std::any_of(kept.begin(), kept.end(), [&](const Candidate& k) {
       return Misorientation(k.m, s.m, model.symmetry) < options.separation;
     });
-    if (!near) kept.push_back(s);
+    if (!near && Unexplained_Score(model, s.m, kept) >= options.minScore) kept.push_back(s);
   }
   for (const Candidate& k : kept) result.orientations.push_back(Describe(model, k, options));
   return result;

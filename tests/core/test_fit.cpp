@@ -186,6 +186,8 @@ TEST_P(FindsTheTruth, BestFitWithinTwoDegreesAndNamed) {
     EXPECT_EQ(best.component, nullptr) << best.component->name;
   }
   EXPECT_GT(best.score, 3.0);
+  // The orientations that turn a few of its poles onto its peaks are not components of their own.
+  EXPECT_EQ(fit.orientations.size(), 1u);
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -257,11 +259,7 @@ TEST(Fit, TwoComponentsAreFoundStrongestFirst) {
   EXPECT_GT(fit.orientations[0].score, fit.orientations[1].score);
   ASSERT_NE(fit.orientations[1].component, nullptr);
   EXPECT_STREQ(fit.orientations[1].component->name, "Goss");
-  // Any further orientation is distinct from both.
-  for (size_t k = 2; k < fit.orientations.size(); ++k) {
-    EXPECT_GE(CubicDistance(fit.orientations[k], t.components[0]), 15.0);
-    EXPECT_GE(CubicDistance(fit.orientations[k], t.components[1]), 15.0);
-  }
+  EXPECT_EQ(fit.orientations.size(), 2u);
 }
 
 TEST(Fit, AsksToBePolledWhileItSearches) {
