@@ -55,6 +55,14 @@ void TForm1::FitOrientationClick(QObject* Sender) {
   const QString used =
       (english ? QStringLiteral("Figures used: %1") : QString::fromUtf8("Użyte figury: %1"))
           .arg(Figures(fit));
+  if (fit.figuresUsed.empty()) {
+    platform_.MessageBox(
+        this, MsgIcon::Information,
+        english ? QStringLiteral("No measured figure holds intensities to fit.")
+                : QString::fromUtf8("Żadna wczytana figura nie ma natężeń do dopasowania."),
+        MsgButton::Ok);
+    return;
+  }
   if (fit.orientations.empty()) {
     const QString text =
         english ? QStringLiteral("No clear texture component (best score %1).")

@@ -7,6 +7,9 @@
 
 namespace {
 
+// A file whose figures hold no intensity (all zero, or headers the reader cannot lay out).
+constexpr const char* kNothingToFit = "no pole figure holds intensities to fit";
+
 struct FitCommand {
   enum class Kind { Run, Help, UsageError };
   Kind kind = Kind::Run;
@@ -179,6 +182,12 @@ int FitMain(int argc, char** argv) {
       continue;
     }
     const FitResult fit = Fit_Orientations(store, Fit_Cell(cmd.cell), options);
+    if (fit.figuresUsed.empty()) {
+      std::fflush(stdout);
+      std::fprintf(stderr, "%s: %s\n", input.c_str(), kNothingToFit);
+      anyFailed = true;
+      continue;
+    }
     if (cmd.json) {
       std::fputs(Fit_Json(input, fit).c_str(), stdout);
     } else {
@@ -217,8 +226,9 @@ Options:
                          phi2, whole, hkl, uvw, score, component, distance)
   -h, --help             this text
 
-A file that cannot be opened, or from which no pole figure could be read, is
-reported on stderr as 'FILE: reason'; the other files are still answered.
+A file that cannot be opened, from which no pole figure could be read, or whose
+figures hold no intensity, is reported on stderr as 'FILE: reason'; the other
+files are still answered.
 
 Exit status: 0 every file answered; 1 a file could not be read; 2 a usage
 error.

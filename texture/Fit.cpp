@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <cmath>
-#include <numeric>
 
 #include "geometry/CrystalState.h"
 #include "poles/Poles.h"
@@ -14,9 +13,12 @@ constexpr double kPi = 3.14159265358979323846;
 constexpr double kDegrees = 180.0 / kPi;
 constexpr double kRadians = kPi / 180.0;
 
-// What a pole outside a figure's measured range counts: nothing is known there, so it counts as a
-// random texture would. Leaving it out instead would let an orientation that turns its poles out
-// of the measured range score as well as one whose poles all sit on the peaks.
+// Where the poles are read. Beyond its last ring a figure is taken as it is at that ring: a pole
+// just outside the measured range reads what was measured nearest to it. Counting such poles as
+// random instead would pull an orientation's poles into the range, onto the tails of peaks just
+// outside it; leaving them out would let an orientation that turns its poles out of the range
+// score as well as one whose poles all sit on the peaks. A pole in a gap of a figure measured
+// only part of the way round counts as a random texture would.
 constexpr double kUnmeasured = 1.0;
 
 // One loaded figure, normalised to mean 1, as a flat grid of rings by values; each ring carries
@@ -31,8 +33,8 @@ struct Figure {
   double period = 0;         // a full turn in value steps
   std::vector<double> grid;  // rings x (values + 1)
 
-  // The value at tilt alpha and azimuth beta (degrees, beta in [0, 360)); false outside the
-  // measured range.
+  // The value at tilt alpha and azimuth beta (degrees, beta in [0, 360)), taken at the last ring
+  // beyond it; false in a gap of a figure measured only part of the way round.
   bool At(double alpha, double beta, double& v) const {
     return AtGrid(std::min(alpha, alphaTop) / alphaStep, beta / betaStep, v);
   }

@@ -48,8 +48,11 @@ struct FitResult {
 
 // Each loaded figure is normalised to mean 1 over its measured range, its rings weighted by the
 // area they cover; an orientation scores the mean of the normalised figures at the poles the window
-// plots for it (upper hemisphere, no mirror images) that lie in each figure's measured range, read
-// by bilinear interpolation between the rings and values. A random texture scores about 1.
+// plots for it (upper hemisphere, no mirror images), read by bilinear interpolation between the
+// rings and values (beyond the last ring, at the last ring). A random texture scores about 1.
+// The search covers orientation space on a coarse grid, climbs from its strongest maxima and
+// centres each on its peak; an orientation after the first is a component of its own only when
+// its poles away from the stronger components' poles still score minScore.
 FitResult Fit_Orientations(const PoleFigureStore& store, const UnitCell& cell,
                            const FitOptions& options = {});
 

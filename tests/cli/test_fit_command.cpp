@@ -92,14 +92,21 @@ TEST_F(FitCommand, FailuresAndUsage) {
   ASSERT_TRUE(junk.open(QIODevice::WriteOnly));
   junk.write("this is no pole figure\r\n\r\n");
   junk.close();
+  synth::Texture empty;  // a figure of zeros: nothing to compare with
+  empty.background = 0;
+  empty.labels = {"(200)"};
+  const QString zeros = Write("zeros.epf", empty);
   // Unreadable files are named on stderr; the others are still answered; status 1.
-  const RenderRun r = Fit({dir.filePath("missing.epf"), junk.fileName(), Goss()});
+  const RenderRun r = Fit({dir.filePath("missing.epf"), junk.fileName(), zeros, Goss()});
   EXPECT_EQ(r.exitCode, 1);
   EXPECT_TRUE(r.err.contains(QFile::encodeName(dir.filePath("missing.epf")) + ": "))
       << r.err.toStdString();
   EXPECT_TRUE(r.err.contains(QFile::encodeName(junk.fileName()) + ": no pole figure could be read"))
       << r.err.toStdString();
-  EXPECT_TRUE(r.out.contains("Goss")) << r.out.toStdString();
+  EXPECT_TRUE(
+      r.err.contains(QFile::encodeName(zeros) + ": no pole figure holds intensities to fit"))
+      << r.err.toStdString();
+  EXPECT_TRUE(r.out.startsWith(QFile::encodeName(dir.filePath("goss.epf")))) << r.out.toStdString();
 
   struct Case {
     QStringList args;
