@@ -167,9 +167,10 @@ double Azimuth(double x, double y) {
   return beta;
 }
 
-// The score of the orientation m: the mean of the normalised figures at its upper-hemisphere
-// poles, those outside a figure's measured range counting 1; 0 when there are none.
-double Score(const Model& model, const Matrix3& m) {
+// The mean of the normalised figures at the upper-hemisphere poles of orientation m, passing over
+// the poles `skip(figure, pole)` names; 0 when no pole is left.
+template <class Skip>
+double Mean_At_Poles(const Model& model, const Matrix3& m, Skip skip) {
   double sum = 0;
   int count = 0;
   for (size_t f = 0; f < model.figures.size(); ++f) {
@@ -177,6 +178,7 @@ double Score(const Model& model, const Matrix3& m) {
     for (const Point3& n : model.normals[f]) {
       const Point3 s = Turn(m, n);
       if (s.z < 0) continue;  // lower hemisphere: its opposite pole is in the family
+      if (skip(f, s)) continue;
       const double alpha = std::acos(std::min(1.0, s.z)) * kDegrees;
       double v;
       sum += fig.At(alpha, Azimuth(s.x, s.y), v) ? v : kUnmeasured;
@@ -184,6 +186,11 @@ double Score(const Model& model, const Matrix3& m) {
     }
   }
   return count ? sum / count : 0.0;
+}
+
+// The score of the orientation m.
+double Score(const Model& model, const Matrix3& m) {
+  return Mean_At_Poles(model, m, [](size_t, const Point3&) { return false; });
 }
 
 // A turn by `degrees` about sample axis 0 (x), 1 (y) or 2 (z), applied after m.
@@ -256,32 +263,15 @@ struct Candidate {
 // its peaks and the rest onto the background; those show nothing of their own.
 double Unexplained_Score(const Model& model, const Matrix3& m, const std::vector<Candidate>& kept) {
   const double near = std::cos(10.0 * kRadians);
-  double sum = 0;
-  int count = 0;
-  for (size_t f = 0; f < model.figures.size(); ++f) {
-    const Figure& fig = model.figures[f];
-    for (const Point3& n : model.normals[f]) {
-      const Point3 s = Turn(m, n);
-      if (s.z < 0) continue;
-      bool shared = false;
-      for (const Candidate& k : kept) {
-        for (const Point3& other : model.normals[f]) {
-          const Point3 p = Turn(k.m, other);
-          // Either sign: the family holds both, and near the rim they are one point of the figure.
-          if (std::fabs(p.x * s.x + p.y * s.y + p.z * s.z) > near) {
-            shared = true;
-            break;
-          }
-        }
-        if (shared) break;
+  return Mean_At_Poles(model, m, [&](size_t f, const Point3& s) {
+    for (const Candidate& k : kept)
+      for (const Point3& other : model.normals[f]) {
+        const Point3 p = Turn(k.m, other);
+        // Either sign: the family holds both, and near the rim they are one point of the figure.
+        if (std::fabs(p.x * s.x + p.y * s.y + p.z * s.z) > near) return true;
       }
-      if (shared) continue;
-      double v;
-      sum += fig.At(std::acos(std::min(1.0, s.z)) * kDegrees, Azimuth(s.x, s.y), v) ? v : 0.0;
-      ++count;
-    }
-  }
-  return count ? sum / count : 0.0;
+    return false;
+  });
 }
 
 double Round1(double v) {
