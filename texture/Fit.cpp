@@ -279,8 +279,13 @@ double Round1(double v) {
 }
 
 // The equivalent of m under the cell's symmetry that reads most simply: the smallest Phi, then
-// the smallest phi2, then phi1, compared at the one decimal shown.
+// the smallest phi2, then phi1, compared in the whole degrees the scroll bars show (359.9 counting
+// as 0), so that Goss reads (0, 45, 0) and not (180, 44.9, 89.9).
 EulerAngles Simplest_Angles(const Model& model, const Matrix3& m) {
+  const auto whole = [](double a) { return std::round(a >= 359.5 ? a - 360.0 : a); };
+  const auto key = [&](const EulerAngles& a) {
+    return std::array{whole(a.Phi), whole(a.phi2), whole(a.phi1), a.Phi, a.phi2, a.phi1};
+  };
   EulerAngles best{};
   bool first = true;
   for (const Matrix3& s : model.symmetry) {
@@ -288,7 +293,6 @@ EulerAngles Simplest_Angles(const Model& model, const Matrix3& m) {
     e = {Round1(e.phi1), Round1(e.Phi), Round1(e.phi2)};
     if (e.phi1 >= 360.0) e.phi1 = 0;
     if (e.phi2 >= 360.0) e.phi2 = 0;
-    const auto key = [](const EulerAngles& a) { return std::array{a.Phi, a.phi2, a.phi1}; };
     if (first || key(e) < key(best)) best = e;
     first = false;
   }

@@ -130,6 +130,8 @@ TEST_F(FitOrientationMenu, SpeaksTheWindowsLanguageAndSaysWhenThereIsNoComponent
   Fit();
   EXPECT_TRUE(LastMessage().startsWith(QStringLiteral("Best fit:"))) << LastMessage().toStdString();
   EXPECT_TRUE(LastMessage().contains(QStringLiteral("Component: Goss {110}<001>")));
+  EXPECT_TRUE(LastMessage().contains(QStringLiteral("(0 1 1)[1 0 0]")))
+      << LastMessage().toStdString();
   Click(form->BLanguage);
   EXPECT_EQ(Action()->text(), QString::fromUtf8("Dopasuj orientację"));
 }
