@@ -92,10 +92,13 @@ void TForm1::FitOrientationClick(QObject* Sender) {
       QStringLiteral("(%1 %2 %3)[%4 %5 %6]")
           .arg(EH->text(), EK->text(), EL->text(), EU->text(), EV->text(), EW->text());
   QStringList lines;
-  lines << (english ? QString::fromUtf8("Best fit: φ1 = %1°, Φ = %2°, φ2 = %3°  %4")
-                    : QString::fromUtf8("Najlepsze dopasowanie: φ1 = %1°, Φ = %2°, φ2 = %3°  %4"))
+  lines << (english ? QString::fromUtf8("Best fit: φ1 = %1°, Φ = %2°, φ2 = %3°")
+                    : QString::fromUtf8("Najlepsze dopasowanie: φ1 = %1°, Φ = %2°, φ2 = %3°"))
                .arg(number(best.angles.phi1, 1), number(best.angles.Phi, 1),
-                    number(best.angles.phi2, 1), miller);
+                    number(best.angles.phi2, 1));
+  lines << (english ? QStringLiteral("Miller indices: %1")
+                    : QString::fromUtf8("Wskaźniki Millera: %1"))
+               .arg(miller);
   lines << (english ? QStringLiteral("Score: %1 times random")
                     : QString::fromUtf8("Wynik: %1 × rozkład losowy"))
                .arg(number(best.score, 2));
