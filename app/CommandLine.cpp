@@ -18,7 +18,8 @@ CommandLine ParseCommandLine(const QStringList& arguments, const QList<QByteArra
                      "of one crystal orientation, over measured pole figures read from popLA files "
                      "(.pf, .epf).\n"
                      "\n"
-                     "  %1 render --help   draws pictures without a window (PNG)")
+                     "  %1 render --help   draws pictures without a window (PNG)\n"
+                     "  %1 fit --help      finds the orientations the measured figures show")
           .arg(program));
   const QCommandLineOption help(QStringList{QStringLiteral("h"), QStringLiteral("help")},
                                 QStringLiteral("Show this help and exit."));

@@ -174,6 +174,7 @@ void TForm1::contextMenuEvent(QContextMenuEvent* event) {
     event->ignore();
     return;
   }
+  Update_Fit_Action();
   PictureMenu->popup(event->globalPos());
 }
 
@@ -215,7 +216,7 @@ void TForm1::FormPaint(QObject* Sender) {
   Process.FrameReady = 1;
 }
 
-void TForm1::RedrawClick(QObject* Sender) {
+CellOrientation TForm1::Read_Cell() {
   const std::array<std::pair<QLabel*, QLineEdit*>, 3> edges{{{La, Ea}, {Lb, Eb}, {Lc, Ec}}};
   for (auto [label, edit] : edges) {
     if (label->text() == QLatin1String("???")) {
@@ -231,11 +232,19 @@ void TForm1::RedrawClick(QObject* Sender) {
     // that asked for this recomputation had still to do.
     if (!TextToFloat(text, len[i])) throw HandlerError{NotAFloat(text)};
   }
-  Orient_Crystal(Process.Crystal,
-                 {len[0], len[1], len[2], static_cast<double>(SBalfa->value()),
-                  static_cast<double>(SBbeta->value()), static_cast<double>(SBgamma->value()),
-                  static_cast<double>(SBfi1->value()), static_cast<double>(SBFI->value()),
-                  static_cast<double>(SBfi2->value())});
+  return {len[0],
+          len[1],
+          len[2],
+          static_cast<double>(SBalfa->value()),
+          static_cast<double>(SBbeta->value()),
+          static_cast<double>(SBgamma->value()),
+          static_cast<double>(SBfi1->value()),
+          static_cast<double>(SBFI->value()),
+          static_cast<double>(SBfi2->value())};
+}
+
+void TForm1::RedrawClick(QObject* Sender) {
+  Orient_Crystal(Process.Crystal, Read_Cell());
   if (Process.ClearAlways == 1) FormPaint(Sender);
   ReCalc_FB();
   PanelGreen();
@@ -414,8 +423,14 @@ void TForm1::Update_HLKUVW() {
   EW->setText(QString::number(uvw.r));
 }
 
-void TForm1::HKLUVWToEulerShowResult(QObject*, double phi1, double Phi, double phi2) {
+void TForm1::End_Miller_Editing() {
   Enable_ALL();
+  if (CBPrzerysuj->isChecked()) Redraw->setEnabled(false);
+  if (CBCzysc->isChecked()) BClean->setEnabled(false);
+}
+
+void TForm1::HKLUVWToEulerShowResult(QObject*, double phi1, double Phi, double phi2) {
+  End_Miller_Editing();
   int degrees[3];
   const double angles[3] = {phi1, Phi, phi2};
   for (int i = 0; i < 3; ++i) degrees[i] = Whole_Euler_Degrees(angles[i]);
@@ -427,8 +442,6 @@ void TForm1::HKLUVWToEulerShowResult(QObject*, double phi1, double Phi, double p
   SBFI->setValue(degrees[1]);
   SBfi2->setValue(degrees[2]);
   Process.EulerFromMiller = 0;
-  if (CBPrzerysuj->isChecked()) Redraw->setEnabled(false);
-  if (CBCzysc->isChecked()) BClean->setEnabled(false);
 }
 
 void TForm1::BToEulerClick(QObject* Sender) {
@@ -563,6 +576,7 @@ void TForm1::Open_PF_File(QObject* Sender, const QByteArray& path) {
   }
   Process.FrameReady = 0;
   Process.MeasuredShown = 1;
+  Update_Fit_Action();
   FormPaint(Sender);
   if (Process.RedrawAlways == 1) RedrawClick(Sender);
 }
@@ -607,6 +621,7 @@ void TForm1::BLanguageClick(QObject*) {
       {BLanguage, "English", "Polski"},
       {SavePicture, "Zapisz obraz...", "Save picture..."},
       {CopyPicture, "Kopiuj obraz", "Copy picture"},
+      {FitOrientation, "Dopasuj orientację", "Fit orientation"},
   };
   const bool toEnglish = Process.LanguageFlag == 0;
   for (const Caption& c : table) {

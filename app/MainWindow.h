@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "app/Platform.h"
+#include "compose/Compose.h"
 #include "poles/Poles.h"
 #include "raster/Canvas.h"
 #include "raster/Picture.h"
@@ -135,9 +136,10 @@ class TForm1 : public QWidget {
   QCheckBox *CBExact, *CBSymmetry, *CBSimply, *CBAll;
   QPushButton *BAbout, *BLanguage;
   QLabel *Label25, *Label26;
-  // The picture's context menu: save and copy what the window shows.
+  // The picture's context menu: save and copy what the window shows, and fit the orientation to
+  // the measured figures (enabled while they are shown).
   QMenu* PictureMenu;
-  QAction *SavePicture, *CopyPicture;
+  QAction *SavePicture, *CopyPicture, *FitOrientation;
 
   // The window's own picture: copies of FigureBitmap with the poles drawn over them.
   const Picture& Surface() const { return surface_; }
@@ -206,6 +208,12 @@ class TForm1 : public QWidget {
   void SavePictureClick(QObject* Sender);
   void CopyPictureClick(QObject* Sender);
 
+  // The orientation the measured figures show: sets the Euler scroll bars to the best fit, as
+  // if the user had moved them, recomputes the poles and says what was found.
+  void FitOrientationClick(QObject* Sender);
+  // Whether "Fit orientation" can run: measured figures are shown.
+  void Update_Fit_Action();
+
   // A step that fails (a text that is no number) ends the whole chain of handlers that called
   // it: it throws HandlerError, and the handler entered from the event loop catches it once and
   // shows its message. Handlers called directly may throw it.
@@ -245,6 +253,12 @@ class TForm1 : public QWidget {
   void RBShowClick(QRadioButton* mode, QObject* Sender);
   void EulerChange(QScrollBar* bar, QLabel* label);
   void CellAngleChange(QScrollBar* bar, QLabel* label);
+  // The unit cell and orientation the edits and scroll bars hold; an edge that is no number ends
+  // the handler (an edge shown as "???" is taken as 1, in its edit too).
+  CellOrientation Read_Cell();
+  // Back from Miller editing to the Euler controls, the buttons the "Zawsze" boxes stand for
+  // left disabled.
+  void End_Miller_Editing();
 
   PlatformServices& platform_;
   TForm2* Form2 = nullptr;

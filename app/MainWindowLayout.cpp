@@ -228,6 +228,9 @@ void TForm1::BuildControls() {
     a->setShortcutContext(Qt::WindowShortcut);
     addAction(a);
   }
+  FitOrientation = PictureMenu->addAction(u("Dopasuj orientację"));
+  FitOrientation->setObjectName(QStringLiteral("FitOrientation"));
+  FitOrientation->setEnabled(false);
 
   QWidget* tabOrder[] = {
       Ea,      Eb,          Ec,       SBalfa,  SBbeta,  SBgamma,  Redraw,   BClean,   SBfi1,
@@ -294,4 +297,6 @@ void TForm1::ConnectHandlers() {
   });
   connect(SavePicture, &QAction::triggered, this, [this] { SavePictureClick(SavePicture); });
   connect(CopyPicture, &QAction::triggered, this, [this] { CopyPictureClick(CopyPicture); });
+  connect(FitOrientation, &QAction::triggered, this,
+          [this] { Entry([this] { FitOrientationClick(FitOrientation); }); });
 }

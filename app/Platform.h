@@ -8,7 +8,7 @@
 
 class QWidget;
 
-enum class MsgIcon { Error, Warning };
+enum class MsgIcon { Error, Warning, Information };
 enum class MsgButton { Ok, Ignore };
 
 // Everything the window asks of the desktop. The real one talks to Qt; tests pass a fake that

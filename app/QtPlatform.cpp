@@ -6,9 +6,14 @@
 #include "app/Platform.h"
 
 void QtPlatform::MessageBox(QWidget* parent, MsgIcon icon, const QString& text, MsgButton button) {
-  QMessageBox box(icon == MsgIcon::Error ? QMessageBox::Critical : QMessageBox::Warning,
-                  icon == MsgIcon::Error ? QStringLiteral("Error") : QStringLiteral("Warning"),
-                  text, button == MsgButton::Ok ? QMessageBox::Ok : QMessageBox::Ignore, parent);
+  const QMessageBox::Icon kind = icon == MsgIcon::Error     ? QMessageBox::Critical
+                                 : icon == MsgIcon::Warning ? QMessageBox::Warning
+                                                            : QMessageBox::Information;
+  const QString title = icon == MsgIcon::Error     ? QStringLiteral("Error")
+                        : icon == MsgIcon::Warning ? QStringLiteral("Warning")
+                                                   : QStringLiteral("Information");
+  QMessageBox box(kind, title, text,
+                  button == MsgButton::Ok ? QMessageBox::Ok : QMessageBox::Ignore, parent);
   box.exec();
 }
 

@@ -7,6 +7,7 @@
 #include <filesystem>
 #include <string>
 
+#include "cli/FitMain.h"
 #include "cli/RenderMain.h"
 
 namespace fs = std::filesystem;
@@ -35,6 +36,7 @@ std::string Window_Module() {
 
 int main(int argc, char** argv) {
   if (argc > 1 && std::strcmp(argv[1], "render") == 0) return RenderMain(argc, argv);
+  if (argc > 1 && std::strcmp(argv[1], "fit") == 0) return FitMain(argc, argv);
   const std::string path = Window_Module();
   if (path.empty()) {
     std::fprintf(stderr, "pole-figures: cannot find the program's own file: %s\n",

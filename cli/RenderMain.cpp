@@ -18,6 +18,8 @@
 #include <thread>
 #include <vector>
 
+#include "cli/Arguments.h"
+#include "cli/FitMain.h"
 #include "cli/RenderOptions.h"
 #include "compose/Compose.h"
 #include "files/FileNames.h"
@@ -260,7 +262,7 @@ extern "C" void On_Stop_Signal(int signal) {
 // the picture could not go there) and why; also false, with no reason, when the batch was
 // stopped before the picture was written.
 bool Render_One(const std::string& input, const std::string& output, const RenderOptions& o,
-                Worker& w, std::string& subject, std::string& error) {
+                Worker& w, std::string& subject, std::string& error, std::string& note) {
   // An output that must not be replaced is refused before the work of drawing it.
   if (output != "-") {
     error = Output_Refusal(output);
@@ -272,23 +274,30 @@ bool Render_One(const std::string& input, const std::string& output, const Rende
   subject = input.empty() ? output : input;
   const PoleFigureStore* store = nullptr;
   if (!input.empty()) {
-    const PFLoadResult loaded = Load_PF_File(w.store, input);
-    if (!loaded.opened) {
-      error = loaded.error.empty() ? "cannot be opened" : loaded.error;
-      return false;
-    }
-    if (!Any_PF_Loaded(w.store)) {
-      error = "no pole figure could be read";
-      return false;
-    }
+    if (!Load_Figures(w.store, input, error)) return false;
     store = &w.store;
+  }
+  ComposeSettings settings = o.compose;
+  if (o.fit && store && settings.poles) {
+    // The poles of the best fit, as if its angles had been given with --euler.
+    FitOptions options;
+    options.top = 1;
+    const FitResult fit = Fit_Orientations(*store, Fit_Cell(settings.poles->cell), options);
+    if (fit.orientations.empty()) {
+      note = No_Component_Text(fit.bestScore) + "; drawn without poles";
+      settings.poles.reset();
+    } else {
+      settings.poles->cell.phi1 = fit.orientations.front().angles.phi1;
+      settings.poles->cell.Phi = fit.orientations.front().angles.Phi;
+      settings.poles->cell.phi2 = fit.orientations.front().angles.phi2;
+    }
   }
   // A fresh contour grid, as in a window just started: the smoothing reads the grid's margins,
   // which would otherwise carry the previous file's lines.
   std::fill(w.contours.ContourGrid.begin(), w.contours.ContourGrid.end(), 0);
   w.contours.ContourLevels.fill(0.0f);
   CountingGauge gauge;
-  Compose_Picture(w.picture, store, o.compose, w.contours, gauge);
+  Compose_Picture(w.picture, store, settings, w.contours, gauge);
   if (stopSignal.load() != 0) return false;  // not started: nothing of it reaches the disk
   if (!Write_Png(Picture_To_Image(w.picture, o.scale), output, error)) {
     if (output != "-") subject = output;
@@ -302,7 +311,8 @@ class Report {
  public:
   explicit Report(size_t total) : total_(total), progress_(total > 1 && isatty(STDERR_FILENO)) {}
 
-  void Failed(const std::string& name, const std::string& reason) {
+  // "name: reason" on stderr, for a file that failed or one worth a note.
+  void Say(const std::string& name, const std::string& reason) {
     std::lock_guard<std::mutex> lock(mutex_);
     if (progress_) std::fputs("\r\x1b[K", stderr);
     std::fprintf(stderr, "%s\n", Shown_Name(name + ": " + reason).c_str());
@@ -393,11 +403,13 @@ int RenderMain(int argc, char** argv) {
     auto w = std::make_unique<Worker>();
     for (size_t k = next++; k < total && stopSignal.load() == 0; k = next++) {
       const std::string input = o.inputs.empty() ? std::string() : o.inputs[k];
-      std::string subject, error;
-      const bool written = Render_One(input, o.outputs[k], o, *w, subject, error);
+      std::string subject, error, note;
+      const bool written = Render_One(input, o.outputs[k], o, *w, subject, error, note);
       if (!written && !error.empty()) {
         anyFailed = true;
-        report.Failed(subject, error);
+        report.Say(subject, error);
+      } else if (written && !note.empty()) {
+        report.Say(input, note);
       }
       report.Done(written);
     }

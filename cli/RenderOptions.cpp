@@ -1,6 +1,5 @@
 #include "cli/RenderOptions.h"
 
-#include <charconv>
 #include <cmath>
 #include <filesystem>
 #include <map>
@@ -8,56 +7,13 @@
 #include <set>
 #include <system_error>
 
+#include "cli/Arguments.h"
+
 namespace fs = std::filesystem;
 
 namespace {
 
 constexpr int kMaxJobs = 256;
-
-struct Usage {
-  std::string error;
-};
-
-// The whole text must be the number; a leading '+' is allowed as in the window's edits.
-template <class T>
-bool ParseNumber(const std::string& text, T& value) {
-  const char* first = text.data();
-  const char* last = text.data() + text.size();
-  if (first != last && *first == '+' && last - first > 1 && first[1] != '-') ++first;
-  const auto [end, ec] = std::from_chars(first, last, value);
-  return ec == std::errc() && end == last && first != last;
-}
-
-std::vector<std::string> SplitCommas(const std::string& text) {
-  std::vector<std::string> parts;
-  size_t start = 0;
-  for (;;) {
-    const size_t comma = text.find(',', start);
-    parts.push_back(text.substr(start, comma - start));
-    if (comma == std::string::npos) return parts;
-    start = comma + 1;
-  }
-}
-
-std::vector<double> Reals(const std::string& option, const std::string& text, size_t count) {
-  const std::vector<std::string> parts = SplitCommas(text);
-  std::vector<double> values(parts.size());
-  bool ok = parts.size() == count;
-  for (size_t i = 0; ok && i < parts.size(); ++i)
-    ok = ParseNumber(parts[i], values[i]) && std::isfinite(values[i]);
-  if (!ok)
-    throw Usage{option + " needs " + std::to_string(count) + " numbers separated by commas, not '" +
-                text + "'"};
-  return values;
-}
-
-int WholeNumber(const std::string& option, const std::string& text, int lo, int hi) {
-  int value = 0;
-  if (!ParseNumber(text, value) || value < lo || value > hi)
-    throw Usage{option + " needs a whole number from " + std::to_string(lo) + " to " +
-                std::to_string(hi) + ", not '" + text + "'"};
-  return value;
-}
 
 // The same file whether or not it exists yet, however the path is spelled.
 fs::path Identity(const std::string& path) {
@@ -115,6 +71,10 @@ RenderCommand Parse(const std::vector<std::string>& args, int cores) {
       mirror = true;
       continue;
     }
+    if (arg == "--fit") {
+      o.fit = true;
+      continue;
+    }
     // A value: "--name value", "--name=value", "-x value" or "-xvalue".
     std::string name = arg, value;
     bool inlineValue = false;
@@ -154,29 +114,23 @@ RenderCommand Parse(const std::vector<std::string>& args, int cores) {
       else
         throw Usage{"--mode is cells, shaded or contours, not '" + value + "'"};
     } else if (option == "--levels") {
-      o.compose.levels = WholeNumber(option, value, 5, 8);
+      o.compose.levels = Parse_Whole(option, value, 5, 8);
     } else if (option == "--scale") {
-      o.scale = WholeNumber(option, value, 1, 8);
+      o.scale = Parse_Whole(option, value, 1, 8);
     } else if (option == "--jobs") {
-      o.jobs = WholeNumber(option, value, 1, kMaxJobs);
+      o.jobs = Parse_Whole(option, value, 1, kMaxJobs);
     } else if (option == "--euler") {
-      const std::vector<double> v = Reals(option, value, 3);
+      const std::vector<double> v = Parse_Reals(option, value, 3);
       euler = EulerAngles{v[0], v[1], v[2]};
     } else if (option == "--miller") {
-      const std::vector<std::string> parts = SplitCommas(value);
+      const std::vector<std::string> parts = Split_Commas(value);
       std::vector<int32_t> v(parts.size());
       bool ok = parts.size() == 6;
-      for (size_t k = 0; ok && k < parts.size(); ++k) ok = ParseNumber(parts[k], v[k]);
+      for (size_t k = 0; ok && k < parts.size(); ++k) ok = Parse_Number(parts[k], v[k]);
       if (!ok) throw Usage{"--miller needs six whole numbers H,K,L,U,V,W, not '" + value + "'"};
       miller = v;
     } else if (option == "--cell") {
-      const std::vector<double> v = Reals(option, value, 6);
-      for (int k = 0; k < 3; ++k)
-        if (!(v[k] > 0)) throw Usage{"--cell edge lengths must be positive"};
-      for (int k = 3; k < 6; ++k)
-        if (!(v[k] > 0 && v[k] < 180))
-          throw Usage{"--cell angles must lie between 0 and 180 degrees"};
-      cell = CellOrientation{v[0], v[1], v[2], v[3], v[4], v[5]};
+      cell = Parse_Cell(value);
     }
   }
 
@@ -193,17 +147,22 @@ RenderCommand Parse(const std::vector<std::string>& args, int cores) {
           "they convert to");
     euler = whole;
   }
-  if (!euler && (cell || lower || mirror))
+  if (o.fit && euler)
+    throw Usage{"--fit finds the orientation; give no --euler or --miller with it"};
+  if (o.fit && o.inputs.empty()) throw Usage{"--fit needs pole-figure files to fit"};
+  if (!euler && !o.fit && (cell || lower || mirror))
     throw Usage{std::string(cell    ? "--cell"
                             : lower ? "--lower"
                                     : "--mirror") +
-                " needs an orientation (--euler or --miller)"};
-  if (euler) {
+                " needs an orientation (--euler, --miller or --fit)"};
+  if (euler || o.fit) {
     PoleSettings poles;
     if (cell) poles.cell = *cell;
-    poles.cell.phi1 = euler->phi1;
-    poles.cell.Phi = euler->Phi;
-    poles.cell.phi2 = euler->phi2;
+    if (euler) {
+      poles.cell.phi1 = euler->phi1;
+      poles.cell.Phi = euler->Phi;
+      poles.cell.phi2 = euler->phi2;
+    }
     poles.lowerHemisphere = lower;
     poles.mirror = mirror;
     o.compose.poles = poles;
@@ -295,6 +254,10 @@ Simulated poles, drawn over the figures as after "Przerysuj":
                          with a warning
   --cell A,B,C,ALPHA,BETA,GAMMA
                          the unit cell (default 1,1,1,90,90,90)
+  --fit                  the orientation each file's figures show best, as
+                         'pole-figures fit' finds it (with --cell when given);
+                         a file with no clear texture component is drawn
+                         without poles, with a note on stderr
   --lower                show the poles of the lower hemisphere as well
   --mirror               add the mirror images of every pole
   With no FILE and an orientation, the poles are drawn on empty frames.

@@ -13,6 +13,7 @@ struct RenderOptions {
   ComposeSettings compose;           // display mode, levels, smoothing and the poles, if any
   int scale = 1;                     // each picture pixel becomes scale x scale
   int jobs = 1;                      // files rendered at once
+  bool fit = false;                  // compose.poles takes the angles of each file's best fit
 };
 
 struct RenderCommand {

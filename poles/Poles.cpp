@@ -79,6 +79,17 @@ bool SelectPole(CrystalState& state, const std::array<Triple, N>& table, int num
   return ProjectPlanePole(state);
 }
 
+// The normal of the plane through three corners, u x w for the edges u = Q - P and w = S - P,
+// not scaled.
+Point3 CornerPlaneNormal(const CrystalState& state, const Triple& t) {
+  const Point3 P = state.Corner[t[0] & 7];
+  const Point3 Q = state.Corner[t[1] & 7];
+  const Point3 S = state.Corner[t[2] & 7];
+  const Point3 u{Q.x - P.x, Q.y - P.y, Q.z - P.z};
+  const Point3 w{S.x - P.x, S.y - P.y, S.z - P.z};
+  return {u.y * w.z - u.z * w.y, u.z * w.x - u.x * w.z, u.x * w.y - u.y * w.x};
+}
+
 int Trunc(double v) {
   return static_cast<int>(v);
 }
@@ -87,12 +98,7 @@ int Trunc(double v) {
 
 bool ProjectPlanePole(CrystalState& state) {
   const double R = state.ProjectionRadius;
-  const Point3 P = state.Corner[state.PlaneCorners[0] & 7];
-  const Point3 Q = state.Corner[state.PlaneCorners[1] & 7];
-  const Point3 S = state.Corner[state.PlaneCorners[2] & 7];
-  const Point3 u{Q.x - P.x, Q.y - P.y, Q.z - P.z};
-  const Point3 w{S.x - P.x, S.y - P.y, S.z - P.z};
-  Point3 n{u.y * w.z - u.z * w.y, u.z * w.x - u.x * w.z, u.x * w.y - u.y * w.x};
+  Point3 n = CornerPlaneNormal(state, state.PlaneCorners);
   const double len = std::sqrt(n.x * n.x + n.y * n.y + n.z * n.z);
   if (!(len > 0) || !std::isfinite(len) || !(R > 0)) {
     state.PoleUpper = 0;  // a flat cell: the corners lie on one line
@@ -174,6 +180,22 @@ std::vector<PlottedPole> PlotPoles(Canvas& canvas, CrystalState& state, bool hid
     }
   }
   return poles;
+}
+
+std::vector<PlaneNormal> FamilyNormals(const CrystalState& state, int figure) {
+  std::vector<PlaneNormal> normals;
+  if (figure < 0 || figure > 2) return normals;
+  const Triple* table = figure == 0   ? Planes111.data()
+                        : figure == 1 ? Planes110.data()
+                                      : Planes100.data();
+  const int count = figure == 0 ? 16 : 12;
+  for (int k = 0; k < count; ++k) {
+    const Point3 n = CornerPlaneNormal(state, table[k]);
+    const double len = std::sqrt(n.x * n.x + n.y * n.y + n.z * n.z);
+    if (!(len > 0) || !std::isfinite(len)) continue;
+    normals.push_back({{n.x / len, n.y / len, n.z / len}, PlaneIndices(table[k])});
+  }
+  return normals;
 }
 
 bool PoleDiscCovers(const PlottedPole& pole, int px, int py) {

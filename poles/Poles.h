@@ -31,6 +31,19 @@ struct PlottedPole {
 // last plane projected.
 std::vector<PlottedPole> ListPoles(CrystalState& state, bool hideLower);
 
+// The normal of one plane of a family, of unit length, in the frame the state's corners are in,
+// with the plane's Miller indices in the cell's own axes.
+struct PlaneNormal {
+  Point3 normal;
+  std::array<int, 3> plane{};
+};
+
+// The normals of every plane of the family of `figure` (0 {111}, 1 {110}, 2 {100}) through the
+// corners as the state holds them, in the order of the family's table; a plane whose corners lie
+// on one line is left out. Turning the corners turns these normals with them, so the normals of
+// the cell before it is oriented give every orientation's poles without projecting the planes anew.
+std::vector<PlaneNormal> FamilyNormals(const CrystalState& state, int figure);
+
 // Plots the poles of the three families of the oriented cell as red discs around the figure
 // centres; hideLower hides lower-hemisphere poles, showSymmetric adds the three green mirror
 // images of each pole. Leaves the canvas with red pen and brush. Returns the poles drawn, as

@@ -17,20 +17,26 @@ struct RenderRun {
   QByteArray out, err;
 };
 
-inline RenderRun Run_Render(const QStringList& args, const QString& workingDir) {
+// `pole-figures COMMAND args...` in workingDir.
+inline RenderRun Run_Command(const QString& command, const QStringList& args,
+                             const QString& workingDir) {
   QProcess p;
   QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
   for (const char* v : {"DISPLAY", "WAYLAND_DISPLAY", "QT_QPA_PLATFORM"})
     env.remove(QLatin1String(v));
   p.setProcessEnvironment(env);
   p.setWorkingDirectory(workingDir);
-  p.start(QStringLiteral(POLE_FIGURES_BIN), QStringList{QStringLiteral("render")} + args);
+  p.start(QStringLiteral(POLE_FIGURES_BIN), QStringList{command} + args);
   RenderRun r;
   if (!p.waitForFinished(120000)) return r;
   r.exitCode = p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -1;
   r.out = p.readAllStandardOutput();
   r.err = p.readAllStandardError();
   return r;
+}
+
+inline RenderRun Run_Render(const QStringList& args, const QString& workingDir) {
+  return Run_Command(QStringLiteral("render"), args, workingDir);
 }
 
 inline QString Test_Data(const char* name) {

@@ -190,9 +190,13 @@ TEST_F(Exchange, PictureMenuInTheCurrentLanguage) {
     QMenu* menu = form->PictureMenu;
     EXPECT_TRUE(menu->isVisible());
     const QList<QAction*> actions = menu->actions();
-    ASSERT_EQ(actions.size(), 2);
+    ASSERT_EQ(actions.size(), 3);
     EXPECT_EQ(actions[0], form->SavePicture);
     EXPECT_EQ(actions[1], form->CopyPicture);
+    EXPECT_EQ(actions[2], form->FitOrientation);
+    EXPECT_EQ(actions[2]->text(), language == 0 ? QString::fromUtf8("Dopasuj orientację")
+                                                : QStringLiteral("Fit orientation"));
+    EXPECT_FALSE(actions[2]->isEnabled());  // no measured figures shown
     EXPECT_EQ(actions[0]->text(), language == 0 ? QStringLiteral("Zapisz obraz...")
                                                 : QStringLiteral("Save picture..."));
     EXPECT_EQ(actions[1]->text(),

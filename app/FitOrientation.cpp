@@ -1,0 +1,125 @@
+// "Fit orientation" of the picture's menu: the orientation the measured figures show, put on the
+// Euler scroll bars.
+
+#include <QAction>
+#include <QCheckBox>
+#include <QElapsedTimer>
+#include <QLineEdit>
+#include <QLocale>
+#include <QPushButton>
+#include <QScrollBar>
+
+#include "app/AppState.h"
+#include "app/MainWindow.h"
+#include "texture/Fit.h"
+
+namespace {
+
+// How long a search may run before the wait cursor shows.
+constexpr qint64 kWaitCursorMs = 100;
+
+QString Figures(const FitResult& fit) {
+  QStringList labels;
+  for (const std::string& l : fit.figuresUsed) labels << QString::fromStdString(l);
+  return labels.join(QStringLiteral(", "));
+}
+
+}  // namespace
+
+void TForm1::Update_Fit_Action() {
+  FitOrientation->setEnabled(Process.MeasuredShown == 1 && Any_PF_Loaded(Process.Store));
+}
+
+void TForm1::FitOrientationClick(QObject* Sender) {
+  Update_Fit_Action();
+  if (!FitOrientation->isEnabled()) return;
+  const CellOrientation cell = Read_Cell();
+
+  FitOptions options;
+  QElapsedTimer clock;
+  bool waiting = false;
+  options.poll = [&] {
+    if (!waiting && clock.elapsed() > kWaitCursorMs) {
+      waiting = true;
+      platform_.SetHourglass(true);
+    }
+  };
+  clock.start();
+  const FitResult fit = Fit_Orientations(
+      Process.Store, {cell.a, cell.b, cell.c, cell.alpha, cell.beta, cell.gamma}, options);
+  if (waiting) platform_.SetHourglass(false);
+
+  const bool english = Process.LanguageFlag == 1;
+  const QLocale locale;
+  const auto number = [&](double v, int decimals) { return locale.toString(v, 'f', decimals); };
+  const QString used =
+      (english ? QStringLiteral("Figures used: %1") : QString::fromUtf8("Użyte figury: %1"))
+          .arg(Figures(fit));
+  if (fit.figuresUsed.empty()) {
+    platform_.MessageBox(
+        this, MsgIcon::Information,
+        english ? QStringLiteral("No measured figure holds intensities to fit.")
+                : QString::fromUtf8("Żadna wczytana figura nie ma natężeń do dopasowania."),
+        MsgButton::Ok);
+    return;
+  }
+  if (fit.orientations.empty()) {
+    const QString text =
+        english ? QStringLiteral("No clear texture component (best score %1).")
+                : QString::fromUtf8("Brak wyraźnej składowej tekstury (najlepszy wynik %1).");
+    platform_.MessageBox(this, MsgIcon::Information,
+                         text.arg(number(fit.bestScore, 2)) + QLatin1Char('\n') + used,
+                         MsgButton::Ok);
+    return;
+  }
+
+  // The angles go onto the scroll bars as if the user had moved them: labels, Miller edits and,
+  // with "Zawsze", the poles follow through the bars' own handlers. Typed indices give way.
+  const FittedOrientation& best = fit.orientations.front();
+  if (!SBfi1->isEnabled()) {
+    End_Miller_Editing();
+    CBSimply->show();
+  }
+  SBfi1->setValue(best.whole[0]);
+  SBFI->setValue(best.whole[1]);
+  SBfi2->setValue(best.whole[2]);
+  Process.MillerFromEuler = 1;
+  Update_HLKUVW();  // also where a bar kept its value and raised no change
+  Process.MillerFromEuler = 0;
+  RedrawClick(Sender);
+
+  const QString miller =
+      QStringLiteral("(%1 %2 %3)[%4 %5 %6]")
+          .arg(EH->text(), EK->text(), EL->text(), EU->text(), EV->text(), EW->text());
+  QStringList lines;
+  lines << (english ? QString::fromUtf8("Best fit: φ1 = %1°, Φ = %2°, φ2 = %3°")
+                    : QString::fromUtf8("Najlepsze dopasowanie: φ1 = %1°, Φ = %2°, φ2 = %3°"))
+               .arg(number(best.angles.phi1, 1), number(best.angles.Phi, 1),
+                    number(best.angles.phi2, 1));
+  lines << (english ? QStringLiteral("Miller indices: %1")
+                    : QString::fromUtf8("Wskaźniki Millera: %1"))
+               .arg(miller);
+  lines << (english ? QStringLiteral("Score: %1 times random")
+                    : QString::fromUtf8("Wynik: %1 × rozkład losowy"))
+               .arg(number(best.score, 2));
+  if (best.component)
+    lines << (english ? QString::fromUtf8("Component: %1 %2, %3° away")
+                      : QString::fromUtf8("Składowa: %1 %2, odległość %3°"))
+                 .arg(QString::fromUtf8(best.component->name),
+                      QString::fromUtf8(best.component->miller), number(best.componentDistance, 1));
+  else
+    lines << (english ? QString::fromUtf8("Component: none named within 10°")
+                      : QString::fromUtf8("Składowa: żadna nazwana w promieniu 10°"));
+  for (size_t k = 1; k < fit.orientations.size(); ++k) {
+    const FittedOrientation& o = fit.orientations[k];
+    lines << (english ? QString::fromUtf8("Also: φ1 = %1°, Φ = %2°, φ2 = %3°, score %4%5")
+                      : QString::fromUtf8("Także: φ1 = %1°, Φ = %2°, φ2 = %3°, wynik %4%5"))
+                 .arg(number(o.angles.phi1, 1), number(o.angles.Phi, 1), number(o.angles.phi2, 1),
+                      number(o.score, 2),
+                      o.component
+                          ? QStringLiteral(" (%1)").arg(QString::fromUtf8(o.component->name))
+                          : QString());
+  }
+  lines << used;
+  platform_.MessageBox(this, MsgIcon::Information, lines.join(QLatin1Char('\n')), MsgButton::Ok);
+}

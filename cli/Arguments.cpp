@@ -1,0 +1,79 @@
+#include "cli/Arguments.h"
+
+#include <charconv>
+#include <cmath>
+#include <system_error>
+
+namespace {
+
+template <class T>
+bool ParseNumber(const std::string& text, T& value) {
+  const char* first = text.data();
+  const char* last = text.data() + text.size();
+  if (first != last && *first == '+' && last - first > 1 && first[1] != '-') ++first;
+  const auto [end, ec] = std::from_chars(first, last, value);
+  return ec == std::errc() && end == last && first != last;
+}
+
+}  // namespace
+
+bool Parse_Number(const std::string& text, int& value) {
+  return ParseNumber(text, value);
+}
+
+bool Parse_Number(const std::string& text, double& value) {
+  return ParseNumber(text, value);
+}
+
+std::vector<std::string> Split_Commas(const std::string& text) {
+  std::vector<std::string> parts;
+  size_t start = 0;
+  for (;;) {
+    const size_t comma = text.find(',', start);
+    parts.push_back(text.substr(start, comma - start));
+    if (comma == std::string::npos) return parts;
+    start = comma + 1;
+  }
+}
+
+std::vector<double> Parse_Reals(const std::string& option, const std::string& text, size_t count) {
+  const std::vector<std::string> parts = Split_Commas(text);
+  std::vector<double> values(parts.size());
+  bool ok = parts.size() == count;
+  for (size_t i = 0; ok && i < parts.size(); ++i)
+    ok = Parse_Number(parts[i], values[i]) && std::isfinite(values[i]);
+  if (!ok)
+    throw Usage{option + " needs " + std::to_string(count) + " numbers separated by commas, not '" +
+                text + "'"};
+  return values;
+}
+
+int Parse_Whole(const std::string& option, const std::string& text, int lo, int hi) {
+  int value = 0;
+  if (!Parse_Number(text, value) || value < lo || value > hi)
+    throw Usage{option + " needs a whole number from " + std::to_string(lo) + " to " +
+                std::to_string(hi) + ", not '" + text + "'"};
+  return value;
+}
+
+CellOrientation Parse_Cell(const std::string& text) {
+  const std::vector<double> v = Parse_Reals("--cell", text, 6);
+  for (int k = 0; k < 3; ++k)
+    if (!(v[k] > 0)) throw Usage{"--cell edge lengths must be positive"};
+  for (int k = 3; k < 6; ++k)
+    if (!(v[k] > 0 && v[k] < 180)) throw Usage{"--cell angles must lie between 0 and 180 degrees"};
+  return CellOrientation{v[0], v[1], v[2], v[3], v[4], v[5]};
+}
+
+bool Load_Figures(PoleFigureStore& store, const std::string& path, std::string& error) {
+  const PFLoadResult loaded = Load_PF_File(store, path);
+  if (!loaded.opened) {
+    error = loaded.error.empty() ? "cannot be opened" : loaded.error;
+    return false;
+  }
+  if (!Any_PF_Loaded(store)) {
+    error = "no pole figure could be read";
+    return false;
+  }
+  return true;
+}

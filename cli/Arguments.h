@@ -1,0 +1,34 @@
+#pragma once
+
+// What the commands share in reading their arguments and their files.
+
+#include <string>
+#include <vector>
+
+#include "compose/Compose.h"
+#include "measured/PoleFigureStore.h"
+
+// A refused command line: thrown by the helpers below, caught once by each command's parser.
+struct Usage {
+  std::string error;
+};
+
+// The whole text must be the number; a leading '+' is allowed as in the window's edits.
+bool Parse_Number(const std::string& text, int& value);
+bool Parse_Number(const std::string& text, double& value);
+
+std::vector<std::string> Split_Commas(const std::string& text);
+
+// `count` finite reals separated by commas, or Usage naming the option.
+std::vector<double> Parse_Reals(const std::string& option, const std::string& text, size_t count);
+
+// A whole number lo .. hi, or Usage naming the option.
+int Parse_Whole(const std::string& option, const std::string& text, int lo, int hi);
+
+// --cell A,B,C,ALPHA,BETA,GAMMA: positive edges, angles between 0 and 180 degrees; the
+// orientation is left at 0, 0, 0.
+CellOrientation Parse_Cell(const std::string& text);
+
+// Loads a pole-figure file for a command: false with the reason (for "FILE: reason") when the file
+// cannot be read or holds no figure that can be drawn.
+bool Load_Figures(PoleFigureStore& store, const std::string& path, std::string& error);

@@ -1,0 +1,237 @@
+#include "cli/FitMain.h"
+
+#include <cstdio>
+#include <vector>
+
+#include "cli/Arguments.h"
+#include "files/FileNames.h"
+
+namespace {
+
+// A file whose figures hold no intensity (all zero, or headers the reader cannot lay out).
+constexpr const char* kNothingToFit = "no pole figure holds intensities to fit";
+
+struct FitCommand {
+  enum class Kind { Run, Help, UsageError };
+  Kind kind = Kind::Run;
+  std::vector<std::string> inputs;
+  CellOrientation cell;
+  int top = 3;
+  bool json = false;
+  std::string error;
+};
+
+FitCommand Parse(const std::vector<std::string>& args) {
+  FitCommand cmd;
+  bool onlyFiles = false;
+  for (size_t i = 0; i < args.size(); ++i) {
+    const std::string& arg = args[i];
+    if (onlyFiles || arg == "-" || arg.empty() || arg[0] != '-') {
+      cmd.inputs.push_back(arg);
+    } else if (arg == "--") {
+      onlyFiles = true;
+    } else if (arg == "-h" || arg == "--help") {
+      cmd.kind = FitCommand::Kind::Help;
+      return cmd;
+    } else if (arg == "--json") {
+      cmd.json = true;
+    } else {
+      // "--top N", "--top=N", and the same for --cell.
+      const size_t eq = arg.find('=');
+      const std::string name = arg.substr(0, eq);
+      if (name != "--top" && name != "--cell") throw Usage{"unknown option '" + arg + "'"};
+      std::string value;
+      if (eq != std::string::npos) {
+        value = arg.substr(eq + 1);
+      } else {
+        if (i + 1 >= args.size()) throw Usage{name + " needs a value"};
+        value = args[++i];
+      }
+      if (name == "--top")
+        cmd.top = Parse_Whole(name, value, 1, 20);
+      else
+        cmd.cell = Parse_Cell(value);
+    }
+  }
+  if (cmd.inputs.empty()) throw Usage{"no pole-figure file to fit"};
+  return cmd;
+}
+
+std::string Format(const char* format, double v) {
+  char text[64];
+  std::snprintf(text, sizeof text, format, v);
+  return text;
+}
+
+std::string Triple(const MillerTriple& t) {
+  return std::to_string(t.p) + " " + std::to_string(t.q) + " " + std::to_string(t.r);
+}
+
+std::string Joined(const std::vector<std::string>& labels) {
+  std::string s;
+  for (size_t k = 0; k < labels.size(); ++k) s += (k ? ", " : "") + labels[k];
+  return s;
+}
+
+// Text padded on the left to `width` characters, counting each UTF-8 character once.
+std::string Right(const std::string& text, size_t width) {
+  size_t chars = 0;
+  for (unsigned char c : text) chars += (c & 0xC0) != 0x80;
+  return std::string(width > chars ? width - chars : 0, ' ') + text;
+}
+
+std::string Left(const std::string& text, size_t width) {
+  return text + std::string(width > text.size() ? width - text.size() : 0, ' ');
+}
+
+std::string Json_String(const std::string& text) {
+  std::string s = "\"";
+  for (unsigned char c : text) {
+    if (c == '"' || c == '\\') {
+      s += '\\';
+      s += static_cast<char>(c);
+    } else if (c < 0x20) {
+      char esc[8];
+      std::snprintf(esc, sizeof esc, "\\u%04x", c);
+      s += esc;
+    } else {
+      s += static_cast<char>(c);
+    }
+  }
+  return s + "\"";
+}
+
+std::string Json_Triple(const MillerTriple& t) {
+  return "[" + std::to_string(t.p) + "," + std::to_string(t.q) + "," + std::to_string(t.r) + "]";
+}
+
+}  // namespace
+
+UnitCell Fit_Cell(const CellOrientation& cell) {
+  return {cell.a, cell.b, cell.c, cell.alpha, cell.beta, cell.gamma};
+}
+
+std::string No_Component_Text(double bestScore) {
+  return "no clear texture component (best score " + Format("%.2f", bestScore) + ")";
+}
+
+std::string Fit_Table(const std::string& file, const FitResult& fit) {
+  std::string out = Shown_Name(file) + ": figures used " + Joined(fit.figuresUsed) + "\n";
+  if (fit.orientations.empty()) return out + No_Component_Text(fit.bestScore) + "\n";
+  out += Right("rank", 4) + Right("φ1", 8) + Right("Φ", 7) + Right("φ2", 7) + "  " +
+         Left("(hkl)[uvw]", 22) + Right("score", 6) + "  component\n";
+  for (size_t k = 0; k < fit.orientations.size(); ++k) {
+    const FittedOrientation& o = fit.orientations[k];
+    const std::string miller = "(" + Triple(o.hkl) + ")[" + Triple(o.uvw) + "]";
+    out += Right(std::to_string(k + 1), 4) + Right(Format("%.1f", o.angles.phi1), 8) +
+           Right(Format("%.1f", o.angles.Phi), 7) + Right(Format("%.1f", o.angles.phi2), 7) + "  " +
+           Left(miller, 22) + Right(Format("%.2f", o.score), 6) + "  " +
+           (o.component ? std::string(o.component->name) + " " + o.component->miller + " (" +
+                              Format("%.1f", o.componentDistance) + "°)"
+                        : std::string("-")) +
+           "\n";
+  }
+  return out;
+}
+
+std::string Fit_Json(const std::string& file, const FitResult& fit) {
+  std::string out = "{\"file\":" + Json_String(file) + ",\"figures\":[";
+  for (size_t k = 0; k < fit.figuresUsed.size(); ++k)
+    out += (k ? "," : "") + Json_String(fit.figuresUsed[k]);
+  out += "],\"cubic\":" + std::string(fit.cubic ? "true" : "false") +
+         ",\"best_score\":" + Format("%.3f", fit.bestScore) + ",\"orientations\":[";
+  for (size_t k = 0; k < fit.orientations.size(); ++k) {
+    const FittedOrientation& o = fit.orientations[k];
+    out += std::string(k ? "," : "") + "{\"rank\":" + std::to_string(k + 1) +
+           ",\"phi1\":" + Format("%.1f", o.angles.phi1) +
+           ",\"Phi\":" + Format("%.1f", o.angles.Phi) +
+           ",\"phi2\":" + Format("%.1f", o.angles.phi2) + ",\"whole\":[" +
+           std::to_string(o.whole[0]) + "," + std::to_string(o.whole[1]) + "," +
+           std::to_string(o.whole[2]) + "],\"hkl\":" + Json_Triple(o.hkl) +
+           ",\"uvw\":" + Json_Triple(o.uvw) + ",\"score\":" + Format("%.3f", o.score) +
+           ",\"component\":" + (o.component ? Json_String(o.component->name) : "null") +
+           ",\"distance\":" + (o.component ? Format("%.1f", o.componentDistance) : "null") + "}";
+  }
+  return out + "]}\n";
+}
+
+int FitMain(int argc, char** argv) {
+  std::vector<std::string> args;
+  for (int i = 2; i < argc; ++i) args.emplace_back(argv[i]);
+  FitCommand cmd;
+  try {
+    cmd = Parse(args);
+  } catch (const Usage& u) {
+    std::fprintf(stderr, "pole-figures fit: %s\nTry 'pole-figures fit --help' for more.\n",
+                 Shown_Name(u.error).c_str());
+    return 2;
+  }
+  if (cmd.kind == FitCommand::Kind::Help) {
+    std::fputs(Fit_Help().c_str(), stdout);
+    return 0;
+  }
+  FitOptions options;
+  options.top = cmd.top;
+  bool anyFailed = false, first = true;
+  PoleFigureStore store;
+  for (const std::string& input : cmd.inputs) {
+    std::string error;
+    if (!Load_Figures(store, input, error)) {
+      std::fflush(stdout);  // the answers before it stay before it
+      std::fprintf(stderr, "%s\n", Shown_Name(input + ": " + error).c_str());
+      anyFailed = true;
+      continue;
+    }
+    const FitResult fit = Fit_Orientations(store, Fit_Cell(cmd.cell), options);
+    if (fit.figuresUsed.empty()) {
+      std::fflush(stdout);
+      std::fprintf(stderr, "%s\n", Shown_Name(input + ": " + kNothingToFit).c_str());
+      anyFailed = true;
+      continue;
+    }
+    if (cmd.json) {
+      std::fputs(Fit_Json(input, fit).c_str(), stdout);
+    } else {
+      if (!first) std::fputs("\n", stdout);
+      std::fputs(Fit_Table(input, fit).c_str(), stdout);
+    }
+    first = false;
+  }
+  return anyFailed ? 1 : 0;
+}
+
+std::string Fit_Help() {
+  return R"(Usage: pole-figures fit [options] FILE...
+
+Finds the crystal orientations that the measured pole figures of each file
+show: the orientations whose {111}, {110} and {100} poles (as the window plots
+them, upper hemisphere) sit on the strongest intensities. Every figure of the
+file takes part in the circle of its family.
+
+For each file, a table of up to N orientations, strongest first: the Bunge
+Euler angles phi1, Phi, phi2 in degrees, the Miller indices (hkl)[uvw] of the
+whole-degree angles (reduced, as the window shows them), the score in
+multiples of a random texture (the mean normalised intensity at the poles),
+and the nearest named texture component of cubic metals within 10 degrees
+(Cube, Goss, Brass, Copper, S, ...) with its distance. Orientations are at
+least 15 degrees apart and score at least 1.5; a file whose best orientation
+scores less says 'no clear texture component (best score S)'.
+
+Options:
+  --top N                at most N orientations a file, 1 to 20 (default 3)
+  --cell A,B,C,ALPHA,BETA,GAMMA
+                         the unit cell (default 1,1,1,90,90,90); components
+                         are named for a cubic cell only
+  --json                 one line of JSON a file, for scripts: file, figures,
+                         cubic, best_score and orientations (rank, phi1, Phi,
+                         phi2, whole, hkl, uvw, score, component, distance)
+  -h, --help             this text
+
+A file that cannot be opened, from which no pole figure could be read, or whose
+figures hold no intensity, is reported on stderr as 'FILE: reason'; the other
+files are still answered.
+
+Exit status: 0 every file answered; 1 a file could not be read; 2 a usage
+error.
+)";
+}

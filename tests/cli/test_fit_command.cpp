@@ -1,0 +1,180 @@
+#include <gtest/gtest.h>
+
+#include <QFile>
+#include <QImage>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QTemporaryDir>
+
+#include "PoleSynth.h"
+#include "RenderRun.h"
+#include "texture/Orientation.h"
+
+namespace {
+
+class FitCommand : public ::testing::Test {
+ protected:
+  QString Write(const char* name, const synth::Texture& t) {
+    const QString path = dir.filePath(QLatin1String(name));
+    QFile f(path);
+    EXPECT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write(QByteArray::fromStdString(synth::PopLA(t)));
+    return path;
+  }
+  QString Goss() {
+    synth::Texture t;
+    t.components = {{0, 45, 0, 1, 6}, {35, 45, 0, 0.6, 6}};  // and weaker Brass
+    t.noise = 0.05;
+    return Write("goss.epf", t);
+  }
+  QString Uniform() { return Write("uniform.epf", synth::Texture{}); }
+  RenderRun Fit(const QStringList& args) { return Run_Command("fit", args, dir.path()); }
+
+  QTemporaryDir dir;
+};
+
+TEST_F(FitCommand, TablePerFileStrongestFirst) {
+  const RenderRun r = Fit({Goss(), Uniform()});
+  EXPECT_EQ(r.exitCode, 0) << r.err.toStdString();
+  EXPECT_TRUE(r.err.isEmpty()) << r.err.toStdString();
+  const QList<QByteArray> lines = r.out.split('\n');
+  ASSERT_GE(lines.size(), 7) << r.out.toStdString();
+  EXPECT_EQ(lines[0],
+            QFile::encodeName(dir.filePath("goss.epf")) + ": figures used (111), (220), (200)");
+  EXPECT_TRUE(lines[1].startsWith("rank")) << lines[1].toStdString();
+  EXPECT_TRUE(lines[2].startsWith("   1")) << lines[2].toStdString();
+  EXPECT_TRUE(lines[2].contains("Goss {110}<001>")) << lines[2].toStdString();
+  EXPECT_TRUE(lines[2].contains("(0 1 1)[1 0 0]")) << lines[2].toStdString();
+  EXPECT_TRUE(lines[3].startsWith("   2")) << lines[3].toStdString();
+  EXPECT_TRUE(lines[3].contains("Brass {110}<112>")) << lines[3].toStdString();
+  // The uniform file after a blank line: no component, and still exit status 0.
+  const int uniformAt = lines.indexOf(QFile::encodeName(dir.filePath("uniform.epf")) +
+                                      ": figures used (111), (220), (200)");
+  ASSERT_GT(uniformAt, 3) << r.out.toStdString();
+  EXPECT_TRUE(lines[uniformAt - 1].isEmpty());
+  EXPECT_TRUE(lines[uniformAt + 1].startsWith("no clear texture component (best score 1."))
+      << lines[uniformAt + 1].toStdString();
+}
+
+TEST_F(FitCommand, JsonLinesForScripts) {
+  const RenderRun r = Fit({"--json", "--top", "1", Goss(), Uniform()});
+  EXPECT_EQ(r.exitCode, 0) << r.err.toStdString();
+  const QList<QByteArray> lines = r.out.trimmed().split('\n');
+  ASSERT_EQ(lines.size(), 2) << r.out.toStdString();
+  const QJsonObject goss = QJsonDocument::fromJson(lines[0]).object();
+  EXPECT_EQ(goss["file"].toString(), dir.filePath("goss.epf"));
+  EXPECT_EQ(goss["figures"].toArray().size(), 3);
+  EXPECT_TRUE(goss["cubic"].toBool());
+  const QJsonArray found = goss["orientations"].toArray();
+  ASSERT_EQ(found.size(), 1);  // --top 1
+  const QJsonObject best = found[0].toObject();
+  EXPECT_EQ(best["rank"].toInt(), 1);
+  EXPECT_EQ(best["component"].toString(), "Goss");
+  EXPECT_LT(best["distance"].toDouble(), 2.0);
+  EXPECT_GT(best["score"].toDouble(), 1.5);
+  EXPECT_DOUBLE_EQ(goss["best_score"].toDouble(), best["score"].toDouble());
+  const QJsonArray whole = best["whole"].toArray();
+  EXPECT_LT(Misorientation(Orientation_Matrix(best["phi1"].toDouble(), best["Phi"].toDouble(),
+                                              best["phi2"].toDouble()),
+                           Orientation_Matrix(whole[0].toInt(), whole[1].toInt(), whole[2].toInt()),
+                           Cubic_Rotations()),
+            1.0);
+  EXPECT_EQ(best["hkl"].toArray(), QJsonArray({0, 1, 1}));
+  EXPECT_EQ(best["uvw"].toArray(), QJsonArray({1, 0, 0}));
+  const QJsonObject uniform = QJsonDocument::fromJson(lines[1]).object();
+  EXPECT_TRUE(uniform["orientations"].toArray().isEmpty());
+  EXPECT_LT(uniform["best_score"].toDouble(), 1.5);
+}
+
+TEST_F(FitCommand, FailuresAndUsage) {
+  QFile junk(dir.filePath("junk.pf"));
+  ASSERT_TRUE(junk.open(QIODevice::WriteOnly));
+  junk.write("this is no pole figure\r\n\r\n");
+  junk.close();
+  synth::Texture empty;  // a figure of zeros: nothing to compare with
+  empty.background = 0;
+  empty.labels = {"(200)"};
+  const QString zeros = Write("zeros.epf", empty);
+  // Unreadable files are named on stderr; the others are still answered; status 1.
+  const RenderRun r = Fit({dir.filePath("missing.epf"), junk.fileName(), zeros, Goss()});
+  EXPECT_EQ(r.exitCode, 1);
+  EXPECT_TRUE(r.err.contains(QFile::encodeName(dir.filePath("missing.epf")) + ": "))
+      << r.err.toStdString();
+  EXPECT_TRUE(r.err.contains(QFile::encodeName(junk.fileName()) + ": no pole figure could be read"))
+      << r.err.toStdString();
+  EXPECT_TRUE(
+      r.err.contains(QFile::encodeName(zeros) + ": no pole figure holds intensities to fit"))
+      << r.err.toStdString();
+  EXPECT_TRUE(r.out.startsWith(QFile::encodeName(dir.filePath("goss.epf")))) << r.out.toStdString();
+
+  struct Case {
+    QStringList args;
+    const char* error;
+  };
+  const Case cases[] = {
+      {{}, "no pole-figure file to fit"},
+      {{"--top", "0", "x.epf"}, "--top needs a whole number from 1 to 20, not '0'"},
+      {{"--top"}, "--top needs a value"},
+      {{"--cell", "1,1,1,90,90", "x.epf"}, "--cell needs 6 numbers separated by commas"},
+      {{"--cell=1,0,1,90,90,90", "x.epf"}, "--cell edge lengths must be positive"},
+      {{"--jobs", "2", "x.epf"}, "unknown option '--jobs'"},
+  };
+  for (const Case& c : cases) {
+    const RenderRun u = Fit(c.args);
+    EXPECT_EQ(u.exitCode, 2) << c.error;
+    EXPECT_TRUE(u.err.startsWith(QByteArray("pole-figures fit: ") + c.error))
+        << u.err.toStdString();
+    EXPECT_TRUE(u.out.isEmpty());
+  }
+  const RenderRun help = Fit({"--help"});
+  EXPECT_EQ(help.exitCode, 0);
+  EXPECT_TRUE(help.out.startsWith("Usage: pole-figures fit [options] FILE..."));
+}
+
+TEST_F(FitCommand, OrthorhombicCellIsNotNamed) {
+  synth::Texture t;
+  t.components = {{0, 45, 0, 1, 6}};
+  t.b = 1.2;
+  t.c = 1.5;
+  const RenderRun r = Fit({"--json", "--cell", "1,1.2,1.5,90,90,90", Write("ortho.epf", t)});
+  EXPECT_EQ(r.exitCode, 0);
+  const QJsonObject o = QJsonDocument::fromJson(r.out).object();
+  EXPECT_FALSE(o["cubic"].toBool());
+  ASSERT_FALSE(o["orientations"].toArray().isEmpty());
+  EXPECT_TRUE(o["orientations"].toArray()[0].toObject()["component"].isNull());
+}
+
+// render --fit draws the poles of the best fit as --euler would; a file without a clear
+// component is drawn without poles, with a note.
+TEST_F(FitCommand, RenderDrawsTheBestFit) {
+  const QString goss = Goss();
+  const RenderRun fit = Fit({"--json", "--top", "1", goss});
+  const QJsonObject best =
+      QJsonDocument::fromJson(fit.out).object()["orientations"].toArray()[0].toObject();
+  const QString euler = QStringLiteral("%1,%2,%3")
+                            .arg(best["phi1"].toDouble())
+                            .arg(best["Phi"].toDouble())
+                            .arg(best["phi2"].toDouble());
+  const RenderRun a = Run_Render({"--fit", "--mode", "shaded", goss, "-o", "a.png"}, dir.path());
+  const RenderRun b =
+      Run_Render({"--euler", euler, "--mode", "shaded", goss, "-o", "b.png"}, dir.path());
+  EXPECT_EQ(a.exitCode, 0) << a.err.toStdString();
+  EXPECT_EQ(b.exitCode, 0) << b.err.toStdString();
+  const QImage pa(dir.filePath("a.png")), pb(dir.filePath("b.png"));
+  ASSERT_FALSE(pa.isNull());
+  EXPECT_EQ(pa, pb);
+
+  const RenderRun u = Run_Render({"--fit", Uniform(), "-o", "u.png"}, dir.path());
+  EXPECT_EQ(u.exitCode, 0);
+  EXPECT_TRUE(u.err.contains("uniform.epf: no clear texture component (best score "))
+      << u.err.toStdString();
+  const RenderRun plain = Run_Render({dir.filePath("uniform.epf"), "-o", "p.png"}, dir.path());
+  EXPECT_EQ(QImage(dir.filePath("u.png")), QImage(dir.filePath("p.png")));
+
+  const RenderRun both = Run_Render({"--fit", "--euler", "1,2,3", goss}, dir.path());
+  EXPECT_EQ(both.exitCode, 2);
+  EXPECT_TRUE(both.err.contains("--fit finds the orientation")) << both.err.toStdString();
+}
+
+}  // namespace

@@ -1,0 +1,334 @@
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstdlib>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "PoleSynth.h"
+#include "geometry/CrystalState.h"
+#include "measured/PoleFigureStore.h"
+#include "poles/Figures.h"
+#include "poles/Poles.h"
+#include "texture/Components.h"
+#include "texture/Fit.h"
+#include "texture/Orientation.h"
+
+namespace {
+
+PoleFigureStore Load(const synth::Texture& t, const std::string& name) {
+  const std::string path = synth::Write_PopLA(t, name);
+  PoleFigureStore store;
+  const PFLoadResult r = Load_PF_File(store, path);
+  std::filesystem::remove(path);
+  EXPECT_TRUE(r.opened) << r.error;
+  return store;
+}
+
+double CubicDistance(const FittedOrientation& o, const synth::Component& truth) {
+  return Misorientation(Orientation_Matrix(o.angles.phi1, o.angles.Phi, o.angles.phi2),
+                        Orientation_Matrix(truth.phi1, truth.Phi, truth.phi2), Cubic_Rotations());
+}
+
+TEST(Orientation, EulerAnglesComeBackFromTheMatrix) {
+  const EulerAngles cases[] = {{0, 0, 0},        {30, 0, 0},   {10, 20, 30},     {200, 100, 300},
+                               {359.5, 90, 0.5}, {45, 180, 0}, {12, 0.00001, 7}, {0, 45, 0}};
+  for (const EulerAngles& e : cases) {
+    const Matrix3 m = Orientation_Matrix(e.phi1, e.Phi, e.phi2);
+    const EulerAngles back = Euler_Of(m);
+    EXPECT_GE(back.phi1, 0);
+    EXPECT_LT(back.phi1, 360);
+    EXPECT_GE(back.phi2, 0);
+    EXPECT_LT(back.phi2, 360);
+    EXPECT_LT(Misorientation(m, Orientation_Matrix(back.phi1, back.Phi, back.phi2),
+                             std::span<const Matrix3>(Cubic_Rotations()).first(1)),
+              1e-4)
+        << e.phi1 << " " << e.Phi << " " << e.phi2;
+  }
+}
+
+TEST(Orientation, MisorientationAllowsForTheCubesSymmetry) {
+  struct Case {
+    EulerAngles a, b;
+    double cubic, plain;  // degrees
+  };
+  const Case cases[] = {
+      {{0, 0, 0}, {45, 0, 0}, 45, 45},     // Cube and Rotated cube
+      {{0, 0, 0}, {90, 0, 0}, 0, 90},      // a quarter turn about the cube axis
+      {{0, 0, 0}, {0, 90, 0}, 0, 90},      //
+      {{0, 0, 0}, {0, 45, 0}, 45, 45},     // Cube and Goss
+      {{0, 45, 0}, {90, 90, 45}, 0, 120},  // two ways of writing Goss: a third of a turn
+      {{0, 45, 0}, {35, 45, 0}, 35, 35},   // Goss and Brass
+      {{10, 0, 0}, {40, 0, 0}, 30, 30},
+  };
+  const std::span<const Matrix3> none = std::span<const Matrix3>(Cubic_Rotations()).first(1);
+  for (const Case& c : cases) {
+    const Matrix3 a = Orientation_Matrix(c.a.phi1, c.a.Phi, c.a.phi2);
+    const Matrix3 b = Orientation_Matrix(c.b.phi1, c.b.Phi, c.b.phi2);
+    EXPECT_NEAR(Misorientation(a, b, Cubic_Rotations()), c.cubic, 0.01);
+    EXPECT_NEAR(Misorientation(b, a, Cubic_Rotations()), c.cubic, 0.01);
+    EXPECT_NEAR(Misorientation(a, b, none), c.plain, 0.01);
+  }
+  // No two orientations of a cube are further apart than 62.8 degrees.
+  std::srand(7);
+  for (int k = 0; k < 200; ++k) {
+    const auto angle = [] { return std::rand() % 3600 / 10.0; };
+    const Matrix3 a = Orientation_Matrix(angle(), angle() / 2, angle());
+    const Matrix3 b = Orientation_Matrix(angle(), angle() / 2, angle());
+    EXPECT_LE(Misorientation(a, b, Cubic_Rotations()), 62.81);
+  }
+}
+
+// Each named component's angles give its Miller indices, as far as the cube's symmetry goes.
+TEST(Components, AnglesAgreeWithTheirMillerIndices) {
+  const auto indices = [](const std::string& text, char open, char close) {
+    const size_t from = text.find(open), to = text.find(close);
+    std::vector<double> v;
+    std::string part = text.substr(from + 1, to - from - 1);
+    if (part.find(' ') == std::string::npos) {  // one digit each
+      for (char ch : part) v.push_back(ch - '0');
+    } else {
+      for (size_t at = 0; at < part.size();) {
+        size_t used = 0;
+        v.push_back(std::stod(part.substr(at), &used));
+        at += used;
+      }
+    }
+    const double len = std::sqrt(v[0] * v[0] + v[1] * v[1] + v[2] * v[2]);
+    return std::array<double, 3>{v[0] / len, v[1] / len, v[2] / len};
+  };
+  // The smallest angle between a and any of the cube's images of b (either sign), degrees.
+  const auto apart = [](const std::array<double, 3>& a, const std::array<double, 3>& b) {
+    double best = 0;
+    for (const Matrix3& s : Cubic_Rotations()) {
+      double dot = 0;
+      for (int i = 0; i < 3; ++i) dot += a[i] * (s[i][0] * b[0] + s[i][1] * b[1] + s[i][2] * b[2]);
+      best = std::max(best, std::fabs(dot));
+    }
+    return std::acos(std::min(1.0, best)) * 180 / synth::kPi;
+  };
+  ASSERT_GE(Texture_Components().size(), 12u);
+  for (const TextureComponent& c : Texture_Components()) {
+    const Matrix3 m = Orientation_Matrix(c.phi1, c.Phi, c.phi2);
+    // The sample normal and the rolling direction in the crystal's axes: the third and the first
+    // row of the turn, which carries crystal into sample axes.
+    const std::array<double, 3> normal{m[2][0], m[2][1], m[2][2]};
+    const std::array<double, 3> rolling{m[0][0], m[0][1], m[0][2]};
+    EXPECT_LT(apart(normal, indices(c.miller, '{', '}')), 1.5) << c.name;
+    EXPECT_LT(apart(rolling, indices(c.miller, '<', '>')), 3.0) << c.name;
+  }
+}
+
+// The fit reads the figures where the window plots the poles: the plane normals of the unturned
+// cell, turned by the orientation, project onto the discs ListPoles gives, in its order.
+TEST(Fit, PolesAreWhereTheWindowPlotsThem) {
+  struct Case {
+    UnitCell cell;
+    EulerAngles e;
+  };
+  const Case cases[] = {{{}, {30, 40, 50}},
+                        {{1, 1.2, 1.5, 90, 90, 90}, {200, 100, 300}},
+                        {{1, 1, 1, 70, 80, 50}, {12, 34, 56}}};
+  for (const Case& c : cases) {
+    CrystalState unturned, turned;
+    BuildCell(unturned, c.cell.a, c.cell.b, c.cell.c, c.cell.alpha, c.cell.beta, c.cell.gamma);
+    turned = unturned;
+    turned.ProjectionRadius = 99.5;
+    OrientCell(turned, c.e.phi1, c.e.Phi, c.e.phi2);
+    const std::vector<PlottedPole> plotted = ListPoles(turned, true);
+    const Matrix3 m = Orientation_Matrix(c.e.phi1, c.e.Phi, c.e.phi2);
+    size_t k = 0;
+    for (int figure = 0; figure < 3; ++figure)
+      for (const PlaneNormal& p : FamilyNormals(unturned, figure)) {
+        const Point3& n = p.normal;
+        const double x = m[0][0] * n.x + m[0][1] * n.y + m[0][2] * n.z;
+        const double y = m[1][0] * n.x + m[1][1] * n.y + m[1][2] * n.z;
+        const double z = m[2][0] * n.x + m[2][1] * n.y + m[2][2] * n.z;
+        if (z < 0) continue;
+        ASSERT_LT(k, plotted.size());
+        EXPECT_EQ(plotted[k].figure, figure);
+        EXPECT_EQ(plotted[k].plane, p.plane);
+        EXPECT_NEAR(plotted[k].x, FigureCentre[figure].x + 99.5 * y / (1 + z), 1e-6);
+        EXPECT_NEAR(plotted[k].y, FigureCentre[figure].y + 99.5 * x / (1 + z), 1e-6);
+        ++k;
+      }
+    EXPECT_EQ(k, plotted.size());
+  }
+}
+
+struct Truth {
+  const char* name;  // the component the fit should name; "" for none
+  synth::Component orientation;
+  double noise;
+  double background;
+};
+
+class FindsTheTruth : public ::testing::TestWithParam<Truth> {};
+
+TEST_P(FindsTheTruth, BestFitWithinTwoDegreesAndNamed) {
+  const Truth& c = GetParam();
+  synth::Texture t;
+  t.components = {c.orientation};
+  t.noise = c.noise;
+  t.background = c.background;
+  const PoleFigureStore store = Load(t, "truth.epf");
+  const FitResult fit = Fit_Orientations(store, UnitCell{});
+  ASSERT_FALSE(fit.orientations.empty()) << "best score " << fit.bestScore;
+  const FittedOrientation& best = fit.orientations.front();
+  EXPECT_LT(CubicDistance(best, c.orientation), 2.0)
+      << best.angles.phi1 << " " << best.angles.Phi << " " << best.angles.phi2;
+  if (*c.name) {
+    ASSERT_NE(best.component, nullptr);
+    EXPECT_STREQ(best.component->name, c.name);
+    EXPECT_LT(best.componentDistance, 2.0);
+  } else {
+    EXPECT_EQ(best.component, nullptr) << best.component->name;
+  }
+  EXPECT_GT(best.score, 3.0);
+  // The orientations that turn a few of its poles onto its peaks are not components of their own.
+  EXPECT_EQ(fit.orientations.size(), 1u);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Components, FindsTheTruth,
+    ::testing::Values(Truth{"Cube", {0, 0, 0, 1, 7}, 0.05, 0.05},
+                      Truth{"Rotated cube", {45, 0, 0, 1, 6}, 0.05, 0.05},
+                      Truth{"Goss", {0, 45, 0, 1, 5}, 0.05, 0.05},
+                      Truth{"Rotated Goss", {0, 90, 45, 1, 8}, 0.05, 0.1},
+                      Truth{"Brass", {35, 45, 0, 1, 7}, 0.05, 0.05},
+                      Truth{"Copper", {90, 35, 45, 1, 7}, 0.05, 0.05},
+                      Truth{"S", {59, 37, 63, 1, 10}, 0.05, 0.05},
+                      Truth{"Dillamore", {90, 27, 45, 1, 7}, 0.05, 0.05},
+                      Truth{"P", {70, 45, 0, 1, 7}, 0.05, 0.05},
+                      Truth{"E (gamma fibre)", {0, 55, 45, 1, 7}, 0.05, 0.05},
+                      Truth{"F (gamma fibre)", {30, 55, 45, 1, 7}, 0.05, 0.05},
+                      Truth{"Rotated copper (alpha fibre)", {0, 35, 45, 1, 7}, 0.05, 0.05},
+                      Truth{"Alpha fibre", {0, 25, 45, 1, 7}, 0.05, 0.05},
+                      // The same components seen through another of the cube's equivalents.
+                      Truth{"Goss", {90, 90, 45, 1, 7}, 0.05, 0.05},
+                      // Variants by the sheet's symmetry carry the component's name too.
+                      Truth{"Brass", {325, 45, 0, 1, 7}, 0.05, 0.05},
+                      Truth{"S", {239, 37, 63, 1, 7}, 0.05, 0.05},
+                      Truth{"P", {290, 45, 0, 1, 7}, 0.05, 0.05},
+                      // Orientations no one names, off the grid the search starts from.
+                      Truth{"", {17.3, 63.2, 28.1, 1, 7}, 0.05, 0.05},
+                      Truth{"", {123.7, 38.4, 71.6, 1, 9}, 0.1, 0.2},
+                      Truth{"", {251.2, 72.9, 12.8, 1, 6}, 0.05, 0.05},
+                      Truth{"", {301.4, 14.6, 52.2, 1, 7}, 0.05, 0.05}));
+
+// Each figure on its own, or measured only part of the way to the rim, still pins the orientation.
+struct Coverage {
+  std::vector<std::string> labels;  // in the file
+  double alphaMax;
+  double betaStep;
+  std::vector<std::string> used;  // the figures compared, in the order of their circles
+};
+
+class PartialFigures : public ::testing::TestWithParam<Coverage> {};
+
+TEST_P(PartialFigures, StillFindTheOrientation) {
+  synth::Texture t;
+  t.components = {{38.2, 51.7, 22.4, 1, 7}};
+  t.labels = GetParam().labels;
+  t.alphaMax = GetParam().alphaMax;
+  t.betaStep = GetParam().betaStep;
+  t.noise = 0.05;
+  const FitResult fit = Fit_Orientations(Load(t, "partial.epf"), UnitCell{});
+  ASSERT_FALSE(fit.orientations.empty()) << "best score " << fit.bestScore;
+  EXPECT_LT(CubicDistance(fit.orientations.front(), t.components[0]), 2.0);
+  EXPECT_EQ(fit.figuresUsed, GetParam().used);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Figures, PartialFigures,
+    ::testing::Values(Coverage{{"(200)"}, 80, 5, {"(200)"}}, Coverage{{"(111)"}, 80, 5, {"(111)"}},
+                      Coverage{{"(220)"}, 90, 5, {"(220)"}},
+                      Coverage{{"(111)", "(200)", "(220)"}, 60, 5, {"(111)", "(220)", "(200)"}},
+                      Coverage{{"(110)", "(100)"}, 60, 5, {"(110)", "(100)"}},
+                      Coverage{{"(200)", "(111)", "(220)"}, 80, 1, {"(111)", "(220)", "(200)"}}));
+
+TEST(Fit, TwoComponentsAreFoundStrongestFirst) {
+  synth::Texture t;
+  t.components = {{0, 45, 0, 0.5, 7}, {59, 37, 63, 1.0, 7}};  // Goss weaker than S
+  t.noise = 0.05;
+  const FitResult fit = Fit_Orientations(Load(t, "two.epf"), UnitCell{});
+  ASSERT_GE(fit.orientations.size(), 2u);
+  EXPECT_LT(CubicDistance(fit.orientations[0], t.components[1]), 2.0);
+  EXPECT_LT(CubicDistance(fit.orientations[1], t.components[0]), 2.0);
+  EXPECT_GT(fit.orientations[0].score, fit.orientations[1].score);
+  ASSERT_NE(fit.orientations[1].component, nullptr);
+  EXPECT_STREQ(fit.orientations[1].component->name, "Goss");
+  EXPECT_EQ(fit.orientations.size(), 2u);
+}
+
+TEST(Fit, AsksToBePolledWhileItSearches) {
+  synth::Texture t;
+  t.components = {{0, 45, 0, 1, 7}};
+  FitOptions options;
+  int polls = 0;
+  options.poll = [&] { ++polls; };
+  options.top = 1;
+  const FitResult fit = Fit_Orientations(Load(t, "poll.epf"), UnitCell{}, options);
+  EXPECT_EQ(fit.orientations.size(), 1u);
+  EXPECT_GE(polls, 19);  // at least once a row of the coarse grid
+}
+
+TEST(Fit, UniformFiguresShowNoComponent) {
+  synth::Texture t;  // background alone
+  t.noise = 0.03;
+  const PoleFigureStore store = Load(t, "uniform.epf");
+  const FitResult fit = Fit_Orientations(store, UnitCell{});
+  EXPECT_TRUE(fit.orientations.empty());
+  EXPECT_GT(fit.bestScore, 0.9);
+  EXPECT_LT(fit.bestScore, 1.5);
+  // Every orientation of a random texture scores about 1.
+  EXPECT_NEAR(Orientation_Score(store, UnitCell{}, 12, 34, 56), 1.0, 0.06);
+  EXPECT_NEAR(Orientation_Score(store, UnitCell{}, 0, 0, 0), 1.0, 0.06);
+}
+
+TEST(Fit, NoUsableFigureGivesNothing) {
+  PoleFigureStore store;  // nothing loaded
+  const FitResult fit = Fit_Orientations(store, UnitCell{});
+  EXPECT_TRUE(fit.orientations.empty());
+  EXPECT_TRUE(fit.figuresUsed.empty());
+  EXPECT_EQ(fit.bestScore, 0.0);
+  // A figure of zeros has no mean to compare with and takes no part.
+  synth::Texture t;
+  t.labels = {"(200)"};
+  PoleFigureStore zeros = Load(t, "zeros.epf");
+  for (auto& ring : zeros.PFData[2]) std::fill(ring.begin(), ring.end(), 0.0);
+  EXPECT_TRUE(Fit_Orientations(zeros, UnitCell{}).figuresUsed.empty());
+}
+
+// The half turns about the axes leave an orthorhombic cell's poles where they were.
+double OrthorhombicDistance(const FittedOrientation& o, const synth::Component& truth) {
+  std::vector<Matrix3> halfTurns;
+  for (const Matrix3& s : Cubic_Rotations())
+    if (s[0][0] != 0 && s[1][1] != 0 && s[2][2] != 0) halfTurns.push_back(s);
+  EXPECT_EQ(halfTurns.size(), 4u);
+  return Misorientation(Orientation_Matrix(o.angles.phi1, o.angles.Phi, o.angles.phi2),
+                        Orientation_Matrix(truth.phi1, truth.Phi, truth.phi2), halfTurns);
+}
+
+TEST(Fit, OrthorhombicCellIsSearchedWithoutTheCubesSymmetry) {
+  synth::Texture t;
+  t.a = 1;
+  t.b = 1.2;
+  t.c = 1.5;
+  t.noise = 0.05;
+  for (const synth::Component truth :
+       {synth::Component{23.4, 61.8, 117.3, 1, 7}, synth::Component{200.6, 128.2, 301.5, 1, 7}}) {
+    t.components = {truth};
+    const FitResult fit = Fit_Orientations(Load(t, "ortho.epf"), UnitCell{1, 1.2, 1.5, 90, 90, 90});
+    EXPECT_FALSE(fit.cubic);
+    ASSERT_FALSE(fit.orientations.empty()) << "best score " << fit.bestScore;
+    EXPECT_LT(OrthorhombicDistance(fit.orientations.front(), truth), 2.0);
+    EXPECT_EQ(fit.orientations.front().component, nullptr);  // no names for other cells
+    // The equivalents of the one orientation are one component, not four.
+    for (size_t k = 1; k < fit.orientations.size(); ++k)
+      EXPECT_GE(OrthorhombicDistance(fit.orientations[k], truth), 15.0);
+  }
+}
+
+}  // namespace

@@ -1,0 +1,473 @@
+#include "texture/Fit.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "geometry/CrystalState.h"
+#include "poles/Poles.h"
+#include "texture/Orientation.h"
+
+namespace {
+
+constexpr double kPi = 3.14159265358979323846;
+constexpr double kDegrees = 180.0 / kPi;
+constexpr double kRadians = kPi / 180.0;
+
+// Where the poles are read. Beyond its last ring a figure is taken as it is at that ring: a pole
+// just outside the measured range reads what was measured nearest to it. Counting such poles as
+// random instead would pull an orientation's poles into the range, onto the tails of peaks just
+// outside it; leaving them out would let an orientation that turns its poles out of the range
+// score as well as one whose poles all sit on the peaks. A pole in a gap of a figure measured
+// only part of the way round counts as a random texture would.
+constexpr double kUnmeasured = 1.0;
+
+// One loaded figure, normalised to mean 1, as a flat grid of rings by values; each ring carries
+// one more value, a copy of its first, so that interpolation across beta = 0 needs no wrap.
+struct Figure {
+  int slot = 0;
+  int rings = 0;   // nA + 1 measured rings
+  int values = 0;  // nB values a ring
+  double alphaStep = 0, betaStep = 0;
+  double alphaTop = 0;       // alpha of the last ring
+  bool wraps = false;        // the values go once round, so the last one neighbours the first
+  double period = 0;         // a full turn in value steps
+  std::vector<double> grid;  // rings x (values + 1)
+
+  // The value at tilt alpha and azimuth beta (degrees, beta in [0, 360)), taken at the last ring
+  // beyond it; false in a gap of a figure measured only part of the way round.
+  bool At(double alpha, double beta, double& v) const {
+    return AtGrid(std::min(alpha, alphaTop) / alphaStep, beta / betaStep, v);
+  }
+  // The same with alpha and beta already in steps.
+  bool AtGrid(double a, double b, double& v) const {
+    int i = static_cast<int>(a);
+    double t = a - i;
+    if (i >= rings - 1) {
+      i = rings - 2;
+      t = 1;
+    }
+    int j = static_cast<int>(b);
+    double u = b - j;
+    if (j >= values) {
+      if (!wraps) return false;
+      j -= values;
+    }
+    if (!wraps && j == values - 1) {
+      if (u > 1e-9) return false;
+      u = 0;
+    }
+    const double* r0 = grid.data() + static_cast<size_t>(i) * (values + 1) + j;
+    const double* r1 = r0 + (values + 1);
+    v = (1 - t) * ((1 - u) * r0[0] + u * r0[1]) + t * ((1 - u) * r1[0] + u * r1[1]);
+    return true;
+  }
+};
+
+// The figures that take part and the plane normals of each one's family.
+struct Model {
+  std::vector<Figure> figures;
+  // Distinct unit normals of the family of each figure, in the cell's unturned frame.
+  std::vector<std::vector<Point3>> normals;
+  std::vector<Matrix3> symmetry;  // rotations that leave every family's poles where they were
+  bool cubic = false;
+  std::vector<std::string> labels;
+};
+
+bool Usable_Figure(const PoleFigureStore& store, int k, Figure& f) {
+  if (store.PFLoaded[k] != 1) return false;
+  const double as = store.AlphaStep[k], bs = store.BetaStep[k];
+  if (!(as > 0) || !(bs > 0) || !std::isfinite(store.AlphaMax[k]) ||
+      !std::isfinite(store.BetaMax[k]))
+    return false;
+  const double nA = std::trunc(store.AlphaMax[k] / as), nB = std::trunc(store.BetaMax[k] / bs);
+  if (!(nA >= 1) || !(nB >= 1) || nA * as > 180 + 1e-9 || nB > 100000) return false;
+  const auto& data = store.PFData[k];
+  f.slot = k;
+  f.rings = static_cast<int>(nA) + 1;
+  f.values = static_cast<int>(nB);
+  if (data.size() < static_cast<size_t>(f.rings)) return false;
+  for (int i = 0; i < f.rings; ++i)
+    if (data[i].size() < static_cast<size_t>(f.values)) return false;
+  f.alphaStep = as;
+  f.betaStep = bs;
+  f.alphaTop = nA * as;
+  f.wraps = nB * bs >= 360.0 - 1e-6;
+  f.period = 360.0 / bs;
+  // Each ring stands for the band half a step to either side of it, clipped to the measured
+  // range: the weights are those bands' areas on the sphere.
+  double sum = 0, weights = 0;
+  f.grid.assign(static_cast<size_t>(f.rings) * (f.values + 1), 0.0);
+  for (int i = 0; i < f.rings; ++i) {
+    const double lo = std::max(0.0, (i - 0.5) * as), hi = std::min(f.alphaTop, (i + 0.5) * as);
+    const double w = std::cos(lo * kRadians) - std::cos(hi * kRadians);
+    double ring = 0;
+    for (int j = 0; j < f.values; ++j) ring += data[i][j];
+    sum += w * ring / f.values;
+    weights += w;
+  }
+  const double mean = sum / weights;
+  if (!(mean > 0) || !std::isfinite(mean)) return false;  // nothing measured to compare with
+  for (int i = 0; i < f.rings; ++i) {
+    double* row = f.grid.data() + static_cast<size_t>(i) * (f.values + 1);
+    for (int j = 0; j < f.values; ++j) row[j] = data[i][j] / mean;
+    row[f.values] = f.wraps ? row[0] : row[f.values - 1];
+  }
+  return true;
+}
+
+bool Contains(const std::vector<Point3>& set, const Point3& p) {
+  return std::any_of(set.begin(), set.end(), [&](const Point3& q) {
+    return std::fabs(p.x - q.x) < 1e-6 && std::fabs(p.y - q.y) < 1e-6 &&
+           std::fabs(p.z - q.z) < 1e-6;
+  });
+}
+
+Point3 Turn(const Matrix3& m, const Point3& p) {
+  return {m[0][0] * p.x + m[0][1] * p.y + m[0][2] * p.z,
+          m[1][0] * p.x + m[1][1] * p.y + m[1][2] * p.z,
+          m[2][0] * p.x + m[2][1] * p.y + m[2][2] * p.z};
+}
+
+Model Build_Model(const PoleFigureStore& store, const UnitCell& cell) {
+  Model model;
+  CrystalState state;
+  BuildCell(state, cell.a, cell.b, cell.c, cell.alpha, cell.beta, cell.gamma);
+  std::array<std::vector<Point3>, 3> families;
+  for (int k = 0; k < 3; ++k)
+    for (const PlaneNormal& n : FamilyNormals(state, k))
+      if (!Contains(families[k], n.normal)) families[k].push_back(n.normal);
+  // The cube's rotations that map each family onto itself: all 24 for a cubic cell, the three
+  // half turns about the axes and the identity for an orthorhombic one.
+  for (const Matrix3& s : Cubic_Rotations()) {
+    bool keeps = true;
+    for (int k = 0; k < 3 && keeps; ++k)
+      for (const Point3& n : families[k])
+        if (!Contains(families[k], Turn(s, n))) {
+          keeps = false;
+          break;
+        }
+    if (keeps) model.symmetry.push_back(s);
+  }
+  model.cubic = model.symmetry.size() == 24;
+  static const char* const kFamily[3] = {"{111}", "{110}", "{100}"};
+  for (int k = 0; k < 3; ++k) {
+    Figure f;
+    if (families[k].empty() || !Usable_Figure(store, k, f)) continue;
+    model.figures.push_back(std::move(f));
+    model.normals.push_back(families[k]);
+    model.labels.push_back(store.PFLabel[k].empty() ? kFamily[k] : store.PFLabel[k]);
+  }
+  return model;
+}
+
+double Azimuth(double x, double y) {
+  double beta = std::atan2(y, x) * kDegrees;
+  if (beta < 0) beta += 360.0;
+  if (beta >= 360.0) beta = 0;
+  return beta;
+}
+
+// The mean of the normalised figures at the upper-hemisphere poles of orientation m, passing over
+// the poles `skip(figure, pole)` names; 0 when no pole is left.
+template <class Skip>
+double Mean_At_Poles(const Model& model, const Matrix3& m, Skip skip) {
+  double sum = 0;
+  int count = 0;
+  for (size_t f = 0; f < model.figures.size(); ++f) {
+    const Figure& fig = model.figures[f];
+    for (const Point3& n : model.normals[f]) {
+      const Point3 s = Turn(m, n);
+      if (s.z < 0) continue;  // lower hemisphere: its opposite pole is in the family
+      if (skip(f, s)) continue;
+      const double alpha = std::acos(std::min(1.0, s.z)) * kDegrees;
+      double v;
+      sum += fig.At(alpha, Azimuth(s.x, s.y), v) ? v : kUnmeasured;
+      ++count;
+    }
+  }
+  return count ? sum / count : 0.0;
+}
+
+// The score of the orientation m.
+double Score(const Model& model, const Matrix3& m) {
+  return Mean_At_Poles(model, m, [](size_t, const Point3&) { return false; });
+}
+
+// A turn by `degrees` about sample axis 0 (x), 1 (y) or 2 (z), applied after m.
+Matrix3 Turned(const Matrix3& m, int axis, double degrees) {
+  const double c = std::cos(degrees * kRadians), s = std::sin(degrees * kRadians);
+  Matrix3 r{};
+  r[axis][axis] = 1;
+  const int i = (axis + 1) % 3, j = (axis + 2) % 3;
+  r[i][i] = c;
+  r[i][j] = -s;
+  r[j][i] = s;
+  r[j][j] = c;
+  return Multiply(r, m);
+}
+
+// Climbs from m to the nearest maximum by small turns about the sample axes, halving the turn
+// until it is below 0.05 degrees.
+Matrix3 Refine(const Model& model, Matrix3 m, double step, double& score) {
+  score = Score(model, m);
+  for (int guard = 0; step >= 0.05 && guard < 2000; ++guard) {
+    double best = score;
+    Matrix3 next = m;
+    for (int axis = 0; axis < 3; ++axis)
+      for (double sign : {1.0, -1.0}) {
+        const Matrix3 t = Turned(m, axis, sign * step);
+        const double v = Score(model, t);
+        if (v > best + 1e-12) {
+          best = v;
+          next = t;
+        }
+      }
+    if (best > score) {
+      m = next;
+      score = best;
+    } else {
+      step *= 0.5;
+    }
+  }
+  return m;
+}
+
+// The bilinear score peaks where the poles come closest to measured points of the grid, not at
+// the middle of the measured peaks; the middle is where a parabola through the score a grid step
+// to either side of the top has its vertex, about each sample axis in turn.
+Matrix3 Centre(const Model& model, Matrix3 m, double h, double& score) {
+  for (int pass = 0; pass < 3; ++pass) {
+    const double f0 = Score(model, m);
+    Matrix3 next = m;
+    for (int axis = 0; axis < 3; ++axis) {
+      const double fp = Score(model, Turned(m, axis, h)), fm = Score(model, Turned(m, axis, -h));
+      const double curvature = fp - 2 * f0 + fm;
+      if (!(curvature < -1e-12)) continue;  // no top along this axis
+      const double x = std::clamp(h * (fm - fp) / (2 * curvature), -h, h);
+      next = Turned(next, axis, x);
+    }
+    m = next;
+  }
+  score = Score(model, m);
+  return m;
+}
+
+struct Candidate {
+  Matrix3 m;
+  double score;
+};
+
+// The score of m over its poles that no pole of the orientations in `kept` lies on (within 10
+// degrees, in the same figure): what m shows that the stronger orientations do not. A strong
+// component makes maxima of its own elsewhere, orientations that turn a few of their poles onto
+// its peaks and the rest onto the background; those show nothing of their own.
+double Unexplained_Score(const Model& model, const Matrix3& m, const std::vector<Candidate>& kept) {
+  const double near = std::cos(10.0 * kRadians);
+  return Mean_At_Poles(model, m, [&](size_t f, const Point3& s) {
+    for (const Candidate& k : kept)
+      for (const Point3& other : model.normals[f]) {
+        const Point3 p = Turn(k.m, other);
+        // Either sign: the family holds both, and near the rim they are one point of the figure.
+        if (std::fabs(p.x * s.x + p.y * s.y + p.z * s.z) > near) return true;
+      }
+    return false;
+  });
+}
+
+double Round1(double v) {
+  return std::round(v * 10.0) / 10.0;
+}
+
+// The equivalent of m under the cell's symmetry that reads most simply: the smallest Phi, then
+// the smallest phi2, then phi1, compared in the whole degrees the scroll bars show (359.9 counting
+// as 0), so that Goss reads (0, 45, 0) and not (180, 44.9, 89.9).
+EulerAngles Simplest_Angles(const Model& model, const Matrix3& m) {
+  const auto whole = [](double a) { return std::round(a >= 359.5 ? a - 360.0 : a); };
+  const auto key = [&](const EulerAngles& a) {
+    return std::array{whole(a.Phi), whole(a.phi2), whole(a.phi1), a.Phi, a.phi2, a.phi1};
+  };
+  EulerAngles best{};
+  bool first = true;
+  for (const Matrix3& s : model.symmetry) {
+    EulerAngles e = Euler_Of(Multiply(m, s));
+    e = {Round1(e.phi1), Round1(e.Phi), Round1(e.phi2)};
+    if (e.phi1 >= 360.0) e.phi1 = 0;
+    if (e.phi2 >= 360.0) e.phi2 = 0;
+    if (first || key(e) < key(best)) best = e;
+    first = false;
+  }
+  return best;
+}
+
+FittedOrientation Describe(const Model& model, const Candidate& c, const FitOptions& options) {
+  FittedOrientation o;
+  o.angles = Simplest_Angles(model, c.m);
+  const double a[3] = {o.angles.phi1, o.angles.Phi, o.angles.phi2};
+  for (int k = 0; k < 3; ++k) {
+    int d = Round_Int(a[k]);
+    if (d >= 360) d -= 360;
+    o.whole[k] = d;
+  }
+  Euler_To_HKLUVW(o.whole[0], o.whole[1], o.whole[2], o.hkl, o.uvw);
+  Simplify_Miller(o.hkl);
+  Simplify_Miller(o.uvw);
+  o.score = c.score;
+  if (model.cubic) {
+    // A component of rolled sheet comes in the variants the sheet's own symmetry makes of it
+    // (half turns about the rolling, transverse and normal directions): Brass at phi1 = 35 and
+    // at -35 degrees are both Brass.
+    static const std::array<Matrix3, 4> kSheet{{{{{1, 0, 0}, {0, 1, 0}, {0, 0, 1}}},
+                                                {{{1, 0, 0}, {0, -1, 0}, {0, 0, -1}}},
+                                                {{{-1, 0, 0}, {0, 1, 0}, {0, 0, -1}}},
+                                                {{{-1, 0, 0}, {0, -1, 0}, {0, 0, 1}}}}};
+    double nearest = 1e9;
+    for (const TextureComponent& t : Texture_Components())
+      for (const Matrix3& r : kSheet) {
+        const double d = Misorientation(Multiply(r, Orientation_Matrix(t.phi1, t.Phi, t.phi2)), c.m,
+                                        Cubic_Rotations());
+        if (d < nearest) {
+          nearest = d;
+          o.component = &t;
+        }
+      }
+    if (nearest <= options.nameWithin) {
+      o.componentDistance = nearest;
+    } else {
+      o.component = nullptr;
+    }
+  }
+  return o;
+}
+
+// Where one pole of one figure falls for the turn of the current grid row, before phi1.
+struct RowPole {
+  int figure;
+  double a;  // alpha in ring steps
+  double b;  // beta in value steps, for phi1 = 0
+};
+
+}  // namespace
+
+double Orientation_Score(const PoleFigureStore& store, const UnitCell& cell, double phi1,
+                         double Phi, double phi2) {
+  return Score(Build_Model(store, cell), Orientation_Matrix(phi1, Phi, phi2));
+}
+
+FitResult Fit_Orientations(const PoleFigureStore& store, const UnitCell& cell,
+                           const FitOptions& options) {
+  FitResult result;
+  const Model model = Build_Model(store, cell);
+  result.cubic = model.cubic;
+  result.figuresUsed = model.labels;
+  if (model.figures.empty()) return result;
+  const auto poll = [&] {
+    if (options.poll) options.poll();
+  };
+
+  // The coarse grid. For a cubic cell, phi2 and Phi up to 90 degrees hold every orientation
+  // (three times over); otherwise the whole space. Turning by phi1 about the sample normal
+  // leaves every pole's tilt and adds phi1 to its azimuth, so a row of the grid (one Phi, one
+  // phi2) projects its poles once and reads them at every phi1 by shifting the azimuth.
+  const double step = std::clamp(options.coarseStep, 0.5, 30.0);
+  const int nPhi1 = static_cast<int>(std::ceil(360.0 / step - 1e-9));
+  const int nPhi = static_cast<int>(std::floor((model.cubic ? 90.0 : 180.0) / step + 1e-9)) + 1;
+  const int nPhi2 = static_cast<int>(std::ceil((model.cubic ? 90.0 : 360.0) / step - 1e-9));
+  const double phi1Step = 360.0 / nPhi1, phi2Step = (model.cubic ? 90.0 : 360.0) / nPhi2;
+  const double PhiStep = (model.cubic ? 90.0 : 180.0) / (nPhi - 1);
+  std::vector<double> grid(static_cast<size_t>(nPhi) * nPhi2 * nPhi1);
+  size_t poles = 0;
+  for (const auto& n : model.normals) poles += n.size();
+  std::vector<RowPole> row(poles);
+  std::vector<double> shift(model.figures.size());
+  for (int p = 0; p < nPhi; ++p) {
+    for (int q = 0; q < nPhi2; ++q) {
+      const Matrix3 m = Orientation_Matrix(0, p * PhiStep, q * phi2Step);
+      size_t count = 0;
+      for (size_t f = 0; f < model.figures.size(); ++f) {
+        const Figure& fig = model.figures[f];
+        for (const Point3& n : model.normals[f]) {
+          const Point3 s = Turn(m, n);
+          if (s.z < 0) continue;
+          const double alpha = std::acos(std::min(1.0, s.z)) * kDegrees;
+          row[count++] = {static_cast<int>(f), std::min(alpha, fig.alphaTop) / fig.alphaStep,
+                          Azimuth(s.x, s.y) / fig.betaStep};
+        }
+      }
+      double* out = grid.data() + (static_cast<size_t>(p) * nPhi2 + q) * nPhi1;
+      for (size_t f = 0; f < model.figures.size(); ++f)
+        shift[f] = phi1Step / model.figures[f].betaStep;
+      for (int k = 0; k < nPhi1; ++k) {
+        double sum = 0;
+        for (size_t i = 0; i < count; ++i) {
+          const RowPole& pole = row[i];
+          const Figure& fig = model.figures[pole.figure];
+          double b = pole.b + k * shift[pole.figure];
+          if (b >= fig.period) b -= fig.period * std::floor(b / fig.period);
+          double v;
+          sum += fig.AtGrid(pole.a, b, v) ? v : kUnmeasured;
+        }
+        out[k] = count ? sum / count : 0.0;
+      }
+    }
+    poll();
+  }
+
+  // Local maxima of the grid, strongest first.
+  const auto at = [&](int p, int q, int k) {
+    return grid[(static_cast<size_t>(p) * nPhi2 + q) * nPhi1 + k];
+  };
+  std::vector<std::array<int, 3>> maxima;
+  for (int p = 0; p < nPhi; ++p)
+    for (int q = 0; q < nPhi2; ++q)
+      for (int k = 0; k < nPhi1; ++k) {
+        const double v = at(p, q, k);
+        bool peak = v >= at(p, q, (k + 1) % nPhi1) && v >= at(p, q, (k + nPhi1 - 1) % nPhi1);
+        // phi2 goes round in the whole space; in the cubic part its edges border other copies.
+        if (peak && (q + 1 < nPhi2 || !model.cubic)) peak = v >= at(p, (q + 1) % nPhi2, k);
+        if (peak && (q > 0 || !model.cubic)) peak = v >= at(p, (q + nPhi2 - 1) % nPhi2, k);
+        if (peak && p + 1 < nPhi) peak = v >= at(p + 1, q, k);
+        if (peak && p > 0) peak = v >= at(p - 1, q, k);
+        if (peak) maxima.push_back({p, q, k});
+      }
+  std::stable_sort(maxima.begin(), maxima.end(), [&](const auto& x, const auto& y) {
+    return at(x[0], x[1], x[2]) > at(y[0], y[1], y[2]);
+  });
+
+  // Seeds: the strongest maxima that are not the same orientation seen twice; every seed but the
+  // first must come near the score that counts.
+  const size_t maxSeeds = static_cast<size_t>(std::max(1, options.top)) * 3 + 3;
+  std::vector<Candidate> seeds;
+  for (const auto& g : maxima) {
+    const double v = at(g[0], g[1], g[2]);
+    if (!seeds.empty() && v < 0.75 * options.minScore) break;
+    const Matrix3 m = Orientation_Matrix(g[2] * phi1Step, g[0] * PhiStep, g[1] * phi2Step);
+    const bool near = std::any_of(seeds.begin(), seeds.end(), [&](const Candidate& s) {
+      return Misorientation(s.m, m, model.symmetry) < 0.5 * options.separation;
+    });
+    if (near) continue;
+    seeds.push_back({m, v});
+    if (seeds.size() >= maxSeeds) break;
+  }
+
+  double gridStep = 0;
+  for (const Figure& f : model.figures) gridStep = std::max({gridStep, f.alphaStep, f.betaStep});
+  for (Candidate& s : seeds) {
+    s.m = Refine(model, s.m, step / 2, s.score);
+    s.m = Centre(model, s.m, std::min(gridStep, 10.0), s.score);
+    poll();
+  }
+  std::stable_sort(seeds.begin(), seeds.end(),
+                   [](const Candidate& x, const Candidate& y) { return x.score > y.score; });
+  if (!seeds.empty()) result.bestScore = seeds.front().score;
+
+  std::vector<Candidate> kept;
+  for (const Candidate& s : seeds) {
+    if (static_cast<int>(kept.size()) >= options.top || s.score < options.minScore) break;
+    const bool near = std::any_of(kept.begin(), kept.end(), [&](const Candidate& k) {
+      return Misorientation(k.m, s.m, model.symmetry) < options.separation;
+    });
+    if (!near && Unexplained_Score(model, s.m, kept) >= options.minScore) kept.push_back(s);
+  }
+  for (const Candidate& k : kept) result.orientations.push_back(Describe(model, k, options));
+  return result;
+}

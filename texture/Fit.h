@@ -1,0 +1,61 @@
+#pragma once
+
+// The orientations a measured texture shows, found from its pole figures: the poles the window
+// plots for an orientation are read off the measured figures, and the orientations whose poles
+// sit on the strongest intensities are searched for over the whole of orientation space.
+
+#include <array>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "geometry/Miller.h"
+#include "measured/PoleFigureStore.h"
+#include "texture/Components.h"
+
+// The unit cell as the window's edits and scroll bars give it.
+struct UnitCell {
+  double a = 1, b = 1, c = 1;
+  double alpha = 90, beta = 90, gamma = 90;  // degrees
+};
+
+struct FitOptions {
+  int top = 3;                 // at most this many orientations
+  double minScore = 1.5;       // an orientation scoring less is no texture component
+  double separation = 15;      // degrees between two orientations reported apart
+  double nameWithin = 10;      // degrees to a named component to carry its name
+  double coarseStep = 5;       // degrees between the orientations first tried
+  std::function<void()> poll;  // called now and then during the search (for a wait cursor)
+};
+
+struct FittedOrientation {
+  EulerAngles angles;          // Bunge angles, degrees, to one decimal
+  std::array<int, 3> whole{};  // the same in whole degrees 0 .. 359, as the scroll bars hold
+  MillerTriple hkl, uvw;       // of the whole degrees, reduced as the window shows them
+  double score = 0;            // mean of the normalised figures at the poles
+  // The nearest named component within nameWithin, or a variant of it by the sheet's symmetry;
+  // none for a cell that is not cubic. Its distance in degrees allows for the cube's symmetry.
+  const TextureComponent* component = nullptr;
+  double componentDistance = 0;
+};
+
+struct FitResult {
+  std::vector<FittedOrientation> orientations;  // best first; empty when none scores minScore
+  std::vector<std::string> figuresUsed;         // labels of the figures compared, slot order
+  double bestScore = 0;                         // of the best orientation found, listed or not
+  bool cubic = false;  // the cell's poles have the cube's symmetry: the search is reduced by it
+};
+
+// Each loaded figure is normalised to mean 1 over its measured range, its rings weighted by the
+// area they cover; an orientation scores the mean of the normalised figures at the poles the window
+// plots for it (upper hemisphere, no mirror images), read by bilinear interpolation between the
+// rings and values (beyond the last ring, at the last ring). A random texture scores about 1.
+// The search covers orientation space on a coarse grid, climbs from its strongest maxima and
+// centres each on its peak; an orientation after the first is a component of its own only when
+// its poles away from the stronger components' poles still score minScore.
+FitResult Fit_Orientations(const PoleFigureStore& store, const UnitCell& cell,
+                           const FitOptions& options = {});
+
+// The score of one orientation (Bunge angles, degrees); 0 when no pole falls on a usable figure.
+double Orientation_Score(const PoleFigureStore& store, const UnitCell& cell, double phi1,
+                         double Phi, double phi2);
