@@ -22,6 +22,7 @@
 
 #include "cli/RenderOptions.h"
 #include "compose/Compose.h"
+#include "formats/FigureFile.h"
 #include "measured/PoleFigureStore.h"
 
 namespace fs = std::filesystem;
@@ -279,21 +280,22 @@ struct Worker {
   Picture picture;
 };
 
-// Loads, composes and writes one picture; the reason when it fails. An empty input is the
-// picture of the poles alone.
-bool Render_One(const std::string& input, const std::string& output, const RenderOptions& o,
-                Worker& w, std::string& error) {
+// Loads, composes and writes one picture; the reason when it fails ("FILE: reason", or a
+// sentence naming the files), and what went into which circle when files were read. No input is
+// the picture of the poles alone.
+bool Render_One(const std::vector<std::string>& inputs, const std::string& output,
+                const RenderOptions& o, Worker& w, std::string& error, std::string& note) {
   const PoleFigureStore* store = nullptr;
-  if (!input.empty()) {
-    const PFLoadResult loaded = Load_PF_File(w.store, input);
-    if (!loaded.opened) {
-      error = loaded.error.empty() ? "cannot be opened" : loaded.error;
+  std::string names;
+  for (const std::string& input : inputs) names += (names.empty() ? "" : ", ") + input;
+  if (!inputs.empty()) {
+    const FigureLoad loaded = Load_Figure_Files(w.store, inputs, o.family);
+    if (!loaded.error.empty()) {
+      error = loaded.errorFile.empty() ? loaded.error : loaded.errorFile + ": " + loaded.error;
+      if (loaded.needsFamily) error += "; give --family";
       return false;
     }
-    if (!Any_PF_Loaded(w.store)) {
-      error = "no pole figure could be read";
-      return false;
-    }
+    note = PF_Load_Note_Text(names, loaded.note);
     store = &w.store;
   }
   // A fresh contour grid, as in a window just started: the smoothing reads the grid's margins,
@@ -304,7 +306,7 @@ bool Render_One(const std::string& input, const std::string& output, const Rende
   Compose_Picture(w.picture, store, o.compose, w.contours, gauge);
   std::string why;
   if (!Write_Png(Picture_To_Image(w.picture, o.scale), output, why)) {
-    error = "cannot write " + output + ": " + why;
+    error = names + (names.empty() ? "" : ": ") + "cannot write " + output + ": " + why;
     return false;
   }
   return true;
@@ -315,10 +317,16 @@ class Report {
  public:
   explicit Report(size_t total) : total_(total), progress_(total > 1 && isatty(STDERR_FILENO)) {}
 
-  void Failed(const std::string& name, const std::string& reason) {
+  void Failed(const std::string& message) {
     std::lock_guard<std::mutex> lock(mutex_);
     if (progress_) std::fputs("\r\x1b[K", stderr);
-    std::fprintf(stderr, "%s: %s\n", name.c_str(), reason.c_str());
+    std::fprintf(stderr, "%s\n", message.c_str());
+    if (progress_) Line();
+  }
+  void Note(const std::string& line) {
+    std::lock_guard<std::mutex> lock(mutex_);
+    if (progress_) std::fputs("\r\x1b[K", stderr);
+    std::fprintf(stderr, "%s\n", line.c_str());
     if (progress_) Line();
   }
   void Done() {
@@ -378,18 +386,24 @@ int RenderMain(int argc, char** argv) {
     }
   }
 
-  const size_t total = o.inputs.empty() ? 1 : o.inputs.size();
+  const size_t total = o.outputs.size();
   Report report(total);
   std::atomic<size_t> next{0};
   std::atomic<bool> anyFailed{false};
   auto work = [&] {
     auto w = std::make_unique<Worker>();
     for (size_t k = next++; k < total; k = next++) {
-      const std::string input = o.inputs.empty() ? std::string() : o.inputs[k];
-      std::string error;
-      if (!Render_One(input, o.outputs[k], o, *w, error)) {
+      std::vector<std::string> inputs;
+      if (o.combine)
+        inputs = o.inputs;
+      else if (!o.inputs.empty())
+        inputs = {o.inputs[k]};
+      std::string error, note;
+      if (!Render_One(inputs, o.outputs[k], o, *w, error, note)) {
         anyFailed = true;
-        report.Failed(input.empty() ? o.outputs[k] : input, error);
+        report.Failed(inputs.empty() ? o.outputs[k] + ": " + error : error);
+      } else if (!note.empty()) {
+        report.Note(note);
       }
       report.Done();
     }

@@ -13,6 +13,9 @@ struct RenderOptions {
   ComposeSettings compose;           // display mode, levels, smoothing and the poles, if any
   int scale = 1;                     // each picture pixel becomes scale x scale
   int jobs = 1;                      // files rendered at once
+  // The circle (0 {111}, 1 {110}, 2 {100}) of a figure whose file names no (hkl); -1: none given.
+  int family = -1;
+  bool combine = false;  // all inputs make one picture, each figure in its family's circle
 };
 
 struct RenderCommand {

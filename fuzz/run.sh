@@ -2,8 +2,9 @@
 # Builds the libFuzzer targets with clang (libFuzzer, ASan, UBSan) into build-fuzz/ and runs them
 # for SECONDS each on a fresh corpus seeded from the real files in tests/data.
 #   reader: the pole-figure reader alone, with checks on the store it leaves;
-#   render: the reader and every renderer, drawing into a picture whose rows are separate blocks.
-# Usage: fuzz/run.sh [SECONDS] [reader|render|all]   (defaults 60, all).
+#   render: the reader and every renderer, drawing into a picture whose rows are separate blocks;
+#   labotex, xrdml: the readers of those layouts and the resampling onto the store's grid.
+# Usage: fuzz/run.sh [SECONDS] [reader|render|labotex|xrdml|all]   (defaults 60, all).
 # Exits non-zero on any crash, leak, hang or broken invariant.
 set -euo pipefail
 
@@ -15,10 +16,9 @@ cxx="${FUZZ_CXX:-$(command -v clang++ || command -v clang++-14)}"
 mkdir -p "$out"
 
 case "$which" in
-  reader) targets=(reader) ;;
-  render) targets=(render) ;;
-  all) targets=(reader render) ;;
-  *) echo "unknown target: $which (reader, render or all)" >&2; exit 2 ;;
+  reader | render | labotex | xrdml) targets=("$which") ;;
+  all) targets=(reader render labotex xrdml) ;;
+  *) echo "unknown target: $which (reader, render, labotex, xrdml or all)" >&2; exit 2 ;;
 esac
 
 flags=(-std=c++20 -g -O2 -fno-omit-frame-pointer -fsanitize=address,undefined
@@ -30,14 +30,23 @@ build() {
   # The reader is built with comparison tracing, which steers the fuzzer through the header
   # fields; the renderers only get coverage counters: tracing every comparison of their pixel
   # loops would cost most of the run time and tell the fuzzer nothing about the bytes.
-  local traced=("$repo/measured/PoleFigureReader.cpp" "$repo/measured/FigureHeader.cpp")
-  local plain=()
+  local traced=("$repo/measured/PoleFigureReader.cpp" "$repo/measured/FigureHeader.cpp"
+    "$repo/geometry/PlaneFamily.cpp" "$repo/measured/LoadNote.cpp")
+  local plain=() libs=()
   if [ "$1" = reader ]; then
     traced+=("$repo/fuzz/fuzz_reader.cpp")
+  elif [ "$1" = labotex ] || [ "$1" = xrdml ]; then
+    # The layout's reader is traced; the resampling behind it only counted.
+    case "$1" in
+      labotex) traced=("$repo/formats/LaboTex.cpp") ;;
+      xrdml) traced=("$repo/formats/Xrdml.cpp"); libs=(-lpugixml) ;;
+    esac
+    traced+=("$repo/formats/TextScan.cpp" "$repo/fuzz/fuzz_$1.cpp")
+    plain=("$repo/formats/Resample.cpp" "$repo/measured/FigureHeader.cpp")
   else
     plain=("$repo/fuzz/fuzz_render.cpp" "$repo/poles/Frames.cpp" "$repo"/raster/*.cpp)
     for f in "$repo"/measured/*.cpp; do
-      case "$f" in */PoleFigureReader.cpp | */FigureHeader.cpp) ;; *) plain+=("$f") ;; esac
+      case "$f" in */PoleFigureReader.cpp | */FigureHeader.cpp | */LoadNote.cpp) ;; *) plain+=("$f") ;; esac
     done
   fi
   # One compiler per core at a time.
@@ -59,7 +68,7 @@ build() {
   for pid in "${pids[@]}"; do wait "$pid" || failed=1; done
   # Link into a private name first so concurrent runs never execute a half-written binary, and
   # never run a binary left from an earlier build when this one fails.
-  if [ "$failed" = 0 ] && "$cxx" "${flags[@]}" -fsanitize=fuzzer "$objs"/*.o -o "$objs/$name"; then
+  if [ "$failed" = 0 ] && "$cxx" "${flags[@]}" -fsanitize=fuzzer "$objs"/*.o "${libs[@]}" -o "$objs/$name"; then
     mv -f "$objs/$name" "$out/$name"
   else
     failed=1
@@ -71,6 +80,8 @@ build() {
 seed_corpus() {
   local corpus="$1"
   find "$repo/tests/data" -maxdepth 1 -type f ! -name '*.md' -exec cp {} "$corpus/" \;
+  # The other layouts' samples seed every target: each reader must refuse the others' files.
+  find "$repo/tests/data/formats" -maxdepth 1 -type f -exec cp {} "$corpus/" \;
   # A generated seed in the usual layout, so the run never starts from nothing.
   {
     printf 'seed figure\r\n(111)  5.0 10.0 20.0360.0 1 1 2 1 3    1    0\r\n'
@@ -95,8 +106,11 @@ for t in "${targets[@]}"; do
   corpus="$(mktemp -d "${TMPDIR:-/tmp}/pf_fuzz_${t}.XXXXXX")"
   corpora+=("$corpus")
   seed_corpus "$corpus"
+  # The XRDML sample is 72 kB: room for whole instrument files.
+  maxlen=65536
+  case "$t" in labotex | xrdml) maxlen=131072 ;; esac
   echo "== fuzz_$t for ${seconds}s"
-  "$out/fuzz_$t" -max_total_time="$seconds" -timeout=10 -rss_limit_mb=2048 -max_len=65536 \
+  "$out/fuzz_$t" -max_total_time="$seconds" -timeout=10 -rss_limit_mb=2048 -max_len="$maxlen" \
     -dict="$repo/fuzz/reader.dict" -artifact_prefix="$artifacts/$t-" -print_final_stats=1 \
     "$corpus"
 done
