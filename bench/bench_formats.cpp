@@ -25,8 +25,7 @@ void BM_Load_Figure_File(benchmark::State& state, const char* name) {
 BENCHMARK_CAPTURE(BM_Load_Figure_File, popla, "popla.epf")->Unit(benchmark::kMicrosecond);
 BENCHMARK_CAPTURE(BM_Load_Figure_File, labotex, "formats/LaboTEX.epf")
     ->Unit(benchmark::kMicrosecond);
-BENCHMARK_CAPTURE(BM_Load_Figure_File, xrdml, "formats/xrdml.xrdml")
-    ->Unit(benchmark::kMicrosecond);
+BENCHMARK_CAPTURE(BM_Load_Figure_File, xrdml, "formats/xrdml.xrdml")->Unit(benchmark::kMicrosecond);
 #if __has_include("formats/XpertText.h")
 BENCHMARK_CAPTURE(BM_Load_Figure_File, xpert, "formats/philips-111.txt")
     ->Unit(benchmark::kMicrosecond);
