@@ -40,6 +40,8 @@
 #include "compose/Readout.h"
 #include "files/FileNames.h"
 #include "files/PictureFile.h"
+#include "formats/FigureFile.h"
+#include "formats/Layouts.h"
 #include "geometry/Miller.h"
 #include "poles/Poles.h"
 
@@ -131,11 +133,23 @@ TOpenDialog::TOpenDialog(PlatformServices& platform, QWidget* owner)
 }
 
 bool TOpenDialog::Execute() {
-  const QString chosen =
-      platform_.OpenFileName(owner_, FileName, FilterName, FilterPattern, MoreFilters, DefaultExt);
+  const QStringList chosen =
+      platform_.OpenFileNames(owner_, FileName, FilterName, FilterPattern, MoreFilters, DefaultExt);
   if (chosen.isEmpty()) return false;
-  FileName = chosen;
+  Files = chosen;
+  FileName = chosen.first();
   return true;
+}
+
+QStringList TOpenDialog::LayoutFilters() {
+  QStringList filters;
+  for (const PFLayout& layout : PF_Layouts()) {
+    const QString filter = QString::fromUtf8(layout.filter);
+    const qsizetype open = filter.indexOf(QLatin1Char('('));
+    filters << AnyCaseFilter(filter.left(open).trimmed(),
+                             filter.mid(open + 1, filter.size() - open - 2));
+  }
+  return filters << QStringLiteral("All files (*)");
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -511,12 +525,14 @@ void TForm1::RBShow3Click(QObject* Sender) {
 
 void TForm1::BLoadClick(QObject* Sender) {
   if (!OpenDialog->Execute()) return;
-  Open_PF_File(Sender, OpenDialog->FileName);
+  QList<QByteArray> paths;
+  for (const QString& path : OpenDialog->Files) paths << Native_Path(path);
+  Open_PF_Files(Sender, paths);
 }
 
 // Why a file was not read, in the window's language: the reader's own text for what the system
-// said, a translation for the kinds of file it refuses.
-static QString RefusalReason(const PFLoadResult& result, bool english) {
+// said or what is wrong inside the file, a translation for the kinds of file it refuses.
+static QString RefusalReason(const FigureLoad& result, bool english) {
   const char* polish = nullptr;
   switch (result.refusal) {
     case PFRefusal::Directory:
@@ -551,34 +567,102 @@ static QString RefusalReason(const PFLoadResult& result, bool english) {
   return QString::fromLocal8Bit(result.error.c_str());
 }
 
+// The words of the load note in Polish.
+static const PFNoteWords& PolishNoteWords() {
+  static const PFNoteWords words = [] {
+    PFNoteWords w;
+    w.in = " w ";
+    w.nothingDrawn = "nic nie narysowano";
+    w.notDrawnList = "nie narysowano: ";
+    w.noCircleOne = " (brak koła dla tej rodziny)";
+    w.noCircleMany = " (brak koła dla tych rodzin)";
+    w.alreadyShows = " pokazuje już ";
+    w.notDrawn = "; nie narysowano";
+    w.cutOffInHeader = "urwana w nagłówku";
+    w.cutOffAfterRing = "urwana po pierścieniu ";
+    w.ringOf = " z ";
+    w.damaged = ": nagłówek nie opisuje figury do narysowania";
+    w.empty = " puste";
+    w.andMore = " i ";
+    w.more = " więcej";
+    return w;
+  }();
+  return words;
+}
+
 void TForm1::Open_PF_File(QObject* Sender, const QString& path) {
-  Open_PF_File(Sender, Native_Path(path));
+  Open_PF_Files(Sender, {Native_Path(path)});
 }
 
 void TForm1::Open_PF_File(QObject* Sender, const QByteArray& path) {
-  OpenDialog->FileName = QFile::decodeName(path);
-  const PFLoadResult result = Load_PF_File(Process.Store, path.toStdString());
+  Open_PF_Files(Sender, {path});
+}
+
+void TForm1::Open_PF_Files(QObject* Sender, const QList<QByteArray>& paths) {
+  if (paths.isEmpty()) return;
+  OpenDialog->FileName = QFile::decodeName(paths.first());
+  std::vector<std::string> files;
+  for (const QByteArray& path : paths) files.push_back(path.toStdString());
   const bool english = Process.LanguageFlag == 1;
-  const QString shown = Shown_Path(path);
-  if (!result.opened) {
+  FigureLoad result = Load_Figure_Files(Process.Store, files);
+  if (result.needsFamily) {
+    // The file names the reflection nowhere: the user knows which it is.
+    const int family = platform_.AskChoice(
+        this,
+        english ? QStringLiteral("Which family is this figure?")
+                : QString::fromUtf8("Jaka to rodzina płaszczyzn?"),
+        {QStringLiteral("{111}"), QStringLiteral("{110}"), QStringLiteral("{100}")});
+    if (family >= 0 && family < 3) result = Load_Figure_Files(Process.Store, files, family);
+  }
+  QString info;  // the note shown after the picture
+  const QString named = Shown_Path(
+      result.errorFile.empty() ? paths.first() : QByteArray::fromStdString(result.errorFile));
+  if (result.needsFamily) {
+    // Not answered: nothing is loaded, and the user knows why.
+  } else if (!result.opened) {
     const QString reason = RefusalReason(result, english);
     const QString text = english ? QStringLiteral("Cannot open the file \"%1\": %2")
                                  : QStringLiteral("Nie można otworzyć pliku \"%1\": %2");
-    platform_.MessageBox(this, MsgIcon::Warning, text.arg(shown, reason), MsgButton::Ok);
-  } else if (!Any_PF_Loaded(Process.Store)) {
+    platform_.MessageBox(this, MsgIcon::Warning, text.arg(named, reason), MsgButton::Ok);
+  } else if (result.nothingDrawable) {
     // Opened, but nothing in it can be drawn: say so rather than clear the picture silently.
-    const QString text = english
-                             ? QStringLiteral("No pole figure could be read from the file \"%1\".")
-                             : QString::fromUtf8(
-                                   "Z pliku \"%1\" nie udało się odczytać żadnej figury "
-                                   "biegunowej.");
-    platform_.MessageBox(this, MsgIcon::Warning, text.arg(shown), MsgButton::Ok);
+    QString text = english ? QStringLiteral("No pole figure could be read from the file \"%1\".")
+                           : QString::fromUtf8(
+                                 "Z pliku \"%1\" nie udało się odczytać żadnej figury "
+                                 "biegunowej.");
+    text = text.arg(named);
+    // Figures that were there but have no circle or were cut off are named; a header that
+    // describes nothing is what any file of another kind gives, and says nothing more.
+    const PFLoadNote& n = result.note;
+    if (!n.otherFamily.empty() || !n.repeated.empty() || !n.cutOff.empty())
+      text += QLatin1Char('\n') + QString::fromStdString(PF_Load_Note_Text(
+                                      QFileInfo(named).fileName().toStdString(), result.note,
+                                      english ? PFNoteWords{} : PolishNoteWords()));
+    platform_.MessageBox(this, MsgIcon::Warning, text, MsgButton::Ok);
+  } else if (!result.error.empty()) {
+    // A broken file of a known layout, or two files for one circle.
+    const QString reason = QString::fromStdString(result.error);
+    const QString text = result.errorFile.empty()
+                             ? reason
+                             : (english ? QStringLiteral("Cannot read the file \"%1\": %2")
+                                        : QString::fromUtf8("Nie można odczytać pliku \"%1\": %2"))
+                                   .arg(named, reason);
+    platform_.MessageBox(this, MsgIcon::Warning, text, MsgButton::Ok);
+  } else if (result.note.Left_Out()) {
+    // Drawn, but not all of it: one message, once the picture shows what was drawn, says what
+    // went where and what was left out.
+    QStringList names;
+    for (const QByteArray& path : paths) names << QFileInfo(Shown_Path(path)).fileName();
+    info = QString::fromStdString(PF_Load_Note_Text(names.join(QStringLiteral(", ")).toStdString(),
+                                                    result.note,
+                                                    english ? PFNoteWords{} : PolishNoteWords()));
   }
   Process.FrameReady = 0;
   Process.MeasuredShown = 1;
   Update_Fit_Action();
   FormPaint(Sender);
   if (Process.RedrawAlways == 1) RedrawClick(Sender);
+  if (!info.isEmpty()) platform_.MessageBox(this, MsgIcon::Information, info, MsgButton::Ok);
 }
 
 void TForm1::TBConturChange(QObject*) {
@@ -701,32 +785,36 @@ void TForm1::CopyPictureClick(QObject*) {
 namespace {
 
 // The local file a drag brings in: the first of its addresses, when that is a local file.
-QByteArray DraggedFile(const QMimeData* data) {
+QList<QByteArray> DraggedFiles(const QMimeData* data) {
   if (!data || !data->hasUrls()) return {};
-  const QList<QUrl> urls = data->urls();
-  if (urls.isEmpty()) return {};
-  return Dropped_Path(urls.first());
+  QList<QByteArray> files;
+  for (const QUrl& url : data->urls()) {
+    const QByteArray path = Dropped_Path(url);
+    if (path.isEmpty()) return {};  // all or nothing: one picture of what was dropped
+    files << path;
+  }
+  return files;
 }
 
 }  // namespace
 
 void TForm1::dragEnterEvent(QDragEnterEvent* event) {
-  if (DraggedFile(event->mimeData()).isEmpty())
+  if (DraggedFiles(event->mimeData()).isEmpty())
     event->ignore();
   else
     event->acceptProposedAction();
 }
 
 void TForm1::dragMoveEvent(QDragMoveEvent* event) {
-  if (DraggedFile(event->mimeData()).isEmpty())
+  if (DraggedFiles(event->mimeData()).isEmpty())
     event->ignore();
   else
     event->acceptProposedAction();
 }
 
 void TForm1::dropEvent(QDropEvent* event) {
-  const QByteArray path = DraggedFile(event->mimeData());
-  if (path.isEmpty()) {
+  const QList<QByteArray> paths = DraggedFiles(event->mimeData());
+  if (paths.isEmpty()) {
     event->ignore();
     return;
   }
@@ -734,7 +822,7 @@ void TForm1::dropEvent(QDropEvent* event) {
   // Loaded once the drop is over: the desktop's drag source is not kept waiting on a message
   // box or on the composition.
   QMetaObject::invokeMethod(
-      this, [this, path] { Entry([&] { Open_PF_File(this, path); }); }, Qt::QueuedConnection);
+      this, [this, paths] { Entry([&] { Open_PF_Files(this, paths); }); }, Qt::QueuedConnection);
 }
 
 QString TForm1::FigureTip(QPoint at) const {
@@ -746,6 +834,9 @@ QString TForm1::FigureTip(QPoint at) const {
   QStringList lines;
   lines << QString::fromUtf8("α = %1°, β = %2°")
                .arg(locale.toString(r.alpha, 'f', 1), locale.toString(r.beta, 'f', 1));
+  if (r.measured && !Process.Store.PFLabel[r.figure].empty())
+    lines << (english ? QStringLiteral("figure %1") : QStringLiteral("figura %1"))
+                 .arg(QString::fromStdString(Process.Store.PFLabel[r.figure]));
   if (r.measured) {
     QString value = (english ? QStringLiteral("Value: %1") : QString::fromUtf8("Wartość: %1"))
                         .arg(locale.toString(r.intensity, 'g', 6));

@@ -75,7 +75,7 @@ class TTrackBar : public QSlider {
   }
 };
 
-// The file-open dialog's settings; Execute asks the desktop for a file.
+// The file-open dialog's settings; Execute asks the desktop for one file or several.
 class TOpenDialog : public QObject {
   Q_OBJECT
  public:
@@ -86,7 +86,11 @@ class TOpenDialog : public QObject {
   QString FileName = QStringLiteral("*.pf");
   QString FilterName = QStringLiteral("Pole Figure");
   QString FilterPattern = QStringLiteral("*.pf *.epf");  // popLA files are mostly *.epf
-  QStringList MoreFilters{QStringLiteral("All files (*)")};
+  // One filter per other layout the program reads, then every file.
+  QStringList MoreFilters = LayoutFilters();
+  QStringList Files;  // what the dialog chose, FileName being the first
+
+  static QStringList LayoutFilters();
 
  private:
   PlatformServices& platform_;
@@ -197,6 +201,8 @@ class TForm1 : public QWidget {
   void Open_PF_File(QObject* Sender, const QString& path);
   // The same for a name as the system's bytes (which need not be valid UTF-8).
   void Open_PF_File(QObject* Sender, const QByteArray& path);
+  // Several files make one picture, each figure in its family's circle.
+  void Open_PF_Files(QObject* Sender, const QList<QByteArray>& paths);
   void TBConturChange(QObject* Sender);
   void BRedrawConturClick(QObject* Sender);
 

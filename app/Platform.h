@@ -20,11 +20,14 @@ class PlatformServices {
   virtual void MessageBox(QWidget* parent, MsgIcon icon, const QString& text, MsgButton button) = 0;
   virtual void Beep() = 0;
   // Runs a file-open dialog whose first filter is filterName (filterPattern), followed by the
-  // filters of moreFilters ("Name (patterns)"); returns the chosen file, or an empty text when
-  // cancelled.
-  virtual QString OpenFileName(QWidget* parent, const QString& initialName,
-                               const QString& filterName, const QString& filterPattern,
-                               const QStringList& moreFilters, const QString& defaultExt) = 0;
+  // filters of moreFilters ("Name (patterns)"); returns the chosen files (one or several), or
+  // none when cancelled.
+  virtual QStringList OpenFileNames(QWidget* parent, const QString& initialName,
+                                    const QString& filterName, const QString& filterPattern,
+                                    const QStringList& moreFilters, const QString& defaultExt) = 0;
+  // A modal question with one button per choice; returns the index of the choice, -1 when the
+  // question was closed without one.
+  virtual int AskChoice(QWidget* parent, const QString& question, const QStringList& choices) = 0;
   // Runs a file-save dialog that asks before replacing a file; returns the chosen file, or an
   // empty text when cancelled. filter is one name filter, "Name (*.ext)"; defaultExt is added
   // to a name typed without one.
@@ -46,9 +49,10 @@ class QtPlatform : public PlatformServices {
  public:
   void MessageBox(QWidget* parent, MsgIcon icon, const QString& text, MsgButton button) override;
   void Beep() override;
-  QString OpenFileName(QWidget* parent, const QString& initialName, const QString& filterName,
-                       const QString& filterPattern, const QStringList& moreFilters,
-                       const QString& defaultExt) override;
+  QStringList OpenFileNames(QWidget* parent, const QString& initialName, const QString& filterName,
+                            const QString& filterPattern, const QStringList& moreFilters,
+                            const QString& defaultExt) override;
+  int AskChoice(QWidget* parent, const QString& question, const QStringList& choices) override;
   QString SaveFileName(QWidget* parent, const QString& suggestedPath, const QString& filter,
                        const QString& defaultExt) override;
   void SetClipboardImage(const QImage& image) override;

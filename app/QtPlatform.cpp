@@ -2,6 +2,7 @@
 #include <QClipboard>
 #include <QFileDialog>
 #include <QMessageBox>
+#include <QPushButton>
 
 #include "app/Platform.h"
 
@@ -28,17 +29,27 @@ QString AnyCaseFilter(const QString& name, const QString& patterns) {
   return QStringLiteral("%1 (%2)").arg(name, all.join(QLatin1Char(' ')));
 }
 
-QString QtPlatform::OpenFileName(QWidget* parent, const QString& initialName,
-                                 const QString& filterName, const QString& filterPattern,
-                                 const QStringList& moreFilters, const QString& defaultExt) {
+QStringList QtPlatform::OpenFileNames(QWidget* parent, const QString& initialName,
+                                      const QString& filterName, const QString& filterPattern,
+                                      const QStringList& moreFilters, const QString& defaultExt) {
   QFileDialog dialog(parent);
-  dialog.setFileMode(QFileDialog::ExistingFile);
+  dialog.setFileMode(QFileDialog::ExistingFiles);
   dialog.setAcceptMode(QFileDialog::AcceptOpen);
   dialog.setNameFilters(QStringList{AnyCaseFilter(filterName, filterPattern)} + moreFilters);
   dialog.setDefaultSuffix(defaultExt);
   if (!initialName.contains(QLatin1Char('*'))) dialog.selectFile(initialName);
-  if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) return {};
-  return dialog.selectedFiles().first();
+  if (dialog.exec() != QDialog::Accepted) return {};
+  return dialog.selectedFiles();
+}
+
+int QtPlatform::AskChoice(QWidget* parent, const QString& question, const QStringList& choices) {
+  QMessageBox box(QMessageBox::Question, QStringLiteral("?"), question, QMessageBox::NoButton,
+                  parent);
+  QList<QAbstractButton*> buttons;
+  for (const QString& choice : choices) buttons << box.addButton(choice, QMessageBox::AcceptRole);
+  box.addButton(QMessageBox::Cancel);
+  box.exec();
+  return static_cast<int>(buttons.indexOf(box.clickedButton()));
 }
 
 QString QtPlatform::SaveFileName(QWidget* parent, const QString& suggestedPath,

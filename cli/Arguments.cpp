@@ -4,6 +4,8 @@
 #include <cmath>
 #include <system_error>
 
+#include "formats/FigureFile.h"
+
 namespace {
 
 template <class T>
@@ -66,14 +68,7 @@ CellOrientation Parse_Cell(const std::string& text) {
 }
 
 bool Load_Figures(PoleFigureStore& store, const std::string& path, std::string& error) {
-  const PFLoadResult loaded = Load_PF_File(store, path);
-  if (!loaded.opened) {
-    error = loaded.error.empty() ? "cannot be opened" : loaded.error;
-    return false;
-  }
-  if (!Any_PF_Loaded(store)) {
-    error = "no pole figure could be read";
-    return false;
-  }
-  return true;
+  const FigureLoad loaded = Load_Figure_File(store, path);
+  error = loaded.error;
+  return error.empty();
 }

@@ -24,6 +24,7 @@
 #include "compose/Compose.h"
 #include "files/FileNames.h"
 #include "files/PictureFile.h"
+#include "formats/FigureFile.h"
 #include "measured/PoleFigureStore.h"
 
 namespace fs = std::filesystem;
@@ -258,23 +259,32 @@ extern "C" void On_Stop_Signal(int signal) {
   stopSignal.store(signal);
 }
 
-// Loads, composes and writes one picture. False with what failed (the input, or the output when
-// the picture could not go there) and why; also false, with no reason, when the batch was
-// stopped before the picture was written.
-bool Render_One(const std::string& input, const std::string& output, const RenderOptions& o,
-                Worker& w, std::string& subject, std::string& error, std::string& note) {
+// Loads, composes and writes one picture. False with the message for the user when it fails
+// ("FILE: reason", or a sentence naming the files); also false, with no message, when the batch
+// was stopped before the picture was written. `notes` gets the lines worth telling: what went
+// into which circle, and a fit that found nothing. No input is the picture of the poles alone.
+bool Render_One(const std::vector<std::string>& inputs, const std::string& output,
+                const RenderOptions& o, Worker& w, std::string& error,
+                std::vector<std::string>& notes) {
   // An output that must not be replaced is refused before the work of drawing it.
   if (output != "-") {
-    error = Output_Refusal(output);
-    if (!error.empty()) {
-      subject = output;
+    const std::string refused = Output_Refusal(output);
+    if (!refused.empty()) {
+      error = output + ": " + refused;
       return false;
     }
   }
-  subject = input.empty() ? output : input;
   const PoleFigureStore* store = nullptr;
-  if (!input.empty()) {
-    if (!Load_Figures(w.store, input, error)) return false;
+  std::string names;
+  for (const std::string& input : inputs) names += (names.empty() ? "" : ", ") + input;
+  if (!inputs.empty()) {
+    const FigureLoad loaded = Load_Figure_Files(w.store, inputs, o.family);
+    if (!loaded.error.empty()) {
+      error = loaded.errorFile.empty() ? loaded.error : loaded.errorFile + ": " + loaded.error;
+      if (loaded.needsFamily) error += "; give --family";
+      return false;
+    }
+    notes.push_back(PF_Load_Note_Text(names, loaded.note));
     store = &w.store;
   }
   ComposeSettings settings = o.compose;
@@ -284,7 +294,7 @@ bool Render_One(const std::string& input, const std::string& output, const Rende
     options.top = 1;
     const FitResult fit = Fit_Orientations(*store, Fit_Cell(settings.poles->cell), options);
     if (fit.orientations.empty()) {
-      note = No_Component_Text(fit.bestScore) + "; drawn without poles";
+      notes.push_back(names + ": " + No_Component_Text(fit.bestScore) + "; drawn without poles");
       settings.poles.reset();
     } else {
       settings.poles->cell.phi1 = fit.orientations.front().angles.phi1;
@@ -299,8 +309,9 @@ bool Render_One(const std::string& input, const std::string& output, const Rende
   CountingGauge gauge;
   Compose_Picture(w.picture, store, settings, w.contours, gauge);
   if (stopSignal.load() != 0) return false;  // not started: nothing of it reaches the disk
-  if (!Write_Png(Picture_To_Image(w.picture, o.scale), output, error)) {
-    if (output != "-") subject = output;
+  std::string why;
+  if (!Write_Png(Picture_To_Image(w.picture, o.scale), output, why)) {
+    error = (output != "-" || names.empty() ? output : names) + ": " + why;
     return false;
   }
   return true;
@@ -311,11 +322,11 @@ class Report {
  public:
   explicit Report(size_t total) : total_(total), progress_(total > 1 && isatty(STDERR_FILENO)) {}
 
-  // "name: reason" on stderr, for a file that failed or one worth a note.
-  void Say(const std::string& name, const std::string& reason) {
+  // One line on stderr: a file that failed, or a note worth telling.
+  void Say(const std::string& line) {
     std::lock_guard<std::mutex> lock(mutex_);
     if (progress_) std::fputs("\r\x1b[K", stderr);
-    std::fprintf(stderr, "%s\n", Shown_Name(name + ": " + reason).c_str());
+    std::fprintf(stderr, "%s\n", Shown_Name(line).c_str());
     if (progress_) Line();
   }
   void Done(bool written) {
@@ -395,21 +406,25 @@ int RenderMain(int argc, char** argv) {
   sigemptyset(&stop.sa_mask);
   for (const int signal : {SIGINT, SIGTERM, SIGHUP}) sigaction(signal, &stop, nullptr);
 
-  const size_t total = o.inputs.empty() ? 1 : o.inputs.size();
+  const size_t total = o.outputs.size();
   Report report(total);
   std::atomic<size_t> next{0};
   std::atomic<bool> anyFailed{false};
   auto work = [&] {
     auto w = std::make_unique<Worker>();
     for (size_t k = next++; k < total && stopSignal.load() == 0; k = next++) {
-      const std::string input = o.inputs.empty() ? std::string() : o.inputs[k];
-      std::string subject, error, note;
-      const bool written = Render_One(input, o.outputs[k], o, *w, subject, error, note);
+      std::vector<std::string> inputs;
+      if (o.combine)
+        inputs = o.inputs;
+      else if (!o.inputs.empty())
+        inputs = {o.inputs[k]};
+      std::string error;
+      std::vector<std::string> notes;
+      const bool written = Render_One(inputs, o.outputs[k], o, *w, error, notes);
+      for (const std::string& note : notes) report.Say(note);
       if (!written && !error.empty()) {
         anyFailed = true;
-        report.Say(subject, error);
-      } else if (written && !note.empty()) {
-        report.Say(input, note);
+        report.Say(error);
       }
       report.Done(written);
     }

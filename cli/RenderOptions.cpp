@@ -26,12 +26,13 @@ fs::path Identity(const std::string& path) {
 // The options that take a value, by every spelling.
 const std::map<std::string, std::string>& ValueOptions() {
   static const std::map<std::string, std::string> names{
-      {"-o", "--output"},     {"--output", "--output"},
-      {"-d", "--output-dir"}, {"--output-dir", "--output-dir"},
-      {"--mode", "--mode"},   {"--levels", "--levels"},
-      {"--euler", "--euler"}, {"--miller", "--miller"},
-      {"--cell", "--cell"},   {"--scale", "--scale"},
-      {"-j", "--jobs"},       {"--jobs", "--jobs"}};
+      {"-o", "--output"},      {"--output", "--output"},
+      {"-d", "--output-dir"},  {"--output-dir", "--output-dir"},
+      {"--mode", "--mode"},    {"--levels", "--levels"},
+      {"--euler", "--euler"},  {"--miller", "--miller"},
+      {"--cell", "--cell"},    {"--scale", "--scale"},
+      {"-j", "--jobs"},        {"--jobs", "--jobs"},
+      {"--family", "--family"}};
   return names;
 }
 
@@ -73,6 +74,10 @@ RenderCommand Parse(const std::vector<std::string>& args, int cores) {
     }
     if (arg == "--fit") {
       o.fit = true;
+      continue;
+    }
+    if (arg == "--combine") {
+      o.combine = true;
       continue;
     }
     // A value: "--name value", "--name=value", "-x value" or "-xvalue".
@@ -129,6 +134,15 @@ RenderCommand Parse(const std::vector<std::string>& args, int cores) {
       for (size_t k = 0; ok && k < parts.size(); ++k) ok = Parse_Number(parts[k], v[k]);
       if (!ok) throw Usage{"--miller needs six whole numbers H,K,L,U,V,W, not '" + value + "'"};
       miller = v;
+    } else if (option == "--family") {
+      if (value == "111")
+        o.family = 0;
+      else if (value == "110")
+        o.family = 1;
+      else if (value == "100")
+        o.family = 2;
+      else
+        throw Usage{"--family is 111, 110 or 100, not '" + value + "'"};
     } else if (option == "--cell") {
       cell = Parse_Cell(value);
     }
@@ -172,7 +186,8 @@ RenderCommand Parse(const std::vector<std::string>& args, int cores) {
 
   // The outputs.
   if (!output.empty() && !outputDir.empty()) throw Usage{"use either --output or --output-dir"};
-  if (!output.empty() && o.inputs.size() > 1)
+  if (o.combine && o.inputs.empty()) throw Usage{"--combine needs the files to combine"};
+  if (!output.empty() && o.inputs.size() > 1 && !o.combine)
     throw Usage{"--output names one picture; use --output-dir for several files"};
   std::error_code ec;
   if (!output.empty() && output != "-" && (output.back() == '/' || fs::is_directory(output, ec)))
@@ -183,7 +198,10 @@ RenderCommand Parse(const std::vector<std::string>& args, int cores) {
   if (o.inputs.empty()) {
     o.outputs.push_back(!output.empty() ? output : (dir / "poles.png").string());
   } else {
-    for (const std::string& input : o.inputs) {
+    // Combined files make one picture, named after the first.
+    const size_t pictures = o.combine ? 1 : o.inputs.size();
+    for (size_t k = 0; k < pictures; ++k) {
+      const std::string& input = o.inputs[k];
       if (!output.empty()) {
         o.outputs.push_back(output);
         continue;
@@ -203,7 +221,7 @@ RenderCommand Parse(const std::vector<std::string>& args, int cores) {
     if (!outputs.insert(out).second)
       throw Usage{"two inputs would both be written to '" + o.outputs[k] + "'"};
   }
-  o.jobs = std::min<int>(o.jobs, std::max<size_t>(1, o.inputs.size()));
+  o.jobs = std::min<int>(o.jobs, std::max<size_t>(1, o.outputs.size()));
   return cmd;
 }
 
@@ -261,6 +279,17 @@ Simulated poles, drawn over the figures as after "Przerysuj":
   --lower                show the poles of the lower hemisphere as well
   --mirror               add the mirror images of every pole
   With no FILE and an orientation, the poles are drawn on empty frames.
+
+Files of other layouts (LaboTex EPF, XRDML, X'Pert text, Bruker UXD, Rigaku
+ASC) are recognised by their content. Each figure goes into the circle of its
+plane family, from its (hkl) in the file, else in the file name ("_111",
+"-200", "220."); figures of other families are not drawn. One note line on
+stderr says what went where.
+  --family 111|110|100   the circle of a figure whose file and name give no
+                         (hkl)
+  --combine              all FILEs make one picture (instrument software writes
+                         one figure per file); two files for one circle is an
+                         error. The picture is named after the first FILE.
 
 Batch:
   -j, --jobs N           files rendered at once, 1 to 256 (default: the number

@@ -14,6 +14,9 @@ struct RenderOptions {
   int scale = 1;                     // each picture pixel becomes scale x scale
   int jobs = 1;                      // files rendered at once
   bool fit = false;                  // compose.poles takes the angles of each file's best fit
+  // The circle (0 {111}, 1 {110}, 2 {100}) of a figure whose file names no (hkl); -1: none given.
+  int family = -1;
+  bool combine = false;  // all inputs make one picture, each figure in its family's circle
 };
 
 struct RenderCommand {

@@ -4,8 +4,9 @@
 #   reader: the pole-figure reader alone, with checks on the store it leaves;
 #   render: the reader and every renderer, drawing into a picture whose rows are separate blocks;
 #   xpert, uxd, asc: the readers of X'Pert text, Bruker UXD and Rigaku ASC, with checks on the
-#   figures they give.
-# Usage: fuzz/run.sh [SECONDS] [reader|render|xpert|uxd|asc|all]   (defaults 60, all).
+#   figures they give;
+#   labotex, xrdml: the readers of those layouts and the resampling onto the store's grid.
+# Usage: fuzz/run.sh [SECONDS] [reader|render|xpert|uxd|asc|labotex|xrdml|all]   (defaults 60, all).
 # Exits non-zero on any crash, leak, hang or broken invariant.
 set -euo pipefail
 
@@ -17,9 +18,9 @@ cxx="${FUZZ_CXX:-$(command -v clang++ || command -v clang++-14)}"
 mkdir -p "$out"
 
 case "$which" in
-  reader | render | xpert | uxd | asc) targets=("$which") ;;
-  all) targets=(reader render xpert uxd asc) ;;
-  *) echo "unknown target: $which (reader, render, xpert, uxd, asc or all)" >&2; exit 2 ;;
+  reader | render | xpert | uxd | asc | labotex | xrdml) targets=("$which") ;;
+  all) targets=(reader render xpert uxd asc labotex xrdml) ;;
+  *) echo "unknown target: $which (reader, render, xpert, uxd, asc, labotex, xrdml or all)" >&2; exit 2 ;;
 esac
 
 flags=(-std=c++20 -g -O2 -fno-omit-frame-pointer -fsanitize=address,undefined
@@ -31,11 +32,20 @@ build() {
   # The reader is built with comparison tracing, which steers the fuzzer through the header
   # fields; the renderers only get coverage counters: tracing every comparison of their pixel
   # loops would cost most of the run time and tell the fuzzer nothing about the bytes.
-  local traced=("$repo/measured/PoleFigureReader.cpp" "$repo/measured/FigureHeader.cpp")
-  local plain=()
+  local traced=("$repo/measured/PoleFigureReader.cpp" "$repo/measured/FigureHeader.cpp"
+    "$repo/geometry/PlaneFamily.cpp" "$repo/measured/LoadNote.cpp")
+  local plain=() libs=()
   if [ "$1" = reader ]; then
     traced+=("$repo/fuzz/fuzz_reader.cpp")
-  elif [ "$1" != render ]; then
+  elif [ "$1" = labotex ] || [ "$1" = xrdml ]; then
+    # The layout's reader is traced; the resampling behind it only counted.
+    case "$1" in
+      labotex) traced=("$repo/formats/LaboTex.cpp") ;;
+      xrdml) traced=("$repo/formats/Xrdml.cpp"); libs=(-lpugixml) ;;
+    esac
+    traced+=("$repo/formats/TextScan.cpp" "$repo/fuzz/fuzz_$1.cpp")
+    plain=("$repo/formats/Resample.cpp" "$repo/measured/FigureHeader.cpp")
+  elif [ "$1" = xpert ] || [ "$1" = uxd ] || [ "$1" = asc ]; then
     # An instrument reader: its own source and the shared field reading, all traced.
     local reader
     case "$1" in
@@ -47,7 +57,7 @@ build() {
   else
     plain=("$repo/fuzz/fuzz_render.cpp" "$repo/poles/Frames.cpp" "$repo"/raster/*.cpp)
     for f in "$repo"/measured/*.cpp; do
-      case "$f" in */PoleFigureReader.cpp | */FigureHeader.cpp) ;; *) plain+=("$f") ;; esac
+      case "$f" in */PoleFigureReader.cpp | */FigureHeader.cpp | */LoadNote.cpp) ;; *) plain+=("$f") ;; esac
     done
   fi
   # One compiler per core at a time.
@@ -69,7 +79,7 @@ build() {
   for pid in "${pids[@]}"; do wait "$pid" || failed=1; done
   # Link into a private name first so concurrent runs never execute a half-written binary, and
   # never run a binary left from an earlier build when this one fails.
-  if [ "$failed" = 0 ] && "$cxx" "${flags[@]}" -fsanitize=fuzzer "$objs"/*.o -o "$objs/$name"; then
+  if [ "$failed" = 0 ] && "$cxx" "${flags[@]}" -fsanitize=fuzzer "$objs"/*.o "${libs[@]}" -o "$objs/$name"; then
     mv -f "$objs/$name" "$out/$name"
   else
     failed=1
@@ -81,6 +91,8 @@ build() {
 seed_corpus() {
   local corpus="$1" target="$2"
   find "$repo/tests/data" -maxdepth 1 -type f ! -name '*.md' -exec cp {} "$corpus/" \;
+  # The other layouts' samples seed every target: each reader must refuse the others' files.
+  find "$repo/tests/data/formats" -maxdepth 1 -type f -exec cp {} "$corpus/" \;
   case "$target" in
     # The instrument samples, each cut to the fuzzer's largest input so its end is kept too.
     xpert | uxd | asc)
@@ -117,8 +129,11 @@ for t in "${targets[@]}"; do
   seed_corpus "$corpus" "$t"
   dict="$repo/fuzz/reader.dict"
   case "$t" in xpert | uxd | asc) dict="$repo/fuzz/instruments.dict" ;; esac
+  # The XRDML sample is 72 kB: room for whole instrument files.
+  maxlen=65536
+  case "$t" in labotex | xrdml) maxlen=131072 ;; esac
   echo "== fuzz_$t for ${seconds}s"
-  "$out/fuzz_$t" -max_total_time="$seconds" -timeout=10 -rss_limit_mb=2048 -max_len=65536 \
+  "$out/fuzz_$t" -max_total_time="$seconds" -timeout=10 -rss_limit_mb=2048 -max_len="$maxlen" \
     -dict="$dict" -artifact_prefix="$artifacts/$t-" -print_final_stats=1 \
     "$corpus"
 done

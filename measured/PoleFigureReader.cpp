@@ -13,6 +13,8 @@
 #include <cstring>
 #include <vector>
 
+#include "geometry/PlaneFamily.h"
+
 namespace {
 
 constexpr int kEnd = -1;  // what Read_Byte gives at the end of the file
@@ -26,6 +28,11 @@ struct PFFile {
   size_t size = 0;
   size_t pos = 0;
   bool hitEnd = false;
+  // Where the last search for a plane label's '(' stopped: at the '(' found, or at the end when
+  // there was none. Searches never scan the same bytes twice, so a file of many short figures
+  // (or none) costs one pass.
+  size_t parenAt = 0;
+  bool parenSearched = false;
 };
 
 inline int Read_Byte(PFFile& f) {
@@ -37,9 +44,6 @@ inline int Read_Byte(PFFile& f) {
 inline size_t Tell(const PFFile& f) {
   return f.pos;
 }
-inline void Seek_Back(PFFile& f, size_t pos) {
-  f.pos = pos;
-}
 
 // One column of a field: a blank counts 0, any other byte its distance from '0' as a signed
 // byte, so a minus sign counts -3 and no sign is honoured. A column beyond the end counts 0; the
@@ -49,43 +53,45 @@ inline int Digit(int b) {
   return static_cast<int8_t>(static_cast<uint8_t>(b - '0'));
 }
 
-// Consumes bytes up to and including the next line end (CR LF or a bare LF).
+// Whether b ends a line: a LF, or a CR, which takes a LF right after it along (CR LF). A CR
+// alone ends a line too, as in files from old Macintosh programs.
+inline bool Line_End(PFFile& f, int b) {
+  if (b == kLF) return true;
+  if (b != kCR) return false;
+  if (f.pos < f.size && f.bytes[f.pos] == kLF) ++f.pos;
+  return true;
+}
+
+// Consumes bytes up to and including the next line end.
 void Skip_Line(PFFile& f) {
   for (;;) {
     const int b = Read_Byte(f);
-    if (b == kEnd || b == kLF) return;
+    if (b == kEnd || Line_End(f, b)) return;
   }
 }
 
 // Whether another figure follows: its header carries the '(' of the plane label. The position
-// is left at the start of the next title line when one does.
+// is left where it was, at the start of the next title line when one does.
 bool Find_Next_PF(PFFile& f) {
-  const size_t mark = Tell(f);
-  for (;;) {
-    const int b = Read_Byte(f);
-    if (b == kEnd) return false;
-    if (b == '(') {
-      Seek_Back(f, mark);
-      return true;
-    }
-  }
+  if (f.parenSearched && f.parenAt >= f.pos) return f.parenAt < f.size;
+  const void* hit = std::memchr(f.bytes + f.pos, '(', f.size - f.pos);
+  f.parenSearched = true;
+  f.parenAt = hit ? static_cast<size_t>(static_cast<const uint8_t*>(hit) - f.bytes) : f.size;
+  return hit != nullptr;
 }
 
 // Consumes bytes through the empty line that closes a figure: a line end directly followed by
-// another. A byte that breaks the pattern is not looked at again, and a CR counts only right
-// after a line end, so on CR LF files this is the four-byte search CR LF CR LF.
+// another.
 bool Find_Empty_Line(PFFile& f) {
-  int state = 0;  // 0 inside a line, 1 right after a line end, 2 after a line end and a CR
+  bool afterLineEnd = false;
   for (;;) {
     const int b = Read_Byte(f);
     if (b == kEnd) return false;
-    if (b == kLF) {
-      if (state != 0) return true;
-      state = 1;
-    } else if (b == kCR && state == 1) {
-      state = 2;
+    if (Line_End(f, b)) {
+      if (afterLineEnd) return true;
+      afterLineEnd = true;
     } else {
-      state = 0;
+      afterLineEnd = false;
     }
   }
 }
@@ -117,48 +123,43 @@ int32_t Read_I5(PFFile& f) {
   return Read_Integer(f, 5);
 }
 
-// The rest of the header line after the label columns that picked the slot.
-void Read_PF_Header(PFFile& f, PoleFigureStore& store, int slot) {
-  Read_Byte(f);
-  if (slot == 2) Read_Byte(f);  // a {100} label was recognised one column earlier
-  store.AlphaStep[slot] = Read_F51(f);
-  store.AlphaMax[slot] = Read_F51(f);
-  store.BetaStep[slot] = Read_F51(f);
-  store.BetaMax[slot] = Read_F51(f);
-  for (int n = 0; n < 5; ++n) Read_I2(f);  // the plane's indices: the label already said enough
-  store.PFDivisor[slot] = Read_I5(f);
+// A figure's header after its five label columns.
+struct PFHeader {
+  double alphaStep = 0, alphaMax = 0, betaStep = 0, betaMax = 0;
+  int32_t divisor = 0;
+};
+
+PFHeader Read_PF_Header(PFFile& f) {
+  PFHeader h;
+  h.alphaStep = Read_F51(f);
+  h.alphaMax = Read_F51(f);
+  h.betaStep = Read_F51(f);
+  h.betaMax = Read_F51(f);
+  for (int n = 0; n < 5; ++n) Read_I2(f);  // print and symmetry flags: the label names the plane
+  h.divisor = Read_I5(f);
   Read_I5(f);
+  return h;
 }
 
-// Ring and value counts of a slot's header, or false when the header describes no figure the
-// renderers can draw (or the divisor would divide by zero): such a figure is passed over.
-bool Figure_Size(const PoleFigureStore& store, int slot, long long& nA, long long& nB) {
-  const double alphaStep = store.AlphaStep[slot], alphaMax = store.AlphaMax[slot];
-  const double betaStep = store.BetaStep[slot], betaMax = store.BetaMax[slot];
-  if (store.PFDivisor[slot] == 0 || !PF_Header_Drawable(alphaStep, alphaMax, betaStep, betaMax))
+// Ring and value counts of a header, or false when it describes no figure the renderers can draw
+// (or the divisor would divide by zero): such a figure is passed over.
+bool Figure_Size(const PFHeader& h, long long& nA, long long& nB) {
+  if (h.divisor == 0 || !PF_Header_Drawable(h.alphaStep, h.alphaMax, h.betaStep, h.betaMax))
     return false;
-  nA = static_cast<long long>(alphaMax / alphaStep);
-  nB = static_cast<long long>(betaMax / betaStep);
+  nA = static_cast<long long>(h.alphaMax / h.alphaStep);
+  nB = static_cast<long long>(h.betaMax / h.betaStep);
   return true;
 }
 
-// Fills the slot's rings from the data lines. Each data line is taken from column 2 for as many
-// fields as the ring still needs (at most 18); whatever follows on the line, such as the ring
-// total some instruments write in a 19th field, is passed over with the line end.
-void Read_PF_Data(PFFile& f, PoleFigureStore& store, int slot) {
-  store.PFLoaded[slot] = 0;
-  std::vector<std::vector<double>>().swap(store.PFData[slot]);  // release the old rings
-
-  long long nA = 0, nB = 0;
-  if (f.hitEnd || !Figure_Size(store, slot, nA, nB)) {
-    Find_Empty_Line(f);  // pass over the damaged figure so the next one is still found
-    return;
-  }
-
+// Fills the slot's rings from the data lines and returns how many complete rings were read
+// before the file ended (nA + 1 for a whole figure). Each data line is taken from column 2 for as
+// many fields as the ring still needs (at most 18); whatever follows on the line, such as the
+// ring total some instruments write in a 19th field, is passed over with the line end.
+long long Read_PF_Data(PFFile& f, PoleFigureStore& store, int slot, long long nA, long long nB) {
   auto& rings = store.PFData[slot];
   rings.assign(static_cast<size_t>(nA + 2), std::vector<double>(static_cast<size_t>(nB + 1), 0.0));
   const double divisor = store.PFDivisor[slot];
-  double figureMax = store.PFMax[slot];  // a figure of the same family earlier in the file counts
+  double figureMax = 0.0;
   for (long long i = 0; i <= nA; ++i) {
     double* ring = rings[static_cast<size_t>(i)].data();
     for (long long k = 0; k < nB;) {
@@ -167,7 +168,7 @@ void Read_PF_Data(PFFile& f, PoleFigureStore& store, int slot) {
       const long long fields = std::min<long long>(kFieldsPerLine, nB - k);
       for (long long n = 0; n < fields; ++n) {
         const int32_t field = Read_I4(f);
-        if (f.hitEnd) return;  // the file ends inside the figure: not loaded
+        if (f.hitEnd) return i;  // the file ends inside the figure: not loaded
         const double v = field / divisor;
         ring[k++] = v;
         if (v > figureMax) figureMax = v;
@@ -176,7 +177,7 @@ void Read_PF_Data(PFFile& f, PoleFigureStore& store, int slot) {
   }
   Find_Empty_Line(f);  // a file may end without the closing empty line; the figure is complete
   store.PFMax[slot] = figureMax;
-  store.PFLoaded[slot] = 1;
+  return nA + 1;
 }
 
 // The label columns as text for the user: blanks around it trimmed, bytes kept as they are.
@@ -187,18 +188,62 @@ std::string Label_Text(const uint8_t* label, size_t columns) {
   return text.substr(first, text.find_last_not_of(' ') - first + 1);
 }
 
-// The plane label picks the slot: a '0' in column 3 is a {100} plane, else a '0' in column 4 a
-// {110} plane, anything else {111}.
-void Read_PF_Figure(PFFile& f, PoleFigureStore& store) {
+// Slot of a label that cannot be read as indices, by the columns the plane's zero falls in: a '0'
+// in column 3 is a {100} plane, else a '0' in column 4 a {110} plane, anything else {111}.
+int Slot_By_Columns(const uint8_t* label) {
+  if (label[2] == '0') return 2;
+  return label[3] == '0' ? 1 : 0;
+}
+
+// Reads one figure from its header line on. Its label's family picks the slot; the first figure
+// of a family fills it, and any other is read past and named in the note.
+void Read_PF_Figure(PFFile& f, PoleFigureStore& store, PFLoadNote& note, int number) {
   const size_t labelStart = Tell(f);
-  Read_Byte(f);
-  Read_Byte(f);
-  int slot = 2;
-  if (Read_Byte(f) != '0') slot = Read_Byte(f) == '0' ? 1 : 0;
-  if (f.hitEnd) return;  // the file ends inside the label: no slot is named
-  Read_PF_Header(f, store, slot);
-  Read_PF_Data(f, store, slot);
-  if (store.PFLoaded[slot]) store.PFLabel[slot] = Label_Text(f.bytes + labelStart, 5);
+  for (int c = 0; c < 5; ++c) Read_Byte(f);
+  if (f.hitEnd) return;  // the file ends inside the label: no figure is named
+  const uint8_t* columns = f.bytes + labelStart;
+  const std::string text = Label_Text(columns, 5);
+  const std::string label = PF_Note_Label(text, number);
+  const PlaneFamily family = Family_Of_Label(text);
+  const int slot =
+      family == PlaneFamily::Unreadable ? Slot_By_Columns(columns) : Family_Slot(family);
+
+  const PFHeader h = Read_PF_Header(f);
+  if (slot < 0 || note.filled[slot]) {
+    if (slot < 0)
+      note.otherFamily.push_back(label);
+    else
+      note.repeated.push_back({label, slot});
+    Find_Empty_Line(f);
+    return;
+  }
+  std::vector<std::vector<double>>().swap(store.PFData[slot]);  // release the old rings
+  if (f.hitEnd) {
+    // Only a label that names a plane makes a figure worth naming; a line of words that runs
+    // into the end of a file of another kind is none.
+    if (family != PlaneFamily::Unreadable) note.cutOff.push_back({label, -1, 0});
+    return;
+  }
+  long long nA = 0, nB = 0;
+  if (!Figure_Size(h, nA, nB)) {
+    note.damaged.push_back(label);
+    Find_Empty_Line(f);  // pass over the damaged figure so the next one is still found
+    return;
+  }
+  store.AlphaStep[slot] = h.alphaStep;
+  store.AlphaMax[slot] = h.alphaMax;
+  store.BetaStep[slot] = h.betaStep;
+  store.BetaMax[slot] = h.betaMax;
+  store.PFDivisor[slot] = h.divisor;
+  const long long ringsRead = Read_PF_Data(f, store, slot, nA, nB);
+  if (ringsRead <= nA) {
+    std::vector<std::vector<double>>().swap(store.PFData[slot]);
+    note.cutOff.push_back({label, ringsRead, nA + 1});
+    return;
+  }
+  store.PFLoaded[slot] = 1;
+  store.PFLabel[slot] = text;
+  note.Place(slot, label);
 }
 
 void Clear_Flags(PoleFigureStore& store) {
@@ -209,18 +254,22 @@ void Clear_Flags(PoleFigureStore& store) {
 
 }  // namespace
 
-void Load_PF_Bytes(PoleFigureStore& store, const uint8_t* data, size_t size) {
+PFLoadNote Load_PF_Bytes(PoleFigureStore& store, const uint8_t* data, size_t size) {
   Clear_Flags(store);
+  PFLoadNote note;
   PFFile f;
   f.bytes = data;
   f.size = data ? size : 0;
   Skip_Line(f);  // title of the first figure
-  Read_PF_Figure(f, store);
-  for (int n = 0; n < 2; ++n) {  // at most three figures; a fourth is ignored
-    if (!Find_Next_PF(f)) continue;
-    Skip_Line(f);
-    Read_PF_Figure(f, store);
+  for (int number = 1;; ++number) {
+    if (number > 1) {
+      if (!Find_Next_PF(f)) break;
+      Skip_Line(f);
+    }
+    Read_PF_Figure(f, store, note, number);
+    if (f.hitEnd) break;
   }
+  return note;
 }
 
 namespace {
@@ -276,9 +325,9 @@ std::string PF_Refusal_Text(PFRefusal why, long long size) {
   return "cannot be read";
 }
 
-PFLoadResult Load_PF_File(PoleFigureStore& store, const std::string& path) {
+PFLoadResult Read_PF_File_Bytes(const std::string& path, std::vector<uint8_t>& bytes) {
   PFLoadResult result;
-  Clear_Flags(store);  // even a file that cannot be read must leave no figure shown
+  bytes.clear();
 
   // Without O_NONBLOCK, opening a named pipe waits for a writer; with it the open returns at once
   // whatever the path names (also when a pipe is swapped in after any earlier look), and the
@@ -306,7 +355,7 @@ PFLoadResult Load_PF_File(PoleFigureStore& store, const std::string& path) {
     // file that shrinks meanwhile gives what it still has, one that grows is read only so far.
     // O_NONBLOCK changes nothing for the reads of a regular file, so it stays set.
     result.fileSize = st.st_size;
-    std::vector<uint8_t> bytes(static_cast<size_t>(st.st_size));
+    bytes.resize(static_cast<size_t>(st.st_size));
     size_t got = 0;
     int readErrno = 0;
     while (got < bytes.size()) {
@@ -320,13 +369,22 @@ PFLoadResult Load_PF_File(PoleFigureStore& store, const std::string& path) {
         break;
       }
     }
+    bytes.resize(got);
     if (readErrno != 0) {
+      bytes.clear();
       Refuse_System(result, readErrno);
     } else {
       result.opened = true;
-      Load_PF_Bytes(store, bytes.data(), got);
     }
   }
   ::close(fd);
+  return result;
+}
+
+PFLoadResult Load_PF_File(PoleFigureStore& store, const std::string& path) {
+  Clear_Flags(store);  // even a file that cannot be read must leave no figure shown
+  std::vector<uint8_t> bytes;
+  PFLoadResult result = Read_PF_File_Bytes(path, bytes);
+  if (result.opened) result.note = Load_PF_Bytes(store, bytes.data(), bytes.size());
   return result;
 }

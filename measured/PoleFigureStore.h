@@ -5,6 +5,8 @@
 #include <string>
 #include <vector>
 
+#include "measured/LoadNote.h"
+
 // The measured pole figures, three slots indexed by figure: 0 = {111}, 1 = {110}, 2 = {100}.
 // PFData of a slot holds nA + 2 rings of nB + 1 values (nA = trunc(AlphaMax / AlphaStep),
 // nB = trunc(BetaMax / BetaStep)); the reader fills rings 0 .. nA and values 0 .. nB - 1.
@@ -45,6 +47,7 @@ struct PFLoadResult {
   std::string error;  // why the file was not read, for the user (empty when it was)
   PFRefusal refusal = PFRefusal::None;
   long long fileSize = 0;  // bytes, when the file is a regular one
+  PFLoadNote note;         // where each figure of the file went, when it was read
 };
 
 // Whether the last load left any figure to draw: a file that opens but gives none is reported as
@@ -56,7 +59,8 @@ inline bool Any_PF_Loaded(const PoleFigureStore& store) {
 // The reason given for a refusal in PFLoadResult::error ("is a directory", "is 20.0 MiB ...").
 std::string PF_Refusal_Text(PFRefusal why, long long size);
 
-// Clears PFLoaded and PFMax of all three slots, then reads up to three figures from the file at
-// path into their slots. Only a regular file of at most kPFMaxFileBytes is read; anything else
-// (a directory, a named pipe, a device, a socket) is refused at once, without blocking.
+// Clears PFLoaded and PFMax of all three slots, then reads the figures of the file at path into
+// their slots by family (see Load_PF_Bytes). Only a regular file of at most kPFMaxFileBytes is
+// read; anything else (a directory, a named pipe, a device, a socket) is refused at once, without
+// blocking.
 PFLoadResult Load_PF_File(PoleFigureStore& store, const std::string& path);

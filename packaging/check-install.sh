@@ -69,6 +69,14 @@ for glob in '*.pf' '*.epf'; do
   [ -n "$line" ] || fail "MIME glob $glob missing"
   grep -q ':cs' <<<"$line" && fail "MIME glob $glob is case-sensitive"
 done
+# The other layouts: an XRDML glob, and magic rules that recognise each by its content.
+grep -qF ':application/vnd.panalytical.xrdml+xml:*.xrdml' "$prefix/share/mime/globs2" ||
+  fail "MIME glob *.xrdml missing"
+for type in application/vnd.panalytical.xrdml+xml text/x-labotex-pole-figure \
+  text/x-xpert-pole-figure text/x-bruker-uxd text/x-rigaku-pole-figure; do
+  grep -qF "[80:$type]" "$prefix/share/mime/magic" || fail "MIME magic for $type missing"
+  grep -q "^MimeType=.*$type;" "$desktop" || fail "MimeType line lacks $type"
+done
 
 # The Debian package: libraries found by dpkg-shlibdeps, the desktop files inside, and a program
 # that starts from the unpacked tree.

@@ -46,7 +46,10 @@ TEST_F(RenderFiles, ThePngIsTheCoreComposition) {
     SCOPED_TRACE(c.args.join(' ').toStdString());
     const RenderRun r = Run_Render(c.args + QStringList{real, "-o", In("out.png")}, dir.path());
     ASSERT_EQ(r.exitCode, 0) << r.err.toStdString();
-    EXPECT_TRUE(r.err.isEmpty()) << r.err.toStdString();
+    // One note line: what went into which circle.
+    EXPECT_EQ(r.err, QFile::encodeName(real) +
+                         ": (110) in {110}, (200) in {100}; not drawn: (103), (112) (no circle "
+                         "for these families); {111} empty\n");
     ComposeSettings s;
     s.mode = c.mode;
     s.levels = c.levels;
@@ -100,8 +103,62 @@ TEST_F(RenderFiles, SkewMillerPairIsWarnedAboutAndDrawn) {
   EXPECT_EQ(Difference(QImage(In("m.png")), Core_Picture("", s)), "");
 }
 
-// One good file, one without a figure, one missing: both failures named on stderr, one picture,
-// exit status 1. An existing picture of the good file is replaced.
+// --combine: files of one figure each make the picture of the file holding them all.
+TEST_F(RenderFiles, CombinedFilesDrawWhatOneFileOfTheirFiguresDraws) {
+  QFile sample(real);
+  ASSERT_TRUE(sample.open(QIODevice::ReadOnly));
+  const QList<QByteArray> lines = sample.readAll().split('\n');
+  auto figure = [&](int k, const char* name) {
+    QFile out(In(name));
+    EXPECT_TRUE(out.open(QIODevice::WriteOnly));
+    for (int line = 79 * k; line < 79 * (k + 1); ++line) out.write(lines[line] + '\n');
+    return out.fileName();
+  };
+  const QString a = figure(1, "a.pf"), b = figure(3, "b.pf"), c = figure(0, "c.pf");
+  const RenderRun whole =
+      Run_Render({"--mode", "contours", real, "-o", In("whole.png")}, dir.path());
+  ASSERT_EQ(whole.exitCode, 0) << whole.err.toStdString();
+  const RenderRun r =
+      Run_Render({"--mode", "contours", "--combine", c, a, b, "-o", In("ab.png")}, dir.path());
+  ASSERT_EQ(r.exitCode, 0) << r.err.toStdString();
+  EXPECT_EQ(r.err, QFile::encodeName(c + ", " + a + ", " + b) +
+                       ": (110) in {110}, (200) in {100}; not drawn: (103) (no circle for this "
+                       "family); {111} empty\n");
+  EXPECT_TRUE(QImage(In("ab.png")) == QImage(In("whole.png")));
+
+  // Two files for one circle: one line naming both, no picture.
+  const RenderRun twice = Run_Render({"--combine", b, real, "-o", In("no.png")}, dir.path());
+  EXPECT_EQ(twice.exitCode, 1);
+  EXPECT_EQ(twice.err, QFile::encodeName(b + " and " + real) + " both give {100}; load only one\n");
+  EXPECT_FALSE(QFile::exists(In("no.png")));
+}
+
+// A figure whose file and name give no (hkl): --family places it, without it the file fails.
+TEST_F(RenderFiles, FamilyOptionPlacesAFigureOfNoNamedFamily) {
+  QFile xml(In("plain.xrdml"));
+  ASSERT_TRUE(xml.open(QIODevice::WriteOnly));
+  xml.write(
+      "<?xml version=\"1.0\"?><xrdMeasurements><xrdMeasurement measurementType=\"Texture "
+      "pole figure\"><scan><dataPoints><positions axis=\"Phi\"><startPosition>0"
+      "</startPosition><endPosition>270</endPosition></positions><positions axis=\"Psi\">"
+      "<commonPosition>0</commonPosition></positions><intensities>1 2 3 4</intensities>"
+      "</dataPoints></scan><scan><dataPoints><positions axis=\"Phi\"><startPosition>0"
+      "</startPosition><endPosition>270</endPosition></positions><positions axis=\"Psi\">"
+      "<commonPosition>45</commonPosition></positions><intensities>5 6 7 8</intensities>"
+      "</dataPoints></scan></xrdMeasurement></xrdMeasurements>");
+  xml.close();
+  const RenderRun without = Run_Render({"plain.xrdml", "-o", "p.png"}, dir.path());
+  EXPECT_EQ(without.exitCode, 1);
+  EXPECT_EQ(without.err,
+            QByteArray("plain.xrdml: no (hkl) in the file or its name; give --family\n"));
+  const RenderRun with = Run_Render({"--family", "110", "plain.xrdml", "-o", "p.png"}, dir.path());
+  EXPECT_EQ(with.exitCode, 0) << with.err.toStdString();
+  EXPECT_EQ(with.err, QByteArray("plain.xrdml: figure 1 in {110}; {111}, {100} empty\n"));
+  EXPECT_TRUE(QFile::exists(In("p.png")));
+}
+
+// One good file, one without a figure, one missing: both failures named on stderr beside the good
+// file's note, one picture, exit status 1. An existing picture of the good file is replaced.
 TEST_F(RenderFiles, ABatchGoesOnPastBadFiles) {
   QFile::copy(real, In("good.epf"));
   {
@@ -119,11 +176,13 @@ TEST_F(RenderFiles, ABatchGoesOnPastBadFiles) {
       {"-j", "2", "-d", "out", In("good.epf"), In("junk.pf"), In("missing.pf")}, dir.path());
   EXPECT_EQ(r.exitCode, 1);
   const QList<QByteArray> lines = r.err.trimmed().split('\n');
-  ASSERT_EQ(lines.size(), 2) << r.err.toStdString();
+  ASSERT_EQ(lines.size(), 3) << r.err.toStdString();
   EXPECT_TRUE(r.err.contains(QFile::encodeName(In("junk.pf")) + ": no pole figure could be read"))
       << r.err.toStdString();
   EXPECT_TRUE(r.err.contains(QFile::encodeName(In("missing.pf")) + ": ")) << r.err.toStdString();
-  EXPECT_FALSE(r.err.contains("good")) << r.err.toStdString();
+  EXPECT_EQ(r.err.count("good"), 1) << r.err.toStdString();
+  EXPECT_TRUE(r.err.contains(QFile::encodeName(In("good.epf")) + ": (110) in {110}, (200) in"))
+      << r.err.toStdString();
   EXPECT_EQ(Entries(In("out")), QStringList{"good.png"});
   EXPECT_EQ(Difference(QImage(In("out/good.png")), Core_Picture(real.toStdString(), {})), "");
 }

@@ -61,6 +61,14 @@ TEST(RenderOptions, EveryOptionReachesTheSettings) {
   EXPECT_EQ(c.options.scale, 3);
   EXPECT_EQ(Parse({"--mode", "shaded", "a.pf"}).options.compose.mode, DisplayMode::Shaded);
   EXPECT_EQ(Parse({"--help"}).kind, RenderCommand::Kind::Help);
+  // Several files, one picture named after the first; the family of unnamed figures.
+  const RenderCommand combined = Parse({"--combine", "--family", "110", "x/a_111.xrdml", "b.uxd"});
+  ASSERT_EQ(combined.kind, RenderCommand::Kind::Run) << combined.error;
+  EXPECT_TRUE(combined.options.combine);
+  EXPECT_EQ(combined.options.family, 1);
+  EXPECT_EQ(combined.options.outputs, std::vector<std::string>{"a_111.png"});
+  EXPECT_EQ(Parse({"--combine", "a.pf", "b.pf", "-o", "ab.png"}).options.outputs,
+            std::vector<std::string>{"ab.png"});
 }
 
 // The Miller indices take the window's way to the scroll bars: whole degrees, a skew pair warned
@@ -120,6 +128,10 @@ TEST(RenderOptions, UsageErrorsAreRefused) {
       {"a.pf", "-o", "a.pf"},                // the output would replace the input
       {"-d", ".", "a.png"},                  // a.png -> ./a.png is the input itself
       {"-d", "out", "x/a.pf", "y/a.pf"},     // two inputs, one output
+      {"--family", "113", "a.pf"},           // no circle for that family
+      {"--family", "a.pf"},                  // the file taken as the family
+      {"--combine"},                         // nothing to combine
+      {"--combine", "a.pf", "b.pf", "-o", "a.pf"},
   };
   for (const Args& args : refused) {
     std::string line;

@@ -14,6 +14,7 @@
 #include <string>
 #include <vector>
 
+#include "measured/LoadNote.h"
 #include "measured/PoleFigureReader.h"
 #include "measured/PoleFigureStore.h"
 
@@ -154,13 +155,17 @@ void PrintTo(const SlotCase& c, std::ostream* os) {
 
 class SlotChoice : public ::testing::TestWithParam<SlotCase> {};
 
-TEST_P(SlotChoice, LabelColumnsThreeAndFourPickTheSlot) {
+TEST_P(SlotChoice, FirstFigureOfEachFamilyFillsItsSlot) {
   const SlotCase& c = GetParam();
   PoleFigureStore store = PrefilledStore();
   std::string text;
   for (size_t n = 0; n < c.labels.size(); ++n)
     text += Figure(c.labels[n], kSmall, Marked(static_cast<int>(n) + 1));
   ASSERT_TRUE(LoadText(store, text).opened);
+  // The memory entry point places them the same way.
+  PoleFigureStore fromBytes;
+  Load_PF_Bytes(fromBytes, reinterpret_cast<const uint8_t*>(text.data()), text.size());
+  EXPECT_EQ(fromBytes.PFLoaded, store.PFLoaded);
   for (int s = 0; s < 3; ++s) {
     SCOPED_TRACE("slot " + std::to_string(s));
     const int id = c.expectedId[s];
@@ -176,11 +181,50 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(SlotCase{{"(110)"}, {0, 1, 0}},
                       SlotCase{{"(100)", "(111)", "(110)"}, {2, 3, 1}},
                       SlotCase{{"(200)", "(220)"}, {0, 2, 1}},
-                      SlotCase{{"(123)", "(1-0)", "(-01)"}, {1, 2, 3}},
-                      // a fourth figure is ignored, even one naming an empty slot
-                      SlotCase{{"(111)", "(111)", "(110)", "(100)"}, {2, 3, 0}},
-                      // labels without '(' are read by columns too; only the first is found
+                      // multiples and permutations of the indices name the same family
+                      SlotCase{{"(002)", "(101)", "(222)"}, {3, 2, 1}},
+                      // other families have no circle, wherever their zeros fall
+                      SlotCase{{"(103)", "(110)", "(112)", "(200)"}, {0, 2, 4}},
+                      // not three indices: the columns of the zeros still decide
+                      SlotCase{{"(123)", "(1-0)", "(-01)"}, {0, 2, 3}},
+                      SlotCase{{"(10-1", "(ab0)", "(abc)"}, {3, 2, 1}},
+                      // a later figure of a family already shown is left out; a fifth is read
+                      SlotCase{{"(111)", "(111)", "(110)", "(220)", "(100)"}, {1, 3, 5}},
+                      // labels without '(' are found only first; " 001 " is {100}
                       SlotCase{{" 001 ", " 110 "}, {0, 0, 1}}));
+
+TEST(PoleFigureReader, NoteSaysWhereEachFigureWentAndWhatWasLeftOut) {
+  const Header bad{0.0, 10.0, 20.0, 360.0, 1};
+  struct Case {
+    std::vector<std::pair<std::string, Header>> figures;
+    const char* note;
+    bool leftOut;
+  };
+  const Case cases[] = {
+      {{{"(111)", kSmall}, {"(110)", kSmall}, {"(100)", kSmall}},
+       "f.pf: (111) in {111}, (110) in {110}, (100) in {100}",
+       false},
+      {{{"(220)", kSmall}}, "f.pf: (220) in {110}; {111}, {100} empty", false},
+      {{{"(311)", kSmall}},
+       "f.pf: nothing drawn; not drawn: (311) (no circle for this family)",
+       true},
+      {{{"(113)", kSmall}, {"(200)", kSmall}, {"(002)", kSmall}, {"(111)", bad}},
+       "f.pf: (200) in {100}; not drawn: (113) (no circle for this family); (002): {100} already "
+       "shows (200); not drawn; (111): no drawable figure in the header; not drawn; {111}, {110} "
+       "empty",
+       true},
+      {{{"     ", kSmall}}, "f.pf: figure 1 in {111}; {110}, {100} empty", false},
+  };
+  for (const Case& c : cases) {
+    std::string text;
+    for (const auto& [label, header] : c.figures) text += Figure(label, header, Marked(1));
+    PoleFigureStore store;
+    const PFLoadNote note =
+        Load_PF_Bytes(store, reinterpret_cast<const uint8_t*>(text.data()), text.size());
+    EXPECT_EQ(PF_Load_Note_Text("f.pf", note), c.note);
+    EXPECT_EQ(note.Left_Out(), c.leftOut) << c.note;
+  }
+}
 
 // --- the usual header -------------------------------------------------------------------------
 
@@ -377,18 +421,21 @@ TEST(PoleFigureReader, SecondLoadReplacesRingsAndClearsOtherFlags) {
   EXPECT_EQ(store.PFData[0].size(), 20u);
 }
 
-TEST(PoleFigureReader, TwoFiguresOfOneFamilyKeepTheLargerMaximum) {
+TEST(PoleFigureReader, LaterFigureOfAFamilyNeitherReplacesNorRaisesTheFirst) {
   const ValueFn high = [](int i, int j) { return i == 1 && j == 3 ? 900 : 10; };
   const ValueFn low = [](int i, int j) { return i == 2 && j == 9 ? 300 : 20; };
   for (bool highFirst : {true, false}) {
     SCOPED_TRACE(highFirst ? "high first" : "low first");
     PoleFigureStore store;
-    const ValueFn& second = highFirst ? low : high;
-    LoadText(store,
-             Figure("(111)", kSmall, highFirst ? high : low) + Figure("(111)", kSmall, second));
+    const ValueFn& first = highFirst ? high : low;
+    const PFLoadResult r = LoadText(
+        store, Figure("(111)", kSmall, first) + Figure("(222)", kSmall, highFirst ? low : high));
     ASSERT_EQ(store.PFLoaded[0], 1);
-    EXPECT_EQ(store.PFMax[0], 900.0);
-    EXPECT_EQ(store.PFData[0][0][0], second(0, 0));  // the later figure's rings
+    EXPECT_EQ(store.PFMax[0], highFirst ? 900.0 : 300.0);
+    EXPECT_EQ(store.PFData[0][0][0], first(0, 0));
+    EXPECT_EQ(store.PFLabel[0], "(111)");
+    ASSERT_EQ(r.note.repeated.size(), 1u);
+    EXPECT_EQ(r.note.repeated[0].label, "(222)");
   }
 }
 
@@ -413,6 +460,12 @@ TEST(PoleFigureReader, BareLineFeedsReadLikeCarriageReturnLineFeeds) {
   }
   LoadText(mixed, m);
   ExpectSameStore(mixed, crlf);
+  // old Macintosh line ends: CR alone
+  std::string cr = text;
+  cr.erase(std::remove(cr.begin(), cr.end(), '\n'), cr.end());
+  PoleFigureStore crOnly;
+  LoadText(crOnly, cr);
+  ExpectSameStore(crOnly, crlf);
 }
 
 // --- files outside the layout -------------------------------------------------------------------
@@ -549,22 +602,31 @@ TEST(PoleFigureReader, FileEndingInsideAFigure) {
     const char* where;
     size_t length;  // bytes of the second figure kept
     bool loaded;
+    std::string note;  // what the load note says of the second figure
   };
   const Cut cuts[] = {
-      {"in the title", 3, false},
-      {"in the label", second.find('(') + 2, false},
-      {"in the header", headerEnd - 10, false},
-      {"after the header", headerEnd + 2, false},
-      {"in the first data line", headerEnd + 2 + 30, false},
-      {"inside the last field", lastField - 1, false},
-      {"after the last field", lastField, true},
-      {"after the last line end", lastField + 2, true},
-      {"in the empty line", lastField + 3, true},
+      {"in the title", 3, false, ""},
+      {"in the label", second.find('(') + 2, false, ""},
+      {"in the header", headerEnd - 10, false, "(111): cut off in its header; not drawn"},
+      {"after the header", headerEnd + 2, false, "(111): cut off after ring 0 of 3; not drawn"},
+      {"in the first data line", headerEnd + 2 + 30, false,
+       "(111): cut off after ring 0 of 3; not drawn"},
+      {"inside the last field", lastField - 1, false,
+       "(111): cut off after ring 2 of 3; not drawn"},
+      {"after the last field", lastField, true, "(111) in {111}"},
+      {"after the last line end", lastField + 2, true, "(111) in {111}"},
+      {"in the empty line", lastField + 3, true, "(111) in {111}"},
   };
   for (const Cut& cut : cuts) {
     SCOPED_TRACE(cut.where);
     PoleFigureStore store = PrefilledStore();
-    LoadText(store, first + second.substr(0, cut.length));
+    const PFLoadResult r = LoadText(store, first + second.substr(0, cut.length));
+    const std::string note = PF_Load_Note_Text("f", r.note);
+    EXPECT_NE(note.find("(110) in {110}"), std::string::npos) << note;
+    if (!cut.note.empty()) {
+      EXPECT_NE(note.find(cut.note), std::string::npos) << note;
+    }
+    EXPECT_EQ(r.note.Left_Out(), !cut.loaded && !cut.note.empty()) << note;
     EXPECT_EQ(store.PFLoaded[1], 1);
     EXPECT_EQ(store.PFLoaded[0], cut.loaded ? 1 : 0);
     EXPECT_EQ(store.PFLoaded[2], 0);
@@ -623,17 +685,21 @@ void ExpectFigureFromText(const PoleFigureStore& store, int slot,
   EXPECT_EQ(store.PFMax[slot], largest);
 }
 
-TEST(PoleFigureReader, PoplaEpfFillsSlotsByLabelColumns) {
+TEST(PoleFigureReader, PoplaEpfFillsSlotsByFamily) {
   const std::string path = std::string(POLE_TEST_DATA) + "/popla.epf";
   const std::string text = ReadFile(path);
   ASSERT_FALSE(text.empty());
   PoleFigureStore store;
-  ASSERT_TRUE(Load_PF_File(store, path).opened);
+  const PFLoadResult r = Load_PF_File(store, path);
+  ASSERT_TRUE(r.opened);
 
-  // (103): column 3 '0' -> slot 2; (110) -> slot 1; (112) -> slot 0; (200) is the fourth.
-  EXPECT_EQ(store.PFLoaded, (std::array<uint8_t, 3>{1, 1, 1}));
-  EXPECT_EQ(store.PFLabel, (std::array<std::string, 3>{"(112)", "(110)", "(103)"}));
-  for (int s = 0; s < 3; ++s) {
+  // (103) and (112) have no circle; (110) is {110}, the fourth figure (200) is {100}.
+  EXPECT_EQ(store.PFLoaded, (std::array<uint8_t, 3>{0, 1, 1}));
+  EXPECT_EQ(store.PFLabel, (std::array<std::string, 3>{"", "(110)", "(200)"}));
+  EXPECT_EQ(PF_Load_Note_Text("popla.epf", r.note),
+            "popla.epf: (110) in {110}, (200) in {100}; not drawn: (103), (112) (no circle for "
+            "these families); {111} empty");
+  for (int s = 1; s < 3; ++s) {
     EXPECT_EQ(store.AlphaStep[s], 5.0);
     EXPECT_EQ(store.AlphaMax[s], 80.0);
     EXPECT_EQ(store.BetaStep[s], 5.0);
@@ -643,17 +709,15 @@ TEST(PoleFigureReader, PoplaEpfFillsSlotsByLabelColumns) {
   // Figures are 79 lines apart: title, header, 76 data lines (19 rings), empty line. The header
   // stops at alpha 80, so rings 17 and 18 of the file stay unread.
   const auto lines = Lines(text);
-  ExpectFigureFromText(store, 2, lines, 2, 16);
   ExpectFigureFromText(store, 1, lines, 79 + 2, 16);
-  ExpectFigureFromText(store, 0, lines, 2 * 79 + 2, 16);
+  ExpectFigureFromText(store, 2, lines, 3 * 79 + 2, 16);
 
   // A few values straight from the file's text.
-  EXPECT_EQ(store.PFData[2][0][0], 0.26);
-  EXPECT_EQ(store.PFData[2][0][17], 0.52);
-  EXPECT_EQ(store.PFData[2][0][71], 0.27);  // not the ring total 33 that follows it
-  EXPECT_EQ(store.PFData[2][1][0], 0.40);
-  EXPECT_EQ(store.PFData[2][2][0], 1.53);
   EXPECT_EQ(store.PFData[1][0][0], 0.04);
+  EXPECT_EQ(store.PFData[2][0][0], 1.43);
+  EXPECT_EQ(store.PFData[2][0][17], 1.41);
+  EXPECT_EQ(store.PFData[2][0][71], 1.25);  // not the ring total 145 that follows it
+  EXPECT_EQ(store.PFData[2][1][0], 1.29);
 
   // The memory entry point reads the same.
   PoleFigureStore fromBytes;
@@ -665,7 +729,7 @@ TEST(PoleFigureReader, PoplaGpfReadsItsFirstFigureOnly) {
   const std::string path = std::string(POLE_TEST_DATA) + "/popla.GPF";
   PoleFigureStore store;
   ASSERT_TRUE(Load_PF_File(store, path).opened);
-  // Label " 001 " has '0' in column 3 -> slot 2; no '(' anywhere, so no further figure is found.
+  // Label "001" is {100}; no '(' anywhere, so no further figure is found.
   EXPECT_EQ(store.PFLoaded, (std::array<uint8_t, 3>{0, 0, 1}));
   EXPECT_EQ(store.PFLabel[2], "001");
   EXPECT_EQ(store.PFLabel[0], "");

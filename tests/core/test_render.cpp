@@ -789,7 +789,7 @@ TEST(RenderRealFile, PoplaMatchesTheStraightforwardRenderers) {
     const DarkPixels d = DarkOf(fast, 255, centres[2], 110);
     EXPECT_GT(d.count, 0);
   }
-  EXPECT_EQ(loaded, 2 * 3);  // (103), (110), (112) fill slots 2, 1, 0; (200) is a fourth
+  EXPECT_EQ(loaded, 2 * 2);  // (110) and (200) fill slots 1 and 2; (103), (112) have no circle
 }
 
 }  // namespace

@@ -87,8 +87,12 @@ stop
 if [ -n "$measured" ]; then
   start "$measured"
   eval "$(xdotool getwindowgeometry --shell "$win")"
-  # Inside each disc, away from the diameters: measured greys, not the empty frame's white.
-  for cx in 120 340 560; do
+  # Inside each disc, away from the diameters: measured greys, not the empty frame's white. The
+  # sample holds {110} and {100} figures (and two of families without a circle, which a message
+  # names); its {111} circle stays empty.
+  [ "$(pixel $((X + 120 + 30)) $((Y + 110 + 40)))" = "255,255,255" ] ||
+    { echo "the {111} circle of $measured is not empty"; cat "$work/app.log"; exit 1; }
+  for cx in 340 560; do
     p=$(pixel $((X + cx + 30)) $((Y + 110 + 40)))
     IFS=, read -r r g b <<<"$p"
     [ "$r" = "$g" ] && [ "$g" = "$b" ] && [ "$r" != 255 ] ||

@@ -18,7 +18,9 @@ class FakePlatform : public PlatformServices {
   std::vector<Message> messages;
   int beeps = 0;
   int dialogs = 0;
-  QStringList fileAnswers;  // "" answers as a cancelled dialog
+  QStringList fileAnswers;   // "" answers as a cancelled dialog; several files one per line
+  QList<int> choiceAnswers;  // -1 answers as a closed question; none left answers -1 too
+  QStringList questions;     // every question asked, with its choices after " | "
   QString lastInitialName, lastFilterName, lastFilterPattern, lastDefaultExt;
   QStringList lastMoreFilters;
   QStringList saveAnswers;  // "" answers as a cancelled dialog
@@ -32,16 +34,21 @@ class FakePlatform : public PlatformServices {
     messages.push_back({icon, text, button});
   }
   void Beep() override { ++beeps; }
-  QString OpenFileName(QWidget*, const QString& initialName, const QString& filterName,
-                       const QString& filterPattern, const QStringList& moreFilters,
-                       const QString& defaultExt) override {
+  QStringList OpenFileNames(QWidget*, const QString& initialName, const QString& filterName,
+                            const QString& filterPattern, const QStringList& moreFilters,
+                            const QString& defaultExt) override {
     ++dialogs;
     lastInitialName = initialName;
     lastFilterName = filterName;
     lastFilterPattern = filterPattern;
     lastMoreFilters = moreFilters;
     lastDefaultExt = defaultExt;
-    return fileAnswers.isEmpty() ? QString() : fileAnswers.takeFirst();
+    const QString answer = fileAnswers.isEmpty() ? QString() : fileAnswers.takeFirst();
+    return answer.isEmpty() ? QStringList() : answer.split(QLatin1Char('\n'));
+  }
+  int AskChoice(QWidget*, const QString& question, const QStringList& choices) override {
+    questions << question + QStringLiteral(" | ") + choices.join(QStringLiteral(", "));
+    return choiceAnswers.isEmpty() ? -1 : choiceAnswers.takeFirst();
   }
   QString SaveFileName(QWidget*, const QString& suggestedPath, const QString& filter,
                        const QString& defaultExt) override {

@@ -45,9 +45,11 @@ TEST_F(StartFile, LoadsLikeTheLoadButton) {
       ParseCommandLine({"pole-figures", QStringLiteral(POLE_TEST_DATA "/popla.epf")});
   ASSERT_FALSE(cl.exit);
   form->Open_PF_File(form.get(), cl.file);
-  EXPECT_TRUE(platform.messages.empty());
+  // Only the note on the figures without a circle.
+  ASSERT_EQ(platform.messages.size(), 1u);
+  EXPECT_EQ(platform.messages[0].icon, MsgIcon::Information);
   EXPECT_EQ(Process.MeasuredShown, 1);
-  EXPECT_EQ(Process.Store.PFLoaded, (std::array<uint8_t, 3>{1, 1, 1}));
+  EXPECT_EQ(Process.Store.PFLoaded, (std::array<uint8_t, 3>{0, 1, 1}));
   const Picture byArgument = form->Surface();
 
   // The same file through the dialog gives the same picture.

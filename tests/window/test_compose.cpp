@@ -56,7 +56,8 @@ TEST_F(WindowCompose, SurfaceIsTheCoreCompositionInEveryMode) {
 
   platform.fileAnswers << QStringLiteral(POLE_TEST_DATA "/popla.epf");
   Click(form->BLoad);
-  ASSERT_TRUE(platform.messages.empty());
+  ASSERT_EQ(platform.messages.size(), 1u);  // the note on the figures without a circle
+  ASSERT_EQ(platform.messages[0].icon, MsgIcon::Information);
   form->TBContur->setValue(7);
   Click(form->CBExact);
   const std::vector<std::pair<QRadioButton*, DisplayMode>> modes{

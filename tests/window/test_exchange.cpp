@@ -238,16 +238,35 @@ TEST_F(Exchange, KeysSaveAndCopyFromAnywhereButAnEditKeepsItsCopy) {
   EXPECT_EQ(platform.saveDialogs, 2);
 }
 
-TEST_F(Exchange, DroppedFileLoadsAsTheButtonWould) {
-  const QString first = QStringLiteral(POLE_TEST_DATA "/popla.epf");
-  const QString second = QStringLiteral(POLE_TEST_DATA "/popla.GPF");
+TEST_F(Exchange, DroppedFilesLoadAsTheButtonWould) {
+  // The (110) and (200) figures of the sample, one file each: together one picture.
+  QFile sample(QStringLiteral(POLE_TEST_DATA "/popla.epf"));
+  ASSERT_TRUE(sample.open(QIODevice::ReadOnly));
+  const QList<QByteArray> lines = sample.readAll().split('\n');
+  auto figure = [&](int k, const QString& name) {
+    QFile out(dir.filePath(name));
+    EXPECT_TRUE(out.open(QIODevice::WriteOnly));
+    for (int line = 79 * k; line < 79 * (k + 1); ++line) out.write(lines[line] + '\n');
+    return out.fileName();
+  };
+  const QString first = figure(1, QStringLiteral("one.pf")),
+                second = figure(3, QStringLiteral("two.pf"));
   EXPECT_TRUE(Drop({QUrl::fromLocalFile(first), QUrl::fromLocalFile(second)}));
   EXPECT_EQ(platform.dialogs, 0);
   EXPECT_EQ(Process.MeasuredShown, 1);
   EXPECT_EQ(form->OpenDialog->FileName, first);
-  EXPECT_EQ(Process.Store.PFLoaded, (std::array<uint8_t, 3>{1, 1, 1}));
+  EXPECT_EQ(Process.Store.PFLoaded, (std::array<uint8_t, 3>{0, 1, 1}));
+  EXPECT_EQ(Process.Store.PFLabel[2], "(200)");
   EXPECT_NE(SurfacePixel(340, 60), kWhite);  // the {110} figure is drawn
   EXPECT_TRUE(platform.messages.empty());
+
+  // Two files for one circle: one message naming both, nothing loaded.
+  const QString gpf = QStringLiteral(POLE_TEST_DATA "/popla.GPF");
+  EXPECT_TRUE(Drop({QUrl::fromLocalFile(second), QUrl::fromLocalFile(gpf)}));
+  ASSERT_EQ(platform.messages.size(), 1u);
+  EXPECT_EQ(platform.messages.back().text, second + QStringLiteral(" and ") + gpf +
+                                               QStringLiteral(" both give {100}; load only one"));
+  EXPECT_EQ(Process.Store.PFLoaded, (std::array<uint8_t, 3>{0, 0, 0}));
 
   const QString missing = dir.filePath(QStringLiteral("gone.epf"));
   EXPECT_TRUE(Drop({QUrl::fromLocalFile(missing)}));
@@ -279,21 +298,23 @@ TEST_F(Exchange, TooltipReadsTheCellUnderThePointer) {
   const QString path = QStringLiteral(POLE_TEST_DATA "/popla.epf");
   platform.fileAnswers << path;
   Click(form->BLoad);
-  // The first figure of the file, (103), is the {100} one: header 5 / 80 / 5 / 360, divisor 100,
-  // four lines of 18 fields per ring from the third line on.
+  // The fourth figure of the file, (200), is the {100} one: header 5 / 80 / 5 / 360, divisor 100,
+  // four lines of 18 fields per ring from its third line on.
   QFile f(path);
   ASSERT_TRUE(f.open(QIODevice::ReadOnly));
   const QList<QByteArray> lines = f.readAll().split('\n');
+  const int first = 3 * 79 + 2;
   double max = 0;
-  for (int line = 2; line < 2 + 17 * 4; ++line)
+  for (int line = first; line < first + 17 * 4; ++line)
     for (int k = 0; k < 18; ++k) max = std::max(max, Field(lines[line], k, 100));
   // Pixel (578, 109) of the right figure: its middle lies 18.5 pixels right of the centre and
   // half a pixel above it, at tilt 23.0 and azimuth 91.5: ring 4 (20 to 25 degrees), value 18
   // (88 to 93 degrees), the first field of the ring's second line.
-  const double value = Field(lines[2 + 4 * 4 + 1], 0, 100);
+  const double value = Field(lines[first + 4 * 4 + 1], 0, 100);
   const QString percent = QString::number(100.0 * value / max, 'f', 1);
-  const QString polish = QString::fromUtf8("α = 23.0°, β = 91.5°\nWartość: %1 (%2% maksimum)")
-                             .arg(QString::number(value), percent);
+  const QString polish =
+      QString::fromUtf8("α = 23.0°, β = 91.5°\nfigura (200)\nWartość: %1 (%2% maksimum)")
+          .arg(QString::number(value), percent);
   EXPECT_EQ(form->FigureTip(QPoint(578, 109)), polish);
 
   QHelpEvent help(QEvent::ToolTip, QPoint(578, 109), View()->mapToGlobal(QPoint(578, 109)));
@@ -303,7 +324,7 @@ TEST_F(Exchange, TooltipReadsTheCellUnderThePointer) {
 
   Click(form->BLanguage);
   EXPECT_EQ(form->FigureTip(QPoint(578, 109)),
-            QString::fromUtf8("α = 23.0°, β = 91.5°\nValue: %1 (%2% of the maximum)")
+            QString::fromUtf8("α = 23.0°, β = 91.5°\nfigure (200)\nValue: %1 (%2% of the maximum)")
                 .arg(QString::number(value), percent));
 
   // Between the figures and in a square's corner: nothing.

@@ -89,12 +89,19 @@ TEST_F(Loading, FileGivingNoFigureWarnsInTheCurrentLanguage) {
   struct Case {
     const char* what;
     QByteArray bytes;
+    const char* polish = "";  // the load note, when a figure was left out
+    const char* english = "";
   };
   const Case cases[] = {
       {"empty", QByteArray()},
       {"text", QByteArray("no figure here\r\njust words\r\n")},
-      {"cut inside the data", SmallFigure("(110)").left(120)},
+      {"cut inside the data", SmallFigure("(110)").left(120),
+       "nothing.pf: nic nie narysowano; (110): urwana po pierścieniu 0 z 3; nie narysowano",
+       "nothing.pf: nothing drawn; (110): cut off after ring 0 of 3; not drawn"},
       {"only figure tilts beyond one turn", SmallFigure("(110)", 400.0)},
+      {"only a figure without a circle", SmallFigure("(113)"),
+       "nothing.pf: nic nie narysowano; nie narysowano: (113) (brak koła dla tej rodziny)",
+       "nothing.pf: nothing drawn; not drawn: (113) (no circle for this family)"},
   };
   for (bool english : {false, true}) {
     if (english) Click(form->BLanguage);
@@ -113,7 +120,9 @@ TEST_F(Loading, FileGivingNoFigureWarnsInTheCurrentLanguage) {
                     : QString::fromUtf8(
                           "Z pliku \"%1\" nie udało się odczytać żadnej figury biegunowej.")
                           .arg(path);
-        EXPECT_EQ(LastMessage(), expected);
+        // A figure that was there but left out is named on a second line.
+        const QString note = QString::fromUtf8(english ? c.english : c.polish);
+        EXPECT_EQ(LastMessage(), note.isEmpty() ? expected : expected + '\n' + note);
         EXPECT_TRUE(NothingLoaded());
         EXPECT_EQ(form->Progress->value(), form->Progress->maximum());
         EXPECT_EQ(SurfacePixel(150, 60), kWhite);  // the picture is cleared as before
@@ -125,13 +134,96 @@ TEST_F(Loading, FileGivingNoFigureWarnsInTheCurrentLanguage) {
 TEST_F(Loading, UndrawableFigureBesideAGoodOneIsLeftOutAndTheGaugeFills) {
   for (QRadioButton* mode : {form->RBShow1, form->RBShow2, form->RBShow3}) {
     Click(mode);
+    const size_t before = platform.messages.size();
     Load(Write("mixed.pf", SmallFigure("(111)", 400.0) + SmallFigure("(100)")));
-    EXPECT_TRUE(platform.messages.empty());
+    ASSERT_EQ(platform.messages.size(), before + 1);
+    EXPECT_EQ(platform.messages.back().icon, MsgIcon::Information);
+    EXPECT_EQ(LastMessage(),
+              QString::fromUtf8("mixed.pf: (100) w {100}; (111): nagłówek nie opisuje "
+                                "figury do narysowania; nie narysowano; {111}, "
+                                "{110} puste"));
     EXPECT_EQ(Process.Store.PFLoaded, (std::array<uint8_t, 3>{0, 0, 1}));
     EXPECT_EQ(form->Progress->maximum(), mode == form->RBShow3 ? 202 : 2);
     EXPECT_EQ(form->Progress->value(), form->Progress->maximum());
     EXPECT_TRUE(form->Progress->isHidden());
   }
+}
+
+TEST_F(Loading, ALoadThatLeftFiguresOutSaysSoOnceInTheWindowsLanguage) {
+  const QString popla = QStringLiteral(POLE_TEST_DATA "/popla.epf");
+  Load(popla);
+  ASSERT_EQ(platform.messages.size(), 1u);
+  EXPECT_EQ(platform.messages[0].icon, MsgIcon::Information);
+  EXPECT_EQ(LastMessage(), QString::fromUtf8("popla.epf: (110) w {110}, (200) w {100}; nie "
+                                             "narysowano: (103), (112) (brak koła dla tych "
+                                             "rodzin); {111} puste"));
+  EXPECT_EQ(Process.Store.PFLoaded, (std::array<uint8_t, 3>{0, 1, 1}));
+  Click(form->BLanguage);
+  Load(popla);
+  ASSERT_EQ(platform.messages.size(), 2u);
+  EXPECT_EQ(LastMessage(), QStringLiteral("popla.epf: (110) in {110}, (200) in {100}; not drawn: "
+                                          "(103), (112) (no circle for these families); {111} "
+                                          "empty"));
+  // Nothing left out: no message.
+  Load(Write("all.pf", SmallFigure("(111)") + SmallFigure("(110)")));
+  EXPECT_EQ(platform.messages.size(), 2u);
+}
+
+// An XRDML figure of two scans and four azimuths that names no reflection.
+QByteArray XrdmlWithoutHkl() {
+  QByteArray scans;
+  for (const char* psi : {"0", "5"})
+    scans += QByteArray(
+                 "<scan><dataPoints><positions axis=\"Phi\"><startPosition>45"
+                 "</startPosition><endPosition>315</endPosition></positions>"
+                 "<positions axis=\"Psi\"><commonPosition>") +
+             psi +
+             "</commonPosition></positions><intensities>10 20 30 40</intensities>"
+             "</dataPoints></scan>";
+  return "<?xml version=\"1.0\"?><xrdMeasurements><xrdMeasurement measurementType=\"Texture "
+         "pole figure\">" +
+         scans + "</xrdMeasurement></xrdMeasurements>";
+}
+
+TEST_F(Loading, AFigureOfNoNamedFamilyIsPlacedWhereTheUserSays) {
+  const QString path = Write("plain.xrdml", XrdmlWithoutHkl());
+  platform.choiceAnswers << 1;
+  Load(path);
+  ASSERT_EQ(platform.questions.size(), 1);
+  EXPECT_EQ(platform.questions[0],
+            QString::fromUtf8("Jaka to rodzina płaszczyzn? | {111}, {110}, {100}"));
+  EXPECT_EQ(Process.Store.PFLoaded, (std::array<uint8_t, 3>{0, 1, 0}));
+  EXPECT_EQ(Process.Store.PFMax[1], 35.0);  // azimuth 270, halfway between the counts 30 and 40
+  EXPECT_TRUE(platform.messages.empty());
+
+  // Closed without an answer: nothing is loaded and nothing more is said.
+  Load(path);
+  EXPECT_TRUE(NothingLoaded());
+  EXPECT_TRUE(platform.messages.empty());
+  Click(form->BLanguage);
+  platform.choiceAnswers << 2;
+  Load(path);
+  EXPECT_EQ(platform.questions.last(),
+            QStringLiteral("Which family is this figure? | {111}, {110}, {100}"));
+  EXPECT_EQ(Process.Store.PFLoaded, (std::array<uint8_t, 3>{0, 0, 1}));
+  // A name that says the family asks nothing.
+  Load(Write("cu_111.xrdml", XrdmlWithoutHkl()));
+  EXPECT_EQ(platform.questions.size(), 3);
+  EXPECT_EQ(Process.Store.PFLoaded, (std::array<uint8_t, 3>{1, 0, 0}));
+}
+
+TEST_F(Loading, SeveralFilesChosenAtOnceMakeOnePicture) {
+  const QString a = Write("a.pf", SmallFigure("(111)")), b = Write("b.pf", SmallFigure("(200)"));
+  Load(a + '\n' + b);
+  EXPECT_EQ(Process.Store.PFLoaded, (std::array<uint8_t, 3>{1, 0, 1}));
+  EXPECT_EQ(form->OpenDialog->FileName, a);
+  EXPECT_TRUE(platform.messages.empty());
+  const Picture both = form->Surface();
+  Load(Write("ab.pf", SmallFigure("(111)") + SmallFigure("(200)")));
+  int changed = 0;
+  for (int y = 0; y < 220; ++y)
+    for (int x = 0; x < 680; ++x) changed += !(form->Surface().Pixel(x, y) == both.Pixel(x, y));
+  EXPECT_EQ(changed, 0);
 }
 
 TEST_F(Loading, FigureBeyondTheEquatorStaysInItsSquare) {

@@ -56,7 +56,10 @@ TEST_F(Measured, OnlyTheLoadedFamiliesAreRendered) {
   EXPECT_EQ(platform.lastInitialName, QStringLiteral("*.pf"));
   EXPECT_EQ(platform.lastFilterName, QStringLiteral("Pole Figure"));
   EXPECT_EQ(platform.lastFilterPattern, QStringLiteral("*.pf *.epf"));
-  EXPECT_EQ(platform.lastMoreFilters, QStringList{QStringLiteral("All files (*)")});
+  // One filter per other layout, then every file.
+  EXPECT_EQ(platform.lastMoreFilters.first(), QStringLiteral("XRDML (*.xrdml *.XRDML)"));
+  EXPECT_EQ(platform.lastMoreFilters.last(), QStringLiteral("All files (*)"));
+  EXPECT_TRUE(platform.lastMoreFilters.contains(QStringLiteral("LaboTex EPF (*.epf *.EPF)")));
   EXPECT_EQ(Process.MeasuredShown, 1);
   EXPECT_EQ(Process.FrameReady, 1);
   EXPECT_FALSE(Rendered(0));
@@ -88,12 +91,13 @@ TEST_F(Measured, CellsCarryTheGreyOfTheirValue) {
   }
 }
 
-TEST_F(Measured, RealFileRendersItsThreeFigures) {
+TEST_F(Measured, RealFileRendersItsCubicFigures) {
   Load(QStringLiteral(POLE_TEST_DATA "/popla.epf"));
-  ASSERT_TRUE(platform.messages.empty());
-  for (int k = 0; k < 3; ++k) EXPECT_TRUE(Rendered(k)) << k;
+  // (110) and (200) are drawn; (103) and (112) have no circle, so {111} stays empty.
+  EXPECT_FALSE(Rendered(0));
+  for (int k = 1; k < 3; ++k) EXPECT_TRUE(Rendered(k)) << k;
   // A cell at beta 45 of every ring holds the grey its value gives.
-  for (int k = 0; k < 3; ++k) {
+  for (int k = 1; k < 3; ++k) {
     const double pfmax = Process.Store.PFMax[k];
     for (int i = 1; i < 15; i += 3) {
       const double v = Process.Store.PFData[k][i][9];
@@ -112,7 +116,7 @@ TEST_F(Measured, RealFileRendersItsThreeFigures) {
   Click(form->RBShow3);
   EXPECT_TRUE(form->RBShow3->isChecked());
   EXPECT_FALSE(form->RBShow1->isChecked());
-  EXPECT_EQ(form->Progress->maximum(), 3 * 16 + 3 * 200);
+  EXPECT_EQ(form->Progress->maximum(), 2 * 16 + 2 * 200);
   EXPECT_GT(CountColour(kBlack, 250, 20, 430, 200), 100);  // contour lines
 }
 

@@ -170,7 +170,10 @@ TEST_F(WindowLayout, WindowAndSettingsAtStart) {
   EXPECT_EQ(dialog->FileName, QStringLiteral("*.pf"));
   EXPECT_EQ(dialog->FilterName, QStringLiteral("Pole Figure"));
   EXPECT_EQ(dialog->FilterPattern, QStringLiteral("*.pf *.epf"));
-  EXPECT_EQ(dialog->MoreFilters, QStringList{QStringLiteral("All files (*)")});
+  // One filter per other layout, then every file.
+  EXPECT_EQ(dialog->MoreFilters.first(), QStringLiteral("XRDML (*.xrdml *.XRDML)"));
+  EXPECT_EQ(dialog->MoreFilters.last(), QStringLiteral("All files (*)"));
+  EXPECT_TRUE(dialog->MoreFilters.contains(QStringLiteral("LaboTex EPF (*.epf *.EPF)")));
 }
 
 TEST_F(WindowLayout, TabOrderFollowsTheDescription) {

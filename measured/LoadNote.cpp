@@ -1,0 +1,58 @@
+#include "measured/LoadNote.h"
+
+namespace {
+
+const char* const kFamily[3] = {"{111}", "{110}", "{100}"};
+
+void Add_Part(std::string& text, const std::string& part) {
+  if (!text.empty()) text += "; ";
+  text += part;
+}
+
+// A damaged file can name thousands of figures; the line names the first few and counts the rest.
+constexpr size_t kListed = 8;
+
+std::string More(size_t count, const PFNoteWords& w) {
+  return count > kListed ? w.andMore + std::to_string(count - kListed) + w.more : "";
+}
+
+std::string Joined(const std::vector<std::string>& labels, const PFNoteWords& w) {
+  std::string out;
+  for (size_t n = 0; n < labels.size() && n < kListed; ++n)
+    out += (out.empty() ? "" : ", ") + labels[n];
+  return out + More(labels.size(), w);
+}
+
+}  // namespace
+
+std::string PF_Note_Label(const std::string& label, int number) {
+  return label.empty() ? "figure " + std::to_string(number) : label;
+}
+
+std::string PF_Load_Note_Text(const std::string& name, const PFLoadNote& note,
+                              const PFNoteWords& w) {
+  std::string text, placed;
+  for (int s = 0; s < 3; ++s)
+    if (note.filled[s]) placed += (placed.empty() ? "" : ", ") + note.placed[s] + w.in + kFamily[s];
+  Add_Part(text, placed.empty() ? w.nothingDrawn : placed);
+  if (!note.otherFamily.empty())
+    Add_Part(text, w.notDrawnList + Joined(note.otherFamily, w) +
+                       (note.otherFamily.size() == 1 ? w.noCircleOne : w.noCircleMany));
+  for (size_t n = 0; n < note.repeated.size() && n < kListed; ++n) {
+    const auto& r = note.repeated[n];
+    Add_Part(text, r.label + ": " + kFamily[r.slot] + w.alreadyShows + note.placed[r.slot] +
+                       w.notDrawn + (n + 1 == kListed ? More(note.repeated.size(), w) : ""));
+  }
+  for (const auto& c : note.cutOff)
+    Add_Part(text, c.label + ": " +
+                       (c.ringsRead < 0 ? std::string(w.cutOffInHeader)
+                                        : w.cutOffAfterRing + std::to_string(c.ringsRead) +
+                                              w.ringOf + std::to_string(c.rings)) +
+                       w.notDrawn);
+  if (!note.damaged.empty()) Add_Part(text, Joined(note.damaged, w) + w.damaged + w.notDrawn);
+  std::string empty;
+  for (int s = 0; s < 3; ++s)
+    if (!note.filled[s]) empty += (empty.empty() ? "" : ", ") + std::string(kFamily[s]);
+  if (!empty.empty() && !placed.empty()) Add_Part(text, empty + w.empty);
+  return name + ": " + text;
+}
