@@ -43,6 +43,19 @@ struct Finished {
   std::string out, err;
 };
 
+// Standard error without the load notes, the lines that say which figure went into which circle
+// ("a.epf: (110) in {110}, (200) in {100}; {111} empty"): what is left are the failures.
+std::string Without_Load_Notes(const std::string& err) {
+  std::string kept, line;
+  std::istringstream lines(err);
+  while (std::getline(lines, line)) {
+    const bool note = line.find(" in {1") != std::string::npos ||
+                      (line.size() >= 6 && line.compare(line.size() - 6, 6, " empty") == 0);
+    if (!note) kept += line + "\n";
+  }
+  return kept;
+}
+
 // argv[0] is looked up on the PATH; asUser, when not 0, is the user the program runs as;
 // terminal, when given, is the terminal that stands for standard output.
 Started Start(const Args& argv, const std::string& folder, const std::string& logs,
@@ -256,7 +269,7 @@ TEST_F(RenderOutputs, ARefusedOutputDoesNotStopTheBatch) {
   ASSERT_EQ(::mkfifo(Path("out/b.png").c_str(), 0644), 0);
   const Finished r = Run({"-j", "2", "-d", "out", "a.epf", "b.epf", "c.epf"});
   EXPECT_EQ(r.exitCode, 1);
-  EXPECT_EQ(r.err, "out/b.png: is a named pipe (FIFO); not replaced\n");
+  EXPECT_EQ(Without_Load_Notes(r.err), "out/b.png: is a named pipe (FIFO); not replaced\n");
   EXPECT_TRUE(Whole(Path("out/a.png")));
   EXPECT_TRUE(Whole(Path("out/c.png")));
   EXPECT_EQ(Names("out"), (std::vector<std::string>{"a.png", "b.png", "c.png"}));
@@ -271,7 +284,7 @@ TEST_F(RenderOutputs, StandardOutputGetsTheSameBytesAsAFile) {
     ASSERT_EQ(Run(toFile).exitCode, 0);
     const Finished r = Run(toOut);
     ASSERT_EQ(r.exitCode, 0) << r.err;
-    EXPECT_EQ(r.err, "");
+    EXPECT_EQ(Without_Load_Notes(r.err), "");
     EXPECT_GT(r.out.size(), 100u);
     EXPECT_TRUE(r.out == Read(Path("file.png")));
     EXPECT_EQ(Names("."), std::vector<std::string>{"file.png"});
@@ -305,7 +318,7 @@ TEST_F(RenderOutputs, RefusalsNameTheSystemsReason) {
     std::printf("cannot run as another user here: the permission row is skipped\n");
   } else {
     EXPECT_EQ(denied.exitCode, 1);
-    EXPECT_EQ(denied.err, "locked/a.png: cannot create a file in locked: Permission denied\n");
+    EXPECT_EQ(Without_Load_Notes(denied.err), "locked/a.png: cannot create a file in locked: Permission denied\n");
     EXPECT_TRUE(Names("locked").empty());
   }
 
@@ -336,7 +349,7 @@ TEST_F(RenderOutputs, NamesAreBytes) {
   Put("\xff\xfe bad.epf", Read(real));
   const Finished r = Run({"\xff\xfe bad.epf", "\xff gone.epf", "-d", "out"});
   EXPECT_EQ(r.exitCode, 1);
-  EXPECT_EQ(r.err, "\\xFF gone.epf: No such file or directory\n");
+  EXPECT_EQ(Without_Load_Notes(r.err), "\\xFF gone.epf: No such file or directory\n");
   EXPECT_EQ(Names("out"), std::vector<std::string>{"\xff\xfe bad.png"});
   EXPECT_TRUE(Whole(Path("out/\xff\xfe bad.png")));
   const Finished usage = Run({"\xff\xfe bad.epf", "-o", "\xff/"});
@@ -403,8 +416,8 @@ TEST_F(Interrupted, ABatchStopsCleanlyOnEachStopSignal) {
     EXPECT_EQ(r.exitCode, c.exitCode) << r.err;
     const size_t written = WholePictures(out);
     EXPECT_LT(written, static_cast<size_t>(kFiles));
-    EXPECT_EQ(r.err, "interrupted: " + std::to_string(written) + " of " + std::to_string(kFiles) +
-                         " pictures written\n");
+    EXPECT_EQ(Without_Load_Notes(r.err), "interrupted: " + std::to_string(written) + " of " +
+                                             std::to_string(kFiles) + " pictures written\n");
   }
 }
 

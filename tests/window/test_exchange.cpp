@@ -148,8 +148,11 @@ TEST_F(Exchange, ANameThatIsNotUtf8OpensEveryWay) {
   ASSERT_FALSE(QFile::exists(lossy));
   const auto expectLoaded = [&](const char* how) {
     SCOPED_TRACE(how);
-    EXPECT_EQ(Process.Store.PFLoaded, (std::array<uint8_t, 3>{1, 1, 1}));
-    EXPECT_TRUE(platform.messages.empty()) << platform.messages.back().text.toStdString();
+    EXPECT_EQ(Process.Store.PFLoaded, (std::array<uint8_t, 3>{0, 1, 1}));
+    // The one message says which figures were left out, under the name with its bytes escaped.
+    ASSERT_EQ(platform.messages.size(), 1u);
+    EXPECT_TRUE(platform.messages[0].text.startsWith(QStringLiteral("\\xFF\\xFE bad.pf: (110)")))
+        << platform.messages[0].text.toStdString();
     form->Open_PF_File(form.get(), folder + "/gone.pf");  // empties the store again
     platform.messages.clear();
   };
