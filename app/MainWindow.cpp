@@ -1,6 +1,7 @@
 #include "app/MainWindow.h"
 
 #include <QAction>
+#include <QBuffer>
 #include <QCheckBox>
 #include <QCloseEvent>
 #include <QContextMenuEvent>
@@ -39,6 +40,7 @@
 #include "compose/Readout.h"
 #include "geometry/Miller.h"
 #include "poles/Poles.h"
+#include "publish/PaperFigure.h"
 
 namespace {
 
@@ -228,11 +230,17 @@ void TForm1::RedrawClick(QObject* Sender) {
     // that asked for this recomputation had still to do.
     if (!TextToFloat(text, len[i])) throw HandlerError{NotAFloat(text)};
   }
-  Orient_Crystal(Process.Crystal,
-                 {len[0], len[1], len[2], static_cast<double>(SBalfa->value()),
-                  static_cast<double>(SBbeta->value()), static_cast<double>(SBgamma->value()),
-                  static_cast<double>(SBfi1->value()), static_cast<double>(SBFI->value()),
-                  static_cast<double>(SBfi2->value())});
+  const CellOrientation cell{len[0],
+                             len[1],
+                             len[2],
+                             static_cast<double>(SBalfa->value()),
+                             static_cast<double>(SBbeta->value()),
+                             static_cast<double>(SBgamma->value()),
+                             static_cast<double>(SBfi1->value()),
+                             static_cast<double>(SBFI->value()),
+                             static_cast<double>(SBfi2->value())};
+  Orient_Crystal(Process.Crystal, cell);
+  orientation_ = cell;
   if (Process.ClearAlways == 1) FormPaint(Sender);
   ReCalc_FB();
   PanelGreen();
@@ -640,7 +648,7 @@ QString TForm1::SuggestedPictureName() const {
   return QStringLiteral("pole-figures.png");
 }
 
-bool TForm1::WritePicture(const QString& path, QString& reason) const {
+bool TForm1::WritePicture(const QString& path, const QByteArray& bytes, QString& reason) const {
   // Written beside the target under another name and renamed over it once complete, so a
   // failed write leaves an existing file as it was.
   QSaveFile file(path);
@@ -648,9 +656,8 @@ bool TForm1::WritePicture(const QString& path, QString& reason) const {
     reason = file.errorString();
     return false;
   }
-  if (!SurfaceImage().save(&file, "PNG")) {
-    reason = file.error() != QFileDevice::NoError ? file.errorString()
-                                                  : QStringLiteral("the PNG could not be written");
+  if (file.write(bytes) != bytes.size()) {
+    reason = file.errorString();
     file.cancelWriting();
     return false;
   }
@@ -661,12 +668,78 @@ bool TForm1::WritePicture(const QString& path, QString& reason) const {
   return true;
 }
 
+namespace {
+
+QByteArray PngBytes(const QImage& image) {
+  QByteArray bytes;
+  QBuffer buffer(&bytes);
+  buffer.open(QIODevice::WriteOnly);
+  if (!image.save(&buffer, "PNG")) return {};
+  return bytes;
+}
+
+}  // namespace
+
+bool TForm1::PaperPicture(PaperFormat format, QByteArray& bytes, QString& reason) const {
+  ComposeSettings settings = DisplaySettings(*this, platform_);
+  std::vector<PlottedPole> poles;
+  if (orientation_ && !plotted_.empty()) {
+    // The poles of the orientation shown last, without the trail of earlier ones.
+    settings.poles = PoleSettings{*orientation_, !CBAll->isChecked(), Process.ShowSymmetric == 1};
+    poles = Paper_Poles(settings);
+  }
+  const PoleFigureStore* store =
+      Process.MeasuredShown == 1 && Any_PF_Loaded(Process.Store) ? &Process.Store : nullptr;
+  PaperOutput out;
+  std::string why;
+  if (!Draw_Paper_Figure(format, store, settings, poles, PaperSettings{}, out, why)) {
+    reason = QString::fromStdString(why);
+    return false;
+  }
+  if (format != PaperFormat::Png) {
+    bytes = QByteArray(reinterpret_cast<const char*>(out.bytes.data()),
+                       static_cast<qsizetype>(out.bytes.size()));
+    return true;
+  }
+  const QImage image(out.rgb.data(), out.width, out.height, out.width * 3, QImage::Format_RGB888);
+  bytes = PngBytes(image);
+  if (bytes.isEmpty()) reason = QStringLiteral("the PNG could not be written");
+  return !bytes.isEmpty();
+}
+
 void TForm1::SavePictureClick(QObject*) {
-  const QString path = platform_.SaveFileName(
-      this, SuggestedPictureName(), QStringLiteral("PNG image (*.png)"), QStringLiteral("png"));
+  const QStringList filters{
+      QStringLiteral("PNG image (*.png)"), QStringLiteral("PNG for print (*.png)"),
+      QStringLiteral("SVG figure (*.svg)"), QStringLiteral("PDF figure (*.pdf)")};
+  QString chosen;
+  const QString path =
+      platform_.SaveFileName(this, SuggestedPictureName(), filters, QStringLiteral("png"), chosen);
   if (path.isEmpty()) return;
+  // The typed extension decides; a PNG name keeps the kind of PNG the filter names.
+  const QString ext = QFileInfo(path).suffix().toLower();
+  int kind = std::max<int>(0, static_cast<int>(filters.indexOf(chosen)));
+  if (ext == QLatin1String("svg"))
+    kind = 2;
+  else if (ext == QLatin1String("pdf"))
+    kind = 3;
+  else if (ext == QLatin1String("png") && kind > 1)
+    kind = 0;
+  QByteArray bytes;
   QString reason;
-  if (WritePicture(path, reason)) return;
+  bool ok = true;
+  if (kind == 0) {
+    bytes = PngBytes(SurfaceImage());
+    ok = !bytes.isEmpty();
+    if (!ok) reason = QStringLiteral("the PNG could not be written");
+  } else {
+    platform_.SetHourglass(true);
+    ok = PaperPicture(kind == 1   ? PaperFormat::Png
+                      : kind == 2 ? PaperFormat::Svg
+                                  : PaperFormat::Pdf,
+                      bytes, reason);
+    platform_.SetHourglass(false);
+  }
+  if (ok && WritePicture(path, bytes, reason)) return;
   const QString text = Process.LanguageFlag == 1
                            ? QStringLiteral("Cannot write the picture to \"%1\": %2")
                            : QStringLiteral("Nie można zapisać obrazu do pliku \"%1\": %2");

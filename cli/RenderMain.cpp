@@ -23,6 +23,7 @@
 #include "cli/RenderOptions.h"
 #include "compose/Compose.h"
 #include "measured/PoleFigureStore.h"
+#include "publish/PaperFigure.h"
 
 namespace fs = std::filesystem;
 
@@ -234,6 +235,11 @@ bool Write_Png(const PngImage& image, const std::string& path, std::string& erro
     error = "the picture could not be encoded as PNG";
     return false;
   }
+  return Write_File_Bytes(sink.bytes, path, error);
+}
+
+bool Write_File_Bytes(const std::vector<uint8_t>& bytes, const std::string& path,
+                      std::string& error) {
   // A hidden name of this process and picture beside the output, renamed over it once complete:
   // a reader never sees half a picture. No flush to the disk: a batch would wait on the disk for
   // every file, and after a crash of the machine a picture is cheap to draw again.
@@ -252,8 +258,8 @@ bool Write_Png(const PngImage& image, const std::string& path, std::string& erro
     error = std::error_code(errno, std::generic_category()).message();
     return false;
   }
-  const uint8_t* p = sink.bytes.data();
-  size_t left = sink.bytes.size();
+  const uint8_t* p = bytes.data();
+  size_t left = bytes.size();
   while (left > 0) {
     const ssize_t n = ::write(fd, p, left);
     if (n < 0 && errno == EINTR) continue;
@@ -295,6 +301,23 @@ bool Render_One(const std::string& input, const std::string& output, const Rende
       return false;
     }
     store = &w.store;
+  }
+  if (o.paper) {
+    PaperOutput paper;
+    std::string why;
+    bool ok = Draw_Paper_Figure(o.format, store, o.compose, Paper_Poles(o.compose), o.paperSettings,
+                                paper, why);
+    if (ok && o.format == PaperFormat::Png) {
+      PngImage image;
+      image.width = paper.width;
+      image.height = paper.height;
+      image.pixels = std::move(paper.rgb);
+      ok = Write_Png(image, output, why);
+    } else if (ok) {
+      ok = Write_File_Bytes(paper.bytes, output, why);
+    }
+    if (!ok) error = "cannot write " + output + ": " + why;
+    return ok;
   }
   // A fresh contour grid, as in a window just started: the smoothing reads the grid's margins,
   // which would otherwise carry the previous file's lines.

@@ -25,3 +25,8 @@ PngImage Picture_To_Image(const Picture& pic, int scale);
 // Writes the image as PNG under a temporary name beside path and renames it into place; false
 // with the reason when it could not.
 bool Write_Png(const PngImage& image, const std::string& path, std::string& error);
+
+// Writes the bytes of a picture file the same way: every picture the renderer makes goes through
+// here, so none is ever seen half written.
+bool Write_File_Bytes(const std::vector<uint8_t>& bytes, const std::string& path,
+                      std::string& error);

@@ -6,13 +6,18 @@
 #include <vector>
 
 #include "compose/Compose.h"
+#include "publish/PaperFigure.h"
 
 struct RenderOptions {
-  std::vector<std::string> inputs;   // pole-figure files, as given
-  std::vector<std::string> outputs;  // one PNG per input; the one picture when there is no input
-  ComposeSettings compose;           // display mode, levels, smoothing and the poles, if any
-  int scale = 1;                     // each picture pixel becomes scale x scale
-  int jobs = 1;                      // files rendered at once
+  std::vector<std::string> inputs;  // pole-figure files, as given
+  std::vector<std::string>
+      outputs;              // one picture per input; the one picture when there is no input
+  ComposeSettings compose;  // display mode, levels, smoothing and the poles, if any
+  int scale = 1;            // each picture pixel becomes scale x scale
+  int jobs = 1;             // files rendered at once
+  PaperFormat format = PaperFormat::Png;  // of every output
+  bool paper = false;                     // the paper style, not the window's picture
+  PaperSettings paperSettings;            // colour map, size, title, labels, scale
 };
 
 struct RenderCommand {

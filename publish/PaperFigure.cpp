@@ -25,11 +25,11 @@ constexpr double Pi = 3.14159265358979323846;
 constexpr double MmPerPt = 25.4 / 72.0;
 constexpr double RimRadius = 100.0;  // the window's rim, in its pixels
 
-// ---- Texts: runs of plain, bold, overlined (negative indices) and subscript characters --------
+// ---- Texts: runs of plain, bold and overlined (negative indices) characters --------------------
 
 struct Run {
   std::string text;
-  bool bold = false, overline = false, sub = false;
+  bool bold = false, overline = false;
 };
 using Runs = std::vector<Run>;
 
@@ -94,7 +94,6 @@ std::string PangoMarkup(const Runs& runs) {
   std::string m;
   for (const Run& r : runs) {
     std::string t = Escaped(r.text);
-    if (r.sub) t = "<sub>" + t + "</sub>";
     if (r.overline) t = "<span overline=\"single\">" + t + "</span>";
     if (r.bold) t = "<b>" + t + "</b>";
     m += t;
@@ -108,7 +107,6 @@ std::string SvgTspans(const Runs& runs) {
     std::string style;
     if (r.bold) style += " font-weight=\"bold\"";
     if (r.overline) style += " text-decoration=\"overline\"";
-    if (r.sub) style += " baseline-shift=\"sub\" font-size=\"70%\"";
     m += style.empty() ? Escaped(r.text) : "<tspan" + style + ">" + Escaped(r.text) + "</tspan>";
   }
   return m;
@@ -136,6 +134,9 @@ class Painter {
     cairo_font_options_destroy(options);
     // User space is millimetres: a point is 25.4 / 72 of them.
     pango_cairo_context_set_resolution(context_, 25.4);
+    // Glyphs placed where the font puts them: rounded to whole user units (millimetres) they
+    // would stand apart.
+    pango_context_set_round_glyph_positions(context_, FALSE);
     pango_cairo_update_context(cr_, context_);
   }
   ~Painter() {
@@ -530,11 +531,9 @@ Runs CaptionRuns(const PoleSettings& poles) {
   };
   MillerTriple hkl, uvw;
   Euler_To_HKLUVW(c.phi1, c.Phi, c.phi2, hkl, uvw);
-  Runs runs{{"\u03c6"},
-            {"1", false, false, true},
-            {" = " + deg(c.phi1) + ", \u03a6 = " + deg(c.Phi) + ", \u03c6"},
-            {"2", false, false, true},
-            {" = " + deg(c.phi2) + "    (hkl)[uvw] = "}};
+  // Subscript digits as characters of their own: the same in every viewer and text extraction.
+  Runs runs{{"\u03c6\u2081 = " + deg(c.phi1) + ", \u03a6 = " + deg(c.Phi) +
+             ", \u03c6\u2082 = " + deg(c.phi2) + "    (hkl)[uvw] = "}};
   AppendIndices(runs, {hkl.p, hkl.q, hkl.r}, '(', ')');
   AppendIndices(runs, {uvw.p, uvw.q, uvw.r}, '[', ']');
   return runs;
@@ -653,6 +652,7 @@ PaperScene Build_Paper_Scene(const PoleFigureStore* store, const ComposeSettings
         if (std::any_of(fig.contours.begin(), fig.contours.end(),
                         [v](const ContourLine& line) { return line.level == v; }))
           drawn.push_back(v);
+      std::sort(drawn.begin(), drawn.end());
       fig.levels = drawn;
     }
   }

@@ -120,7 +120,7 @@ TEST(PaperContours, VerticesLieOnTheWindowsLevels) {
         window.push_back((254.0 - g) / 255.0 * store.PFMax[f]);
       // The window's first level is its grey 0 (the frame), the last no intensity.
       ASSERT_EQ(window.size(), static_cast<size_t>(n));
-      EXPECT_EQ(fig.levels, std::vector<double>(window.begin() + 1, window.end() - 1));
+      EXPECT_EQ(fig.levels, std::vector<double>(window.rbegin() + 1, window.rend() - 1));
       FigureField field;
       ASSERT_TRUE(field.Build(store, f));
       std::set<double> drawn;
