@@ -28,6 +28,24 @@ void Paper(benchmark::State& state, PaperFormat format, DisplayMode mode) {
   state.counters["bytes"] = static_cast<double>(bytes);
 }
 
+// What is drawn, before cairo: the fields, the window's levels and the contour lines.
+void Scene(benchmark::State& state) {
+  PoleFigureStore store;
+  Load_PF_File(store, POLE_TEST_DATA "/popla.epf");
+  ComposeSettings s;
+  s.mode = DisplayMode::Contours;
+  s.levels = 8;
+  for (auto _ : state) benchmark::DoNotOptimize(Build_Paper_Scene(&store, s, {}, PaperSettings{}));
+}
+BENCHMARK(Scene)->Unit(benchmark::kMillisecond);
+
+void Levels(benchmark::State& state) {
+  PoleFigureStore store;
+  Load_PF_File(store, POLE_TEST_DATA "/popla.epf");
+  for (auto _ : state) benchmark::DoNotOptimize(Window_Contour_Levels(store, 0, 8));
+}
+BENCHMARK(Levels)->Unit(benchmark::kMillisecond);
+
 BENCHMARK_CAPTURE(Paper, pdf_contours, PaperFormat::Pdf, DisplayMode::Contours)
     ->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(Paper, svg_contours, PaperFormat::Svg, DisplayMode::Contours)

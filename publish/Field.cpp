@@ -1,10 +1,10 @@
 #include "publish/Field.h"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <cstdint>
 #include <limits>
-#include <unordered_map>
 
 #include "geometry/Stereo.h"
 #include "measured/Render.h"
@@ -51,7 +51,7 @@ bool FigureField::Build(const PoleFigureStore& store, int figure) {
 
 double FigureField::At(double x, double y) const {
   if (values_.empty()) return NaN;
-  const double r = std::hypot(x, y);
+  const double r = std::sqrt(x * x + y * y);
   if (!(r <= outer_)) return NaN;
   // Azimuth 0 straight below the centre, 90 degrees to its right.
   double beta = 90.0 - std::atan2(y, x) * 180.0 / Pi;
@@ -84,18 +84,78 @@ double FigureField::At(double x, double y) const {
 
 namespace {
 
-// Where the level crosses the segment from a (below it) to b (at or above it).
+// Where the level crosses the segment from a (below it) to b (at or above it), by regula falsi
+// with the Illinois step: the field is nearly linear along a short edge, so a few evaluations put
+// the point on the level to rounding.
 FieldPoint Crossing(const FigureField& f, FieldPoint a, FieldPoint b, double level) {
-  for (int k = 0; k < 48; ++k) {
-    const FieldPoint mid{(a.x + b.x) * 0.5, (a.y + b.y) * 0.5};
-    if (f.At(mid.x, mid.y) < level)
-      a = mid;
-    else
-      b = mid;
+  double t0 = 0, t1 = 1;
+  double f0 = f.At(a.x, a.y) - level, f1 = f.At(b.x, b.y) - level;
+  const double tolerance = 1e-12 * std::max(1.0, std::abs(level));
+  auto at = [&](double t) { return FieldPoint{a.x + (b.x - a.x) * t, a.y + (b.y - a.y) * t}; };
+  double t = 0.5, ft = 0;
+  int side = 0;
+  for (int k = 0; k < 60; ++k) {
+    t = (f1 != f0) ? t0 + (t1 - t0) * (-f0) / (f1 - f0) : 0.5 * (t0 + t1);
+    if (!(t > t0 && t < t1)) t = 0.5 * (t0 + t1);
+    const FieldPoint p = at(t);
+    ft = f.At(p.x, p.y) - level;
+    if (std::abs(ft) <= tolerance || t1 - t0 < 1e-15) break;
+    if (ft < 0) {
+      t0 = t;
+      f0 = ft;
+      if (side == -1) f1 *= 0.5;
+      side = -1;
+    } else {
+      t1 = t;
+      f1 = ft;
+      if (side == 1) f0 *= 0.5;
+      side = 1;
+    }
   }
-  // The end nearer the level of the two, which differ by far less than any drawing can show.
-  const double va = f.At(a.x, a.y), vb = f.At(b.x, b.y);
-  return std::abs(va - level) <= std::abs(vb - level) ? a : b;
+  return at(t);
+}
+
+// Drops the vertices that lie within tolerance of the line through their neighbours kept
+// (Douglas and Peucker): those that only repeat a straight run. The points kept are vertices
+// found on the level, so the line still lies on it wherever it bends.
+void Simplify(std::vector<FieldPoint>& pts, bool closed, double tolerance) {
+  const size_t n = pts.size();
+  if (n < 4) return;
+  std::vector<char> keep(n, 0);
+  keep[0] = keep[n - 1] = 1;
+  if (closed) keep[n / 2] = 1;  // a loop is two runs, from its start to its middle and back
+  std::vector<std::pair<size_t, size_t>> runs;
+  for (size_t a = 0, b = 1; b < n; ++b)
+    if (keep[b]) {
+      runs.emplace_back(a, b);
+      a = b;
+    }
+  while (!runs.empty()) {
+    const auto [a, b] = runs.back();
+    runs.pop_back();
+    if (b <= a + 1) continue;
+    const double dx = pts[b].x - pts[a].x, dy = pts[b].y - pts[a].y;
+    const double len = std::hypot(dx, dy);
+    size_t far = a;
+    double worst = -1;
+    for (size_t k = a + 1; k < b; ++k) {
+      const double ex = pts[k].x - pts[a].x, ey = pts[k].y - pts[a].y;
+      const double d = len > 0 ? std::abs(ex * dy - ey * dx) / len : std::hypot(ex, ey);
+      if (d > worst) {
+        worst = d;
+        far = k;
+      }
+    }
+    if (worst > tolerance) {
+      keep[far] = 1;
+      runs.emplace_back(a, far);
+      runs.emplace_back(far, b);
+    }
+  }
+  size_t out = 0;
+  for (size_t k = 0; k < n; ++k)
+    if (keep[k]) pts[out++] = pts[k];
+  pts.resize(out);
 }
 
 }  // namespace
@@ -115,34 +175,60 @@ std::vector<ContourLine> Contour_Lines(const FigureField& field, const std::vect
       sample[static_cast<size_t>(j) * n + i] = field.At(p.x, p.y);
     }
   auto value = [&](int i, int j) { return sample[static_cast<size_t>(j) * n + i]; };
+  // The range of each cell's corners, so that a level passes over the cells it cannot cross; a
+  // cell with a corner beyond the field takes part in no level.
+  std::vector<double> cellLo(static_cast<size_t>(cells) * cells),
+      cellHi(static_cast<size_t>(cells) * cells);
+  for (int j = 0; j < cells; ++j)
+    for (int i = 0; i < cells; ++i) {
+      const double c[4] = {value(i, j), value(i + 1, j), value(i + 1, j + 1), value(i, j + 1)};
+      double lo = c[0], hi = c[0];
+      bool inside = true;
+      for (double v : c) {
+        inside = inside && !std::isnan(v);
+        lo = std::min(lo, v);
+        hi = std::max(hi, v);
+      }
+      const size_t at = static_cast<size_t>(j) * cells + i;
+      cellLo[at] = inside ? lo : std::numeric_limits<double>::infinity();
+      cellHi[at] = inside ? hi : -std::numeric_limits<double>::infinity();
+    }
 
+  // Per edge (2k from sample k to its right, 2k + 1 to the one below it): its crossing point and
+  // the two segments that end on it. Kept across levels; only the edges used are cleared.
+  const size_t edges = 2 * static_cast<size_t>(n) * n;
+  std::vector<FieldPoint> points(edges);
+  std::vector<std::array<int, 2>> ends(edges, {-1, -1});
+  std::vector<int64_t> touched;
+  std::vector<std::pair<int64_t, int64_t>> segments;
+  std::vector<char> used;
   for (double level : levels) {
-    // Edges by number: 2k for the one from sample k to its right, 2k + 1 to the one below it.
-    std::unordered_map<int64_t, FieldPoint> points;
-    std::unordered_map<int64_t, std::vector<size_t>> ends;  // edge -> segments touching it
-    std::vector<std::pair<int64_t, int64_t>> segments;
+    for (int64_t e : touched) ends[e] = {-1, -1};
+    touched.clear();
+    segments.clear();
     auto edgePoint = [&](int64_t edge) {
-      auto found = points.find(edge);
-      if (found != points.end()) return;
+      if (ends[edge][0] >= 0) return;
+      touched.push_back(edge);
       const int64_t k = edge / 2;
       const int i = static_cast<int>(k % n), j = static_cast<int>(k / n);
       const int i2 = (edge % 2 == 0) ? i + 1 : i, j2 = (edge % 2 == 0) ? j : j + 1;
       FieldPoint a = pos(i, j), b = pos(i2, j2);
       if (value(i, j) >= level) std::swap(a, b);
-      points.emplace(edge, Crossing(field, a, b, level));
+      points[edge] = Crossing(field, a, b, level);
     };
     auto segment = [&](int64_t e1, int64_t e2) {
       edgePoint(e1);
       edgePoint(e2);
-      ends[e1].push_back(segments.size());
-      ends[e2].push_back(segments.size());
+      const int s = static_cast<int>(segments.size());
+      for (int64_t e : {e1, e2}) ends[e][ends[e][0] < 0 ? 0 : 1] = s;
       segments.emplace_back(e1, e2);
     };
     for (int j = 0; j + 1 < n; ++j)
       for (int i = 0; i + 1 < n; ++i) {
+        const size_t at = static_cast<size_t>(j) * cells + i;
+        if (!(cellHi[at] >= level && cellLo[at] < level)) continue;
         const double v00 = value(i, j), v10 = value(i + 1, j), v11 = value(i + 1, j + 1),
                      v01 = value(i, j + 1);
-        if (std::isnan(v00) || std::isnan(v10) || std::isnan(v11) || std::isnan(v01)) continue;
         const int code =
             (v00 >= level) | (v10 >= level) << 1 | (v11 >= level) << 2 | (v01 >= level) << 3;
         if (code == 0 || code == 15) continue;
@@ -192,7 +278,7 @@ std::vector<ContourLine> Contour_Lines(const FigureField& field, const std::vect
       }
 
     // Chains of segments into polylines: first from the ends of open lines, then the loops.
-    std::vector<bool> used(segments.size(), false);
+    used.assign(segments.size(), 0);
     auto walk = [&](size_t first, int64_t from) {
       ContourLine line;
       line.level = level;
@@ -200,26 +286,27 @@ std::vector<ContourLine> Contour_Lines(const FigureField& field, const std::vect
       size_t s = first;
       int64_t at = from;
       for (;;) {
-        used[s] = true;
+        used[s] = 1;
         const int64_t next = segments[s].first == at ? segments[s].second : segments[s].first;
         line.points.push_back(points[next]);
         at = next;
-        size_t following = segments.size();
-        for (size_t t : ends[at])
-          if (!used[t]) following = t;
-        if (following == segments.size()) break;
-        s = following;
+        int following = -1;
+        for (int t : ends[at])
+          if (t >= 0 && !used[t]) following = t;
+        if (following < 0) break;
+        s = static_cast<size_t>(following);
       }
       if (line.points.size() > 2 && at == from) {
         line.closed = true;
         line.points.pop_back();
       }
+      Simplify(line.points, line.closed, 0.05 * h);
       lines.push_back(std::move(line));
     };
     for (size_t s = 0; s < segments.size(); ++s) {
       if (used[s]) continue;
       for (int64_t e : {segments[s].first, segments[s].second})
-        if (!used[s] && ends[e].size() == 1) walk(s, e);
+        if (!used[s] && ends[e][1] < 0) walk(s, e);
     }
     for (size_t s = 0; s < segments.size(); ++s)
       if (!used[s]) walk(s, segments[s].first);

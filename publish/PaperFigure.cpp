@@ -25,11 +25,11 @@ constexpr double Pi = 3.14159265358979323846;
 constexpr double MmPerPt = 25.4 / 72.0;
 constexpr double RimRadius = 100.0;  // the window's rim, in its pixels
 
-// ---- Texts: runs of plain, bold and overlined (negative indices) characters --------------------
+// ---- Texts: runs of plain and bold characters ------------------------------------------------
 
 struct Run {
   std::string text;
-  bool bold = false, overline = false;
+  bool bold = false;
 };
 using Runs = std::vector<Run>;
 
@@ -57,9 +57,8 @@ void AppendIndices(Runs& runs, const std::array<int, 3>& t, char open, char clos
   runs.push_back({std::string(1, open)});
   for (int k = 0; k < 3; ++k) {
     if (spaced && k > 0) runs.push_back({" "});
-    Run digit{std::to_string(std::abs(t[k]))};
-    digit.overline = t[k] < 0;
-    runs.push_back(digit);
+    // A combining overline, which the font places over the digit before it.
+    runs.push_back({std::to_string(std::abs(t[k])) + (t[k] < 0 ? "\u0305" : "")});
   }
   runs.push_back({std::string(1, close)});
 }
@@ -94,7 +93,6 @@ std::string PangoMarkup(const Runs& runs) {
   std::string m;
   for (const Run& r : runs) {
     std::string t = Escaped(r.text);
-    if (r.overline) t = "<span overline=\"single\">" + t + "</span>";
     if (r.bold) t = "<b>" + t + "</b>";
     m += t;
   }
@@ -106,7 +104,6 @@ std::string SvgTspans(const Runs& runs) {
   for (const Run& r : runs) {
     std::string style;
     if (r.bold) style += " font-weight=\"bold\"";
-    if (r.overline) style += " text-decoration=\"overline\"";
     m += style.empty() ? Escaped(r.text) : "<tspan" + style + ">" + Escaped(r.text) + "</tspan>";
   }
   return m;
@@ -334,6 +331,9 @@ void DrawFigure(Painter& p, const Drawing& d, int f) {
         }
         cairo_surface_mark_dirty(img);
         cairo_save(cr);
+        // A smooth edge where the shading ends, not the steps of its pixels.
+        CirclePath(cr, cx, cy, outer * k);
+        cairo_clip(cr);
         cairo_translate(cr, cx - outer * k, cy - outer * k);
         cairo_scale(cr, 2 * outer * k / px, 2 * outer * k / px);
         cairo_set_source_surface(cr, img, 0, 0);
