@@ -595,7 +595,7 @@ void InsertSvgTexts(std::vector<uint8_t>& svg, const std::vector<TextItem>& text
     char head[256];
     std::snprintf(head, sizeof head,
                   "<text x=\"%.3f\" y=\"%.3f\" font-family=\"DejaVu Sans\" font-size=\"%.3f\" "
-                  "text-anchor=\"%s\">",
+                  "text-anchor=\"%s\" xml:space=\"preserve\">",
                   t.x / MmPerPt, t.y / MmPerPt, t.sizePt, anchor);
     add += head + SvgTspans(t.runs) + "</text>\n";
   }
