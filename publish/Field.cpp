@@ -300,7 +300,7 @@ std::vector<ContourLine> Contour_Lines(const FigureField& field, const std::vect
         line.closed = true;
         line.points.pop_back();
       }
-      Simplify(line.points, line.closed, 0.05 * h);
+      Simplify(line.points, line.closed, 0.1 * h);
       lines.push_back(std::move(line));
     };
     for (size_t s = 0; s < segments.size(); ++s) {

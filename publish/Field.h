@@ -45,4 +45,4 @@ struct ContourLine {
 // each vertex is placed on its level along the cell edge by bisection on the field itself, so the
 // field equals the level at every vertex. A saddle is resolved by the field at the cell's middle.
 std::vector<ContourLine> Contour_Lines(const FigureField& field, const std::vector<double>& levels,
-                                       int cells = 160);
+                                       int cells = 128);

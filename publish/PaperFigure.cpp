@@ -208,7 +208,10 @@ bool CellsDrawable(const PoleFigureStore& store, int f, int& nA, int& nB) {
   return true;
 }
 
-PaperLayout Layout(const PaperSettings& paper, bool title, bool levels, bool caption) {
+// Contour levels are listed under each figure this many to a line.
+constexpr size_t LevelsALine = 4;
+
+PaperLayout Layout(const PaperSettings& paper, bool title, size_t levelLines, bool caption) {
   PaperLayout L;
   const double W = paper.widthMm;
   L.width = W;
@@ -229,7 +232,7 @@ PaperLayout Layout(const PaperSettings& paper, bool title, bool levels, bool cap
     L.cy[k] = top + L.radius;
   }
   double y = top + 2 * L.radius + axisPad;
-  if (levels) y += 1.6 * em;
+  if (levelLines > 0) y += (0.6 + 1.0 * levelLines) * em;
   L.captionY = y + 1.2 * em;
   if (caption) y += 2.0 * em;
   L.height = y + margin;
@@ -442,8 +445,15 @@ void DrawFigure(Painter& p, const Drawing& d, int f) {
   if (!fig.levels.empty()) {
     const int dec = DecimalsFor(top);
     std::string text = "levels";
-    for (double v : fig.levels) text += " " + Fixed(v, dec);
-    p.Text(cx, cy + R + 2.9 * em, 0.8 * L.fontPt, Anchor::Middle, {{text}});
+    double y = cy + R + 2.9 * em;
+    for (size_t k = 0; k < fig.levels.size(); ++k) {
+      text += (k % LevelsALine == 0 && k > 0 ? "" : " ") + Fixed(fig.levels[k], dec);
+      if ((k + 1) % LevelsALine == 0 || k + 1 == fig.levels.size()) {
+        p.Text(cx, y, 0.8 * L.fontPt, Anchor::Middle, {{text}});
+        text.clear();
+        y += 1.0 * em;
+      }
+    }
   }
 }
 
@@ -663,9 +673,10 @@ PaperScene Build_Paper_Scene(const PoleFigureStore* store, const ComposeSettings
     scene.caption = CaptionText(CaptionRuns(*settings.poles));
     scene.mirror = settings.poles->mirror;
   }
-  bool levels = false;
-  for (const PaperFigure& fig : scene.figures) levels = levels || !fig.levels.empty();
-  scene.layout = Layout(paper, !paper.title.empty(), levels, settings.poles.has_value());
+  size_t levelLines = 0;
+  for (const PaperFigure& fig : scene.figures)
+    levelLines = std::max(levelLines, (fig.levels.size() + LevelsALine - 1) / LevelsALine);
+  scene.layout = Layout(paper, !paper.title.empty(), levelLines, settings.poles.has_value());
   return scene;
 }
 
