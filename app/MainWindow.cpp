@@ -44,6 +44,7 @@
 #include "formats/Layouts.h"
 #include "geometry/Miller.h"
 #include "poles/Poles.h"
+#include "publish/PaperFigure.h"
 
 namespace {
 
@@ -258,7 +259,9 @@ CellOrientation TForm1::Read_Cell() {
 }
 
 void TForm1::RedrawClick(QObject* Sender) {
-  Orient_Crystal(Process.Crystal, Read_Cell());
+  const CellOrientation cell = Read_Cell();
+  Orient_Crystal(Process.Crystal, cell);
+  orientation_ = cell;
   if (Process.ClearAlways == 1) FormPaint(Sender);
   ReCalc_FB();
   PanelGreen();
@@ -746,31 +749,90 @@ QString TForm1::SuggestedPictureName() const {
   return QStringLiteral("pole-figures.png");
 }
 
-bool TForm1::WritePicture(const QString& path, QString& reason) const {
+bool TForm1::WritePicture(const QString& path, const QByteArray& bytes, QString& reason) const {
   // Through the one writer of picture files: a device or a pipe chosen in the dialog is never
   // replaced, and a failed write leaves an existing file as it was.
-  QByteArray png;
-  QBuffer buffer(&png);
-  buffer.open(QIODevice::WriteOnly);
-  if (!SurfaceImage().save(&buffer, "PNG")) {
-    reason = QStringLiteral("the PNG could not be encoded");
-    return false;
-  }
   std::string error;
   if (Write_Picture_File(Native_Path(path).toStdString(),
-                         reinterpret_cast<const uint8_t*>(png.constData()),
-                         static_cast<size_t>(png.size()), error))
+                         reinterpret_cast<const uint8_t*>(bytes.constData()),
+                         static_cast<size_t>(bytes.size()), error))
     return true;
   reason = QString::fromStdString(Shown_Name(error));
   return false;
 }
 
+namespace {
+
+QByteArray PngBytes(const QImage& image) {
+  QByteArray bytes;
+  QBuffer buffer(&bytes);
+  buffer.open(QIODevice::WriteOnly);
+  if (!image.save(&buffer, "PNG")) return {};
+  return bytes;
+}
+
+}  // namespace
+
+bool TForm1::PaperPicture(PaperFormat format, QByteArray& bytes, QString& reason) const {
+  ComposeSettings settings = DisplaySettings(*this, platform_);
+  std::vector<PlottedPole> poles;
+  if (orientation_ && !plotted_.empty()) {
+    // The poles of the orientation shown last, without the trail of earlier ones.
+    settings.poles = PoleSettings{*orientation_, !CBAll->isChecked(), Process.ShowSymmetric == 1};
+    poles = Paper_Poles(settings);
+  }
+  const PoleFigureStore* store =
+      Process.MeasuredShown == 1 && Any_PF_Loaded(Process.Store) ? &Process.Store : nullptr;
+  PaperOutput out;
+  std::string why;
+  if (!Draw_Paper_Figure(format, store, settings, poles, PaperSettings{}, out, why)) {
+    reason = QString::fromStdString(why);
+    return false;
+  }
+  if (format != PaperFormat::Png) {
+    bytes = QByteArray(reinterpret_cast<const char*>(out.bytes.data()),
+                       static_cast<qsizetype>(out.bytes.size()));
+    return true;
+  }
+  const QImage image(out.rgb.data(), out.width, out.height, out.width * 3, QImage::Format_RGB888);
+  bytes = PngBytes(image);
+  if (bytes.isEmpty()) reason = QStringLiteral("the PNG could not be written");
+  return !bytes.isEmpty();
+}
+
 void TForm1::SavePictureClick(QObject*) {
-  const QString path = platform_.SaveFileName(
-      this, SuggestedPictureName(), QStringLiteral("PNG image (*.png)"), QStringLiteral("png"));
+  const QStringList filters{
+      QStringLiteral("PNG image (*.png)"), QStringLiteral("PNG for print (*.png)"),
+      QStringLiteral("SVG figure (*.svg)"), QStringLiteral("PDF figure (*.pdf)")};
+  QString chosen;
+  const QString path =
+      platform_.SaveFileName(this, SuggestedPictureName(), filters, QStringLiteral("png"), chosen);
   if (path.isEmpty()) return;
+  // The typed extension decides; a PNG name keeps the kind of PNG the filter names.
+  const QString ext = QFileInfo(path).suffix().toLower();
+  int kind = std::max<int>(0, static_cast<int>(filters.indexOf(chosen)));
+  if (ext == QLatin1String("svg"))
+    kind = 2;
+  else if (ext == QLatin1String("pdf"))
+    kind = 3;
+  else if (ext == QLatin1String("png") && kind > 1)
+    kind = 0;
+  QByteArray bytes;
   QString reason;
-  if (WritePicture(path, reason)) return;
+  bool ok = true;
+  if (kind == 0) {
+    bytes = PngBytes(SurfaceImage());
+    ok = !bytes.isEmpty();
+    if (!ok) reason = QStringLiteral("the PNG could not be written");
+  } else {
+    platform_.SetHourglass(true);
+    ok = PaperPicture(kind == 1   ? PaperFormat::Png
+                      : kind == 2 ? PaperFormat::Svg
+                                  : PaperFormat::Pdf,
+                      bytes, reason);
+    platform_.SetHourglass(false);
+  }
+  if (ok && WritePicture(path, bytes, reason)) return;
   const QString text = Process.LanguageFlag == 1
                            ? QStringLiteral("Cannot write the picture to \"%1\": %2")
                            : QStringLiteral("Nie można zapisać obrazu do pliku \"%1\": %2");

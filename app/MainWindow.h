@@ -6,12 +6,14 @@
 #include <QString>
 #include <QStyleOptionSlider>
 #include <QWidget>
+#include <optional>
 #include <utility>
 #include <vector>
 
 #include "app/Platform.h"
 #include "compose/Compose.h"
 #include "poles/Poles.h"
+#include "publish/PaperFigure.h"
 #include "raster/Canvas.h"
 #include "raster/Picture.h"
 
@@ -254,7 +256,9 @@ class TForm1 : public QWidget {
   bool ScrollBarKey(QScrollBar* bar, QKeyEvent* event);
   void ScrollBarWheel(QScrollBar* bar, QWheelEvent* event);
   QString SuggestedPictureName() const;
-  bool WritePicture(const QString& path, QString& reason) const;
+  bool WritePicture(const QString& path, const QByteArray& bytes, QString& reason) const;
+  // The paper figure of what the window shows: current mode, levels and poles, grey map.
+  bool PaperPicture(PaperFormat format, QByteArray& bytes, QString& reason) const;
   void CopyPictureToWindow();
   void RBShowClick(QRadioButton* mode, QObject* Sender);
   void EulerChange(QScrollBar* bar, QLabel* label);
@@ -274,8 +278,9 @@ class TForm1 : public QWidget {
   bool shown_ = false;
   // The discs of the simulated poles on the surface (the trail included) until the next copy.
   std::vector<PlottedPole> plotted_;
-  QScrollBar* wheelBar_ = nullptr;  // the bar the wheel last turned
-  int wheelRest_ = 0;               // its turn short of one notch
+  std::optional<CellOrientation> orientation_;  // of the last recomputation of the poles
+  QScrollBar* wheelBar_ = nullptr;              // the bar the wheel last turned
+  int wheelRest_ = 0;                           // its turn short of one notch
 };
 
 // The character checks of the edits.

@@ -29,10 +29,12 @@ class PlatformServices {
   // question was closed without one.
   virtual int AskChoice(QWidget* parent, const QString& question, const QStringList& choices) = 0;
   // Runs a file-save dialog that asks before replacing a file; returns the chosen file, or an
-  // empty text when cancelled. filter is one name filter, "Name (*.ext)"; defaultExt is added
-  // to a name typed without one.
-  virtual QString SaveFileName(QWidget* parent, const QString& suggestedPath, const QString& filter,
-                               const QString& defaultExt) = 0;
+  // empty text when cancelled. filters are name filters, "Name (*.ext)", the first one selected at
+  // start; chosenFilter is set to the one selected at the end. The selected filter's extension
+  // (defaultExt at start) is added to a name typed without one.
+  virtual QString SaveFileName(QWidget* parent, const QString& suggestedPath,
+                               const QStringList& filters, const QString& defaultExt,
+                               QString& chosenFilter) = 0;
   // Puts a picture on the desktop's clipboard.
   virtual void SetClipboardImage(const QImage& image) = 0;
   // The hourglass for the whole screen while on, the default cursor after.
@@ -53,8 +55,8 @@ class QtPlatform : public PlatformServices {
                             const QString& filterPattern, const QStringList& moreFilters,
                             const QString& defaultExt) override;
   int AskChoice(QWidget* parent, const QString& question, const QStringList& choices) override;
-  QString SaveFileName(QWidget* parent, const QString& suggestedPath, const QString& filter,
-                       const QString& defaultExt) override;
+  QString SaveFileName(QWidget* parent, const QString& suggestedPath, const QStringList& filters,
+                       const QString& defaultExt, QString& chosenFilter) override;
   void SetClipboardImage(const QImage& image) override;
   void SetHourglass(bool on) override;
   Color MenuColor() override;

@@ -53,14 +53,23 @@ int QtPlatform::AskChoice(QWidget* parent, const QString& question, const QStrin
 }
 
 QString QtPlatform::SaveFileName(QWidget* parent, const QString& suggestedPath,
-                                 const QString& filter, const QString& defaultExt) {
+                                 const QStringList& filters, const QString& defaultExt,
+                                 QString& chosenFilter) {
   QFileDialog dialog(parent);
   dialog.setFileMode(QFileDialog::AnyFile);
   dialog.setAcceptMode(QFileDialog::AcceptSave);
-  dialog.setNameFilter(filter);
+  dialog.setNameFilters(filters);
   dialog.setDefaultSuffix(defaultExt);
+  // A name typed without an extension gets the one of the kind of file selected.
+  QObject::connect(&dialog, &QFileDialog::filterSelected, &dialog, [&dialog](const QString& f) {
+    const int star = f.indexOf(QLatin1String("*."));
+    if (star >= 0)
+      dialog.setDefaultSuffix(
+          f.mid(star + 2).section(QLatin1Char(')'), 0, 0).section(QLatin1Char(' '), 0, 0));
+  });
   dialog.selectFile(suggestedPath);
   if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) return {};
+  chosenFilter = dialog.selectedNameFilter();
   return dialog.selectedFiles().first();
 }
 

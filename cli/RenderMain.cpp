@@ -26,6 +26,7 @@
 #include "files/PictureFile.h"
 #include "formats/FigureFile.h"
 #include "measured/PoleFigureStore.h"
+#include "publish/PaperFigure.h"
 
 namespace fs = std::filesystem;
 
@@ -302,6 +303,24 @@ bool Render_One(const std::vector<std::string>& inputs, const std::string& outpu
       settings.poles->cell.phi2 = fit.orientations.front().angles.phi2;
     }
   }
+  std::string why;
+  if (o.paper) {
+    PaperOutput paper;
+    bool ok = Draw_Paper_Figure(o.format, store, settings, Paper_Poles(settings), o.paperSettings,
+                                paper, why);
+    if (stopSignal.load() != 0) return false;  // not started: nothing of it reaches the disk
+    if (ok && o.format == PaperFormat::Png) {
+      PngImage image;
+      image.width = paper.width;
+      image.height = paper.height;
+      image.pixels = std::move(paper.rgb);
+      ok = Write_Png(image, output, why);
+    } else if (ok) {
+      ok = Write_Picture_File(output, paper.bytes.data(), paper.bytes.size(), why);
+    }
+    if (!ok) error = (output != "-" || names.empty() ? output : names) + ": " + why;
+    return ok;
+  }
   // A fresh contour grid, as in a window just started: the smoothing reads the grid's margins,
   // which would otherwise carry the previous file's lines.
   std::fill(w.contours.ContourGrid.begin(), w.contours.ContourGrid.end(), 0);
@@ -309,7 +328,6 @@ bool Render_One(const std::vector<std::string>& inputs, const std::string& outpu
   CountingGauge gauge;
   Compose_Picture(w.picture, store, settings, w.contours, gauge);
   if (stopSignal.load() != 0) return false;  // not started: nothing of it reaches the disk
-  std::string why;
   if (!Write_Png(Picture_To_Image(w.picture, o.scale), output, why)) {
     error = (output != "-" || names.empty() ? output : names) + ": " + why;
     return false;

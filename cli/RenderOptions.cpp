@@ -1,5 +1,6 @@
 #include "cli/RenderOptions.h"
 
+#include <algorithm>
 #include <cmath>
 #include <filesystem>
 #include <map>
@@ -8,6 +9,7 @@
 #include <system_error>
 
 #include "cli/Arguments.h"
+#include "publish/ColorMap.h"
 
 namespace fs = std::filesystem;
 
@@ -26,14 +28,30 @@ fs::path Identity(const std::string& path) {
 // The options that take a value, by every spelling.
 const std::map<std::string, std::string>& ValueOptions() {
   static const std::map<std::string, std::string> names{
-      {"-o", "--output"},      {"--output", "--output"},
-      {"-d", "--output-dir"},  {"--output-dir", "--output-dir"},
-      {"--mode", "--mode"},    {"--levels", "--levels"},
-      {"--euler", "--euler"},  {"--miller", "--miller"},
-      {"--cell", "--cell"},    {"--scale", "--scale"},
-      {"-j", "--jobs"},        {"--jobs", "--jobs"},
-      {"--family", "--family"}};
+      {"-o", "--output"},       {"--output", "--output"},
+      {"-d", "--output-dir"},   {"--output-dir", "--output-dir"},
+      {"--mode", "--mode"},     {"--levels", "--levels"},
+      {"--euler", "--euler"},   {"--miller", "--miller"},
+      {"--cell", "--cell"},     {"--scale", "--scale"},
+      {"-j", "--jobs"},         {"--jobs", "--jobs"},
+      {"--family", "--family"}, {"--format", "--format"},
+      {"--style", "--style"},   {"--colormap", "--colormap"},
+      {"--title", "--title"},   {"--width", "--width"},
+      {"--dpi", "--dpi"}};
   return names;
+}
+
+std::string Lower(std::string s) {
+  for (char& c : s)
+    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+  return s;
+}
+
+std::optional<PaperFormat> FormatNamed(const std::string& name) {
+  if (name == "png") return PaperFormat::Png;
+  if (name == "svg") return PaperFormat::Svg;
+  if (name == "pdf") return PaperFormat::Pdf;
+  return std::nullopt;
 }
 
 RenderCommand Parse(const std::vector<std::string>& args, int cores) {
@@ -45,6 +63,10 @@ RenderCommand Parse(const std::vector<std::string>& args, int cores) {
   std::optional<std::vector<int32_t>> miller;
   std::optional<CellOrientation> cell;
   bool lower = false, mirror = false, onlyFiles = false;
+  std::optional<PaperFormat> format;
+  std::optional<bool> paperStyle;
+  std::optional<int> scale;
+  std::vector<std::string> paperOnly;  // paper options given, to refuse with the window style
 
   for (size_t i = 0; i < args.size(); ++i) {
     const std::string& arg = args[i];
@@ -78,6 +100,13 @@ RenderCommand Parse(const std::vector<std::string>& args, int cores) {
     }
     if (arg == "--combine") {
       o.combine = true;
+      continue;
+    }
+    if (arg == "--reverse" || arg == "--pole-labels" || arg == "--no-scale") {
+      if (arg == "--reverse") o.paperSettings.reverse = true;
+      if (arg == "--pole-labels") o.paperSettings.poleLabels = true;
+      if (arg == "--no-scale") o.paperSettings.scale = false;
+      paperOnly.push_back(arg);
       continue;
     }
     // A value: "--name value", "--name=value", "-x value" or "-xvalue".
@@ -121,7 +150,36 @@ RenderCommand Parse(const std::vector<std::string>& args, int cores) {
     } else if (option == "--levels") {
       o.compose.levels = Parse_Whole(option, value, 5, 8);
     } else if (option == "--scale") {
-      o.scale = Parse_Whole(option, value, 1, 8);
+      scale = o.scale = Parse_Whole(option, value, 1, 8);
+    } else if (option == "--format") {
+      format = FormatNamed(value);
+      if (!format) throw Usage{"--format is png, svg or pdf, not '" + value + "'"};
+    } else if (option == "--style") {
+      if (value != "window" && value != "paper")
+        throw Usage{"--style is window or paper, not '" + value + "'"};
+      paperStyle = value == "paper";
+    } else if (option == "--colormap") {
+      const auto& names = Color_Map_Names();
+      if (std::find(names.begin(), names.end(), value) == names.end()) {
+        std::string list;
+        for (size_t k = 0; k < names.size(); ++k)
+          list += (k == 0 ? "" : k + 1 == names.size() ? " or " : ", ") + names[k];
+        throw Usage{"--colormap is " + list + ", not '" + value + "'"};
+      }
+      o.paperSettings.colorMap = value;
+      paperOnly.push_back(option);
+    } else if (option == "--title") {
+      o.paperSettings.title = value;
+      paperOnly.push_back(option);
+    } else if (option == "--width") {
+      double mm = 0;
+      if (!Parse_Number(value, mm) || !(mm >= 40 && mm <= 1000))
+        throw Usage{"--width needs a width in millimetres from 40 to 1000, not '" + value + "'"};
+      o.paperSettings.widthMm = mm;
+      paperOnly.push_back(option);
+    } else if (option == "--dpi") {
+      o.paperSettings.dpi = Parse_Whole(option, value, 50, 1200);
+      paperOnly.push_back(option);
     } else if (option == "--jobs") {
       o.jobs = Parse_Whole(option, value, 1, kMaxJobs);
     } else if (option == "--euler") {
@@ -184,6 +242,28 @@ RenderCommand Parse(const std::vector<std::string>& args, int cores) {
   if (o.inputs.empty() && !euler)
     throw Usage{"nothing to draw: give pole-figure files, an orientation, or both"};
 
+  // The kind of picture: from the output's name, else --format; SVG and PDF are paper figures.
+  if (!output.empty()) {
+    const std::string ext = Lower(fs::path(output).extension().string());
+    const std::optional<PaperFormat> named = FormatNamed(ext.empty() ? ext : ext.substr(1));
+    if (named && format && *named != *format)
+      throw Usage{"--format does not match the extension of '" + output + "'"};
+    if (named) format = named;
+  }
+  o.format = format.value_or(PaperFormat::Png);
+  if (o.format != PaperFormat::Png) {
+    if (paperStyle == false) throw Usage{"SVG and PDF pictures are always in the paper style"};
+    o.paper = true;
+  } else {
+    o.paper = paperStyle.value_or(false);
+  }
+  if (!o.paper && !paperOnly.empty())
+    throw Usage{paperOnly.front() + " is for the paper style (--style paper, or an SVG or PDF)"};
+  if (o.paper && scale) throw Usage{"--scale is for the window style; a paper PNG takes --dpi"};
+  const std::string extension = o.format == PaperFormat::Svg   ? ".svg"
+                                : o.format == PaperFormat::Pdf ? ".pdf"
+                                                               : ".png";
+
   // The outputs.
   if (!output.empty() && !outputDir.empty()) throw Usage{"use either --output or --output-dir"};
   if (o.combine && o.inputs.empty()) throw Usage{"--combine needs the files to combine"};
@@ -196,7 +276,7 @@ RenderCommand Parse(const std::vector<std::string>& args, int cores) {
     throw Usage{"-d " + outputDir + ": is a file, not a folder"};
   const fs::path dir = outputDir.empty() ? fs::path() : fs::path(outputDir);
   if (o.inputs.empty()) {
-    o.outputs.push_back(!output.empty() ? output : (dir / "poles.png").string());
+    o.outputs.push_back(!output.empty() ? output : (dir / ("poles" + extension)).string());
   } else {
     // Combined files make one picture, named after the first.
     const size_t pictures = o.combine ? 1 : o.inputs.size();
@@ -209,7 +289,7 @@ RenderCommand Parse(const std::vector<std::string>& args, int cores) {
       const fs::path stem = fs::path(input).stem();
       if (stem.empty() || stem == "." || stem == "..")
         throw Usage{"'" + input + "' names no file to take a picture name from"};
-      o.outputs.push_back((dir / stem).concat(".png").string());
+      o.outputs.push_back((dir / stem).concat(extension).string());
     }
   }
   std::set<fs::path> inputs, outputs;
@@ -242,14 +322,16 @@ std::string Render_Help() {
   return R"(Usage: pole-figures render [options] FILE...
 
 Draws the {111}, {110} and {100} pole figures of each pole-figure file into a
-680 x 220 PNG picture, exactly as the window shows them, without a display.
+680 x 220 PNG picture, exactly as the window shows them, without a display, or
+into a figure for a paper as SVG, PDF or a print PNG.
 
 Output:
   -o, --output PATH      the picture of the one FILE (or of the poles alone);
                          - writes it to standard output (a pipe or a file,
                          not a terminal)
   -d, --output-dir DIR   pictures of several files, each as DIR/<FILE without
-                         extension>.png; DIR is created when missing
+                         extension>.png (or .svg, .pdf with --format); DIR is
+                         created when missing
                          Without either, pictures go to the current folder
                          (poles.png when no FILE is given). An existing
                          picture (a regular file, also through a link) is
@@ -257,7 +339,24 @@ Output:
                          or socket is never replaced. An interrupted run
                          leaves no half picture and no temporary file.
   --scale K              each pixel becomes K x K pixels, K from 1 to 8
-                         (default 1)
+                         (default 1; window style only)
+  --format png|svg|pdf   the kind of picture when -o does not name it by its
+                         extension (.png, .svg, .pdf), and for -d; default png
+
+Paper figures (SVG and PDF always; PNG with --style paper):
+  --style window|paper   a PNG as the window shows it (default) or as a figure
+                         for print: true circles, labels, sample axes, a
+                         colour scale, vector cells and contour lines
+  --colormap NAME        grey (default, the window's scale), viridis, magma
+                         or cividis
+  --reverse              the colour map end for end
+  --title TEXT           a title above the figures
+  --pole-labels          the (hkl) of every simulated pole beside it
+  --no-scale             no colour bar and no minimum and maximum
+  --width MM             width of the figure in millimetres, 40 to 1000
+                         (default 170, a journal's two-column width)
+  --dpi N                resolution of a paper PNG, and of the shading's image
+                         in SVG and PDF, 50 to 1200 (default 300)
 
 Measured figures:
   --mode MODE            cells, shaded or contours (default cells)

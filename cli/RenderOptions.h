@@ -6,10 +6,11 @@
 #include <vector>
 
 #include "compose/Compose.h"
+#include "publish/PaperFigure.h"
 
 struct RenderOptions {
   std::vector<std::string> inputs;   // pole-figure files, as given
-  std::vector<std::string> outputs;  // one PNG per input; the one picture when there is no input
+  std::vector<std::string> outputs;  // one picture per input; the one picture when there is none
   ComposeSettings compose;           // display mode, levels, smoothing and the poles, if any
   int scale = 1;                     // each picture pixel becomes scale x scale
   int jobs = 1;                      // files rendered at once
@@ -17,6 +18,9 @@ struct RenderOptions {
   // The circle (0 {111}, 1 {110}, 2 {100}) of a figure whose file names no (hkl); -1: none given.
   int family = -1;
   bool combine = false;  // all inputs make one picture, each figure in its family's circle
+  PaperFormat format = PaperFormat::Png;  // of every output
+  bool paper = false;                     // the paper style, not the window's picture
+  PaperSettings paperSettings;            // colour map, size, title, labels, scale
 };
 
 struct RenderCommand {

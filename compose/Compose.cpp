@@ -47,6 +47,27 @@ void Compose_Measured_Figures(Picture& pic, const PoleFigureStore& store,
   Paint_Clear2(canvas, ranges);
 }
 
+std::vector<float> Window_Contour_Levels(const PoleFigureStore& store, int figure, int n) {
+  if (figure < 0 || figure > 2 || store.PFLoaded[figure] != 1 || n < 2 || n > 20) return {};
+  // The field contour_plot reads: the figure shaded over the empty frames.
+  Picture pic;
+  Compose_Frames(pic);
+  CountingGauge gauge;
+  Draw_Interpolated(pic, store, figure, FigureCentre[figure].x, FigureCentre[figure].y, gauge);
+  int lo = 1000000, hi = -1000000;
+  const int left = FigureLeft[figure];
+  for (int y = 10; y < 210; ++y) {
+    const uint8_t* row = pic.ScanLines[y];
+    for (int x = left; x < left + 200; ++x) {
+      lo = std::min<int>(lo, row[3 * x]);
+      hi = std::max<int>(hi, row[3 * x]);
+    }
+  }
+  std::vector<float> levels(n);
+  for (int k = 0; k < n; ++k) levels[k] = static_cast<float>(lo + ((hi - lo) * k) / (n - 1));
+  return levels;
+}
+
 void Orient_Crystal(CrystalState& state, const CellOrientation& cell) {
   state.ProjectionRadius = PoleProjectionRadius;
   BuildCell(state, cell.a, cell.b, cell.c, cell.alpha, cell.beta, cell.gamma);

@@ -59,6 +59,11 @@ void Compose_Frames(Picture& pic);
 void Compose_Measured_Figures(Picture& pic, const PoleFigureStore& store,
                               const ComposeSettings& settings, ContourWork& work, Gauge& gauge);
 
+// The n grey levels the contour mode draws for one loaded figure, as contour_plot sets them from
+// the figure's shaded square (its frame and ground included): 0 is the figure's maximum, 255 no
+// intensity. Empty when the figure is not loaded or n is outside 2 .. 20.
+std::vector<float> Window_Contour_Levels(const PoleFigureStore& store, int figure, int n);
+
 // Builds the cell and turns it into its orientation, ready for projection at the poles' radius.
 void Orient_Crystal(CrystalState& state, const CellOrientation& cell);
 

@@ -5,12 +5,13 @@ set -euo pipefail
 
 packages=(
   build-essential cmake ninja-build pkg-config
-  qt6-base-dev qt6-base-dev-tools libgl-dev libpng-dev libpugixml-dev
+  qt6-base-dev qt6-base-dev-tools libgl-dev libpng-dev libpugixml-dev libcairo2-dev libpango1.0-dev
   googletest libgtest-dev libgmock-dev libbenchmark-dev
   clang libclang-rt-14-dev clang-format
   xvfb xdotool imagemagick x11-utils
   fonts-dejavu-core
   desktop-file-utils appstream shared-mime-info libxml2-utils dpkg-dev file
+  libxml2-dev poppler-utils
 )
 
 missing=()

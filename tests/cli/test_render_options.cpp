@@ -197,3 +197,56 @@ TEST(RenderOptions, TheProgramWritesNothingOnAUsageError) {
 }
 
 }  // namespace
+
+namespace {
+
+// The kind of picture comes from the output's extension, else from --format; SVG and PDF are
+// paper figures, a PNG only when asked.
+TEST(RenderOptions, PictureKindFromExtensionOrFormat) {
+  const struct {
+    Args args;
+    PaperFormat format;
+    bool paper;
+    Args outputs;
+  } cases[] = {
+      {{"a.pf", "-o", "F.SVG"}, PaperFormat::Svg, true, {"F.SVG"}},
+      {{"a.pf", "-o", "f.pdf"}, PaperFormat::Pdf, true, {"f.pdf"}},
+      {{"a.pf", "-o", "f.png"}, PaperFormat::Png, false, {"f.png"}},
+      {{"a.pf", "--style", "paper", "-o", "f.png"}, PaperFormat::Png, true, {"f.png"}},
+      {{"a.pf", "-o", "f.out", "--format", "svg"}, PaperFormat::Svg, true, {"f.out"}},
+      {{"a.pf", "b.pf", "--format", "pdf", "-d", "o"},
+       PaperFormat::Pdf,
+       true,
+       {"o/a.pdf", "o/b.pdf"}},
+      {{"--euler", "1,2,3", "--format=svg"}, PaperFormat::Svg, true, {"poles.svg"}},
+  };
+  for (const auto& c : cases) {
+    const RenderCommand cmd = Parse(c.args);
+    ASSERT_EQ(cmd.kind, RenderCommand::Kind::Run) << cmd.error;
+    EXPECT_EQ(cmd.options.format, c.format) << c.args.back();
+    EXPECT_EQ(cmd.options.paper, c.paper) << c.args.back();
+    EXPECT_EQ(cmd.options.outputs, c.outputs);
+  }
+}
+
+TEST(RenderOptions, PaperSettings) {
+  const RenderCommand cmd =
+      Parse({"a.pf", "--colormap", "magma", "--reverse", "--title", "Rolled Cu", "--pole-labels",
+             "--no-scale", "--width=85", "--dpi", "600", "-o", "f.pdf"});
+  ASSERT_EQ(cmd.kind, RenderCommand::Kind::Run) << cmd.error;
+  const PaperSettings& p = cmd.options.paperSettings;
+  EXPECT_EQ(p.colorMap, "magma");
+  EXPECT_TRUE(p.reverse);
+  EXPECT_EQ(p.title, "Rolled Cu");
+  EXPECT_TRUE(p.poleLabels);
+  EXPECT_FALSE(p.scale);
+  EXPECT_EQ(p.widthMm, 85);
+  EXPECT_EQ(p.dpi, 600);
+  const PaperSettings defaults = Parse({"a.pf", "-o", "f.svg"}).options.paperSettings;
+  EXPECT_EQ(defaults.colorMap, "grey");
+  EXPECT_EQ(defaults.widthMm, 170);
+  EXPECT_EQ(defaults.dpi, 300);
+  EXPECT_TRUE(defaults.scale);
+}
+
+}  // namespace

@@ -26,6 +26,8 @@ class FakePlatform : public PlatformServices {
   QStringList saveAnswers;  // "" answers as a cancelled dialog
   int saveDialogs = 0;
   QString lastSuggestedPath, lastSaveFilter, lastSaveExt;
+  QStringList lastSaveFilters;
+  QStringList saveFilterAnswers;  // the filter selected in each save dialog; the first by default
   std::vector<QImage> clipboardImages;
   std::vector<bool> hourglass;
   Color menu{240, 240, 240};
@@ -50,12 +52,14 @@ class FakePlatform : public PlatformServices {
     questions << question + QStringLiteral(" | ") + choices.join(QStringLiteral(", "));
     return choiceAnswers.isEmpty() ? -1 : choiceAnswers.takeFirst();
   }
-  QString SaveFileName(QWidget*, const QString& suggestedPath, const QString& filter,
-                       const QString& defaultExt) override {
+  QString SaveFileName(QWidget*, const QString& suggestedPath, const QStringList& filters,
+                       const QString& defaultExt, QString& chosenFilter) override {
     ++saveDialogs;
     lastSuggestedPath = suggestedPath;
-    lastSaveFilter = filter;
+    lastSaveFilters = filters;
+    lastSaveFilter = filters.value(0);
     lastSaveExt = defaultExt;
+    chosenFilter = saveFilterAnswers.isEmpty() ? filters.value(0) : saveFilterAnswers.takeFirst();
     return saveAnswers.isEmpty() ? QString() : saveAnswers.takeFirst();
   }
   void SetClipboardImage(const QImage& image) override { clipboardImages.push_back(image); }

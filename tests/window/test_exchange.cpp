@@ -16,7 +16,9 @@
 #include <fstream>
 
 #include "WindowFixture.h"
+#include "app/AppState.h"
 #include "app/CommandLine.h"
+#include "publish/PaperFigure.h"
 
 // Pictures out through the menu, the keys and the clipboard; files in by a drop; the readout
 // under the pointer.
@@ -59,6 +61,55 @@ class Exchange : public WindowTest {
 
   QTemporaryDir dir;
 };
+
+// "Save picture..." makes the paper figure of what the window shows, picked by the typed
+// extension or by the filter: the same file the core makes for the same settings and poles.
+TEST_F(Exchange, SavedPaperFiguresOfTheWindowsSettings) {
+  platform.fileAnswers << QStringLiteral(POLE_TEST_DATA "/popla.epf");
+  Click(form->BLoad);
+  Click(form->RBShow3);
+  form->SBfi1->setValue(35);
+  form->SBFI->setValue(45);
+  Click(form->Redraw);
+  ASSERT_TRUE(platform.messages.empty());
+
+  ComposeSettings s;
+  s.mode = DisplayMode::Contours;
+  s.poles = PoleSettings{{1, 1, 1, 90, 90, 90, 35, 45, 0}, false, false};
+  auto core = [&](PaperFormat format) {
+    PaperOutput out;
+    std::string error;
+    EXPECT_TRUE(
+        Draw_Paper_Figure(format, &Process.Store, s, Paper_Poles(s), PaperSettings{}, out, error));
+    return out;
+  };
+  auto read = [](const QString& path) {
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+  };
+
+  // The typed extension wins over the filter left at its first entry.
+  platform.saveAnswers << dir.filePath(QStringLiteral("fig.svg"));
+  form->SavePicture->trigger();
+  EXPECT_EQ(platform.lastSaveFilters.size(), 4);
+  const std::vector<uint8_t> svg = core(PaperFormat::Svg).bytes;
+  EXPECT_EQ(read(dir.filePath(QStringLiteral("fig.svg"))),
+            QByteArray(reinterpret_cast<const char*>(svg.data()), svg.size()));
+
+  // A name without extension takes the filter's kind.
+  platform.saveAnswers << dir.filePath(QStringLiteral("figure"));
+  platform.saveFilterAnswers << QStringLiteral("PDF figure (*.pdf)");
+  form->SavePicture->trigger();
+  EXPECT_TRUE(read(dir.filePath(QStringLiteral("figure"))).startsWith("%PDF"));
+
+  platform.saveAnswers << dir.filePath(QStringLiteral("print.png"));
+  platform.saveFilterAnswers << QStringLiteral("PNG for print (*.png)");
+  form->SavePicture->trigger();
+  const QImage print(dir.filePath(QStringLiteral("print.png")));
+  EXPECT_EQ(print.width(), core(PaperFormat::Png).width);
+  EXPECT_GT(print.width(), 2000);  // 170 mm at 300 dots an inch
+  EXPECT_TRUE(platform.messages.empty());
+}
 
 TEST_F(Exchange, SavedPictureIsTheSurface) {
   Click(form->Redraw);  // poles on the picture

@@ -1,0 +1,315 @@
+#include "publish/Field.h"
+
+#include <algorithm>
+#include <array>
+#include <cmath>
+#include <cstdint>
+#include <limits>
+
+#include "geometry/Stereo.h"
+#include "measured/Render.h"
+
+namespace {
+
+constexpr double Pi = 3.14159265358979323846;
+constexpr double NaN = std::numeric_limits<double>::quiet_NaN();
+
+}  // namespace
+
+bool FigureField::Build(const PoleFigureStore& store, int figure) {
+  ringRadius_.clear();
+  values_.clear();
+  if (figure < 0 || figure > 2 || store.PFLoaded[figure] != 1) return false;
+  if (!render_detail::HeaderUsable(store, figure)) return false;
+  const double aStep = store.AlphaStep[figure];
+  betaStep_ = store.BetaStep[figure];
+  // The window's node rings: ring i at tilt i * step + trunc(step / 2), rings 0 .. m + 1.
+  const int m = static_cast<int>(store.AlphaMax[figure] / aStep - 1.0);
+  const int nB = static_cast<int>(store.BetaMax[figure] / betaStep_);
+  const auto& rings = store.PFData[figure];
+  if (m < 0 || nB < 2 || rings.size() < static_cast<size_t>(m) + 2) return false;
+  const double hA = static_cast<int>(aStep * 0.5);
+  for (int i = 0; i <= m + 1; ++i) {
+    if (rings[i].size() < static_cast<size_t>(nB)) return false;
+    ringRadius_.push_back(StereoRadius(i * aStep + hA));
+    values_.emplace_back(rings[i].begin(), rings[i].begin() + nB);
+  }
+  // The shading's outer band repeats the last ring out to this tilt.
+  outer_ = StereoRadius((m + 1) * aStep + 2.0 * hA * (1.0 + 2.0 / 7.0));
+  centre_ = 0;
+  for (double v : values_[0]) centre_ += v;
+  centre_ /= nB;
+  min_ = std::numeric_limits<double>::infinity();
+  max_ = -min_;
+  for (const auto& ring : values_)
+    for (double v : ring) {
+      min_ = std::min(min_, v);
+      max_ = std::max(max_, v);
+    }
+  return true;
+}
+
+double FigureField::At(double x, double y) const {
+  if (values_.empty()) return NaN;
+  const double r = std::sqrt(x * x + y * y);
+  if (!(r <= outer_)) return NaN;
+  // Azimuth 0 straight below the centre, 90 degrees to its right.
+  double beta = 90.0 - std::atan2(y, x) * 180.0 / Pi;
+  beta = std::fmod(beta, 360.0);
+  if (beta < 0) beta += 360.0;
+  const int nB = static_cast<int>(values_[0].size());
+  int j = static_cast<int>(beta / betaStep_);
+  int j1;
+  double t;
+  if (j >= nB - 1) {  // the wedge from the last value round to value 0 at a full turn
+    j = nB - 1;
+    j1 = 0;
+    const double from = j * betaStep_;
+    t = (beta - from) / (360.0 - from);
+  } else {
+    j1 = j + 1;
+    t = beta / betaStep_ - j;
+  }
+  t = std::clamp(t, 0.0, 1.0);
+  auto ring = [&](size_t i) { return values_[i][j] + (values_[i][j1] - values_[i][j]) * t; };
+  // Inside the first ring the azimuths meet at the centre: the field runs to their mean there, so
+  // it has one value at the centre and contours close round it.
+  if (r <= ringRadius_.front()) return centre_ + (ring(0) - centre_) * r / ringRadius_.front();
+  if (r >= ringRadius_.back()) return ring(ringRadius_.size() - 1);
+  const size_t i =
+      std::upper_bound(ringRadius_.begin(), ringRadius_.end(), r) - ringRadius_.begin() - 1;
+  const double u = (r - ringRadius_[i]) / (ringRadius_[i + 1] - ringRadius_[i]);
+  return ring(i) + (ring(i + 1) - ring(i)) * u;
+}
+
+namespace {
+
+// Where the level crosses the segment from a (below it) to b (at or above it), by regula falsi
+// with the Illinois step: the field is nearly linear along a short edge, so a few evaluations put
+// the point on the level to rounding.
+FieldPoint Crossing(const FigureField& f, FieldPoint a, FieldPoint b, double level) {
+  double t0 = 0, t1 = 1;
+  double f0 = f.At(a.x, a.y) - level, f1 = f.At(b.x, b.y) - level;
+  const double tolerance = 1e-12 * std::max(1.0, std::abs(level));
+  auto at = [&](double t) { return FieldPoint{a.x + (b.x - a.x) * t, a.y + (b.y - a.y) * t}; };
+  double t = 0.5, ft = 0;
+  int side = 0;
+  for (int k = 0; k < 60; ++k) {
+    t = (f1 != f0) ? t0 + (t1 - t0) * (-f0) / (f1 - f0) : 0.5 * (t0 + t1);
+    if (!(t > t0 && t < t1)) t = 0.5 * (t0 + t1);
+    const FieldPoint p = at(t);
+    ft = f.At(p.x, p.y) - level;
+    if (std::abs(ft) <= tolerance || t1 - t0 < 1e-15) break;
+    if (ft < 0) {
+      t0 = t;
+      f0 = ft;
+      if (side == -1) f1 *= 0.5;
+      side = -1;
+    } else {
+      t1 = t;
+      f1 = ft;
+      if (side == 1) f0 *= 0.5;
+      side = 1;
+    }
+  }
+  return at(t);
+}
+
+// Drops the vertices that lie within tolerance of the line through their neighbours kept
+// (Douglas and Peucker): those that only repeat a straight run. The points kept are vertices
+// found on the level, so the line still lies on it wherever it bends.
+void Simplify(std::vector<FieldPoint>& pts, bool closed, double tolerance) {
+  const size_t n = pts.size();
+  if (n < 4) return;
+  std::vector<char> keep(n, 0);
+  keep[0] = keep[n - 1] = 1;
+  if (closed) keep[n / 2] = 1;  // a loop is two runs, from its start to its middle and back
+  std::vector<std::pair<size_t, size_t>> runs;
+  for (size_t a = 0, b = 1; b < n; ++b)
+    if (keep[b]) {
+      runs.emplace_back(a, b);
+      a = b;
+    }
+  while (!runs.empty()) {
+    const auto [a, b] = runs.back();
+    runs.pop_back();
+    if (b <= a + 1) continue;
+    const double dx = pts[b].x - pts[a].x, dy = pts[b].y - pts[a].y;
+    const double len = std::hypot(dx, dy);
+    size_t far = a;
+    double worst = -1;
+    for (size_t k = a + 1; k < b; ++k) {
+      const double ex = pts[k].x - pts[a].x, ey = pts[k].y - pts[a].y;
+      const double d = len > 0 ? std::abs(ex * dy - ey * dx) / len : std::hypot(ex, ey);
+      if (d > worst) {
+        worst = d;
+        far = k;
+      }
+    }
+    if (worst > tolerance) {
+      keep[far] = 1;
+      runs.emplace_back(a, far);
+      runs.emplace_back(far, b);
+    }
+  }
+  size_t out = 0;
+  for (size_t k = 0; k < n; ++k)
+    if (keep[k]) pts[out++] = pts[k];
+  pts.resize(out);
+}
+
+}  // namespace
+
+std::vector<ContourLine> Contour_Lines(const FigureField& field, const std::vector<double>& levels,
+                                       int cells) {
+  std::vector<ContourLine> lines;
+  if (cells < 2 || !(field.OuterRadius() > 0)) return lines;
+  const int n = cells + 1;  // samples a side
+  const double r = field.OuterRadius();
+  const double h = 2.0 * r / cells;
+  auto pos = [&](int i, int j) { return FieldPoint{-r + i * h, -r + j * h}; };
+  std::vector<double> sample(static_cast<size_t>(n) * n);
+  for (int j = 0; j < n; ++j)
+    for (int i = 0; i < n; ++i) {
+      const FieldPoint p = pos(i, j);
+      sample[static_cast<size_t>(j) * n + i] = field.At(p.x, p.y);
+    }
+  auto value = [&](int i, int j) { return sample[static_cast<size_t>(j) * n + i]; };
+  // The range of each cell's corners, so that a level passes over the cells it cannot cross; a
+  // cell with a corner beyond the field takes part in no level.
+  std::vector<double> cellLo(static_cast<size_t>(cells) * cells),
+      cellHi(static_cast<size_t>(cells) * cells);
+  for (int j = 0; j < cells; ++j)
+    for (int i = 0; i < cells; ++i) {
+      const double c[4] = {value(i, j), value(i + 1, j), value(i + 1, j + 1), value(i, j + 1)};
+      double lo = c[0], hi = c[0];
+      bool inside = true;
+      for (double v : c) {
+        inside = inside && !std::isnan(v);
+        lo = std::min(lo, v);
+        hi = std::max(hi, v);
+      }
+      const size_t at = static_cast<size_t>(j) * cells + i;
+      cellLo[at] = inside ? lo : std::numeric_limits<double>::infinity();
+      cellHi[at] = inside ? hi : -std::numeric_limits<double>::infinity();
+    }
+
+  // Per edge (2k from sample k to its right, 2k + 1 to the one below it): its crossing point and
+  // the two segments that end on it. Kept across levels; only the edges used are cleared.
+  const size_t edges = 2 * static_cast<size_t>(n) * n;
+  std::vector<FieldPoint> points(edges);
+  std::vector<std::array<int, 2>> ends(edges, {-1, -1});
+  std::vector<int64_t> touched;
+  std::vector<std::pair<int64_t, int64_t>> segments;
+  std::vector<char> used;
+  for (double level : levels) {
+    for (int64_t e : touched) ends[e] = {-1, -1};
+    touched.clear();
+    segments.clear();
+    auto edgePoint = [&](int64_t edge) {
+      if (ends[edge][0] >= 0) return;
+      touched.push_back(edge);
+      const int64_t k = edge / 2;
+      const int i = static_cast<int>(k % n), j = static_cast<int>(k / n);
+      const int i2 = (edge % 2 == 0) ? i + 1 : i, j2 = (edge % 2 == 0) ? j : j + 1;
+      FieldPoint a = pos(i, j), b = pos(i2, j2);
+      if (value(i, j) >= level) std::swap(a, b);
+      points[edge] = Crossing(field, a, b, level);
+    };
+    auto segment = [&](int64_t e1, int64_t e2) {
+      edgePoint(e1);
+      edgePoint(e2);
+      const int s = static_cast<int>(segments.size());
+      for (int64_t e : {e1, e2}) ends[e][ends[e][0] < 0 ? 0 : 1] = s;
+      segments.emplace_back(e1, e2);
+    };
+    for (int j = 0; j + 1 < n; ++j)
+      for (int i = 0; i + 1 < n; ++i) {
+        const size_t at = static_cast<size_t>(j) * cells + i;
+        if (!(cellHi[at] >= level && cellLo[at] < level)) continue;
+        const double v00 = value(i, j), v10 = value(i + 1, j), v11 = value(i + 1, j + 1),
+                     v01 = value(i, j + 1);
+        const int code =
+            (v00 >= level) | (v10 >= level) << 1 | (v11 >= level) << 2 | (v01 >= level) << 3;
+        if (code == 0 || code == 15) continue;
+        const int64_t k = static_cast<int64_t>(j) * n + i;
+        const int64_t top = 2 * k, left = 2 * k + 1, bottom = 2 * (k + n), right = 2 * (k + 1) + 1;
+        switch (code) {
+          case 1:
+          case 14:
+            segment(top, left);
+            break;
+          case 2:
+          case 13:
+            segment(top, right);
+            break;
+          case 3:
+          case 12:
+            segment(left, right);
+            break;
+          case 4:
+          case 11:
+            segment(right, bottom);
+            break;
+          case 6:
+          case 9:
+            segment(top, bottom);
+            break;
+          case 7:
+          case 8:
+            segment(left, bottom);
+            break;
+          case 5:
+          case 10: {
+            // Two corners above and two below, diagonally: the middle decides which pairs join.
+            const FieldPoint c = pos(i, j);
+            const bool midAbove = field.At(c.x + h / 2, c.y + h / 2) >= level;
+            const bool v00Above = code == 5;
+            if (midAbove == v00Above) {  // the above corners connect through the middle
+              segment(top, right);
+              segment(left, bottom);
+            } else {
+              segment(top, left);
+              segment(right, bottom);
+            }
+            break;
+          }
+        }
+      }
+
+    // Chains of segments into polylines: first from the ends of open lines, then the loops.
+    used.assign(segments.size(), 0);
+    auto walk = [&](size_t first, int64_t from) {
+      ContourLine line;
+      line.level = level;
+      line.points.push_back(points[from]);
+      size_t s = first;
+      int64_t at = from;
+      for (;;) {
+        used[s] = 1;
+        const int64_t next = segments[s].first == at ? segments[s].second : segments[s].first;
+        line.points.push_back(points[next]);
+        at = next;
+        int following = -1;
+        for (int t : ends[at])
+          if (t >= 0 && !used[t]) following = t;
+        if (following < 0) break;
+        s = static_cast<size_t>(following);
+      }
+      if (line.points.size() > 2 && at == from) {
+        line.closed = true;
+        line.points.pop_back();
+      }
+      Simplify(line.points, line.closed, 0.1 * h);
+      lines.push_back(std::move(line));
+    };
+    for (size_t s = 0; s < segments.size(); ++s) {
+      if (used[s]) continue;
+      for (int64_t e : {segments[s].first, segments[s].second})
+        if (!used[s] && ends[e][1] < 0) walk(s, e);
+    }
+    for (size_t s = 0; s < segments.size(); ++s)
+      if (!used[s]) walk(s, segments[s].first);
+  }
+  return lines;
+}

@@ -1,0 +1,771 @@
+#include "publish/PaperFigure.h"
+
+#include <cairo-pdf.h>
+#include <cairo-svg.h>
+#include <cairo.h>
+#include <pango/pangocairo.h>
+
+#include <algorithm>
+#include <cctype>
+#include <cmath>
+#include <cstdio>
+#include <cstring>
+#include <map>
+#include <memory>
+
+#include "geometry/Miller.h"
+#include "geometry/Stereo.h"
+#include "measured/Render.h"
+#include "poles/Figures.h"
+#include "publish/ColorMap.h"
+
+namespace {
+
+constexpr double Pi = 3.14159265358979323846;
+constexpr double MmPerPt = 25.4 / 72.0;
+constexpr double RimRadius = 100.0;  // the window's rim, in its pixels
+
+// ---- Texts: runs of plain and bold characters ------------------------------------------------
+
+struct Run {
+  std::string text;
+  bool bold = false;
+};
+using Runs = std::vector<Run>;
+
+enum class Anchor { Start, Middle, End };
+
+std::string Fixed(double v, int decimals) {
+  char buf[64];
+  std::snprintf(buf, sizeof buf, "%.*f", decimals, v);
+  return buf;
+}
+
+// Decimals enough to tell values of this size apart on a scale.
+int DecimalsFor(double span) {
+  if (!(span > 0)) return 2;
+  if (span >= 100) return 0;
+  if (span >= 10) return 1;
+  if (span >= 1) return 2;
+  return 3;
+}
+
+// (hkl) or [uvw] with a bar over negative indices, as crystallographers write them; indices of
+// more than one digit are spaced.
+void AppendIndices(Runs& runs, const std::array<int, 3>& t, char open, char close) {
+  const bool spaced = std::abs(t[0]) > 9 || std::abs(t[1]) > 9 || std::abs(t[2]) > 9;
+  runs.push_back({std::string(1, open)});
+  for (int k = 0; k < 3; ++k) {
+    if (spaced && k > 0) runs.push_back({" "});
+    // A combining overline, which the font places over the digit before it.
+    runs.push_back({std::to_string(std::abs(t[k])) + (t[k] < 0 ? "\u0305" : "")});
+  }
+  runs.push_back({std::string(1, close)});
+}
+
+std::string Escaped(const std::string& s) {
+  std::string out;
+  for (char c : s) {
+    switch (c) {
+      case '&':
+        out += "&amp;";
+        break;
+      case '<':
+        out += "&lt;";
+        break;
+      case '>':
+        out += "&gt;";
+        break;
+      case '"':
+        out += "&quot;";
+        break;
+      case '\'':
+        out += "&apos;";
+        break;
+      default:
+        out += c;
+    }
+  }
+  return out;
+}
+
+std::string PangoMarkup(const Runs& runs) {
+  std::string m;
+  for (const Run& r : runs) {
+    std::string t = Escaped(r.text);
+    if (r.bold) t = "<b>" + t + "</b>";
+    m += t;
+  }
+  return m;
+}
+
+std::string SvgTspans(const Runs& runs) {
+  std::string m;
+  for (const Run& r : runs) {
+    std::string style;
+    if (r.bold) style += " font-weight=\"bold\"";
+    m += style.empty() ? Escaped(r.text) : "<tspan" + style + ">" + Escaped(r.text) + "</tspan>";
+  }
+  return m;
+}
+
+// ---- Drawing: cairo for the shapes; texts through pango, or as SVG text elements ---------------
+
+struct TextItem {
+  double x, y, sizePt;
+  Anchor anchor;
+  Runs runs;
+};
+
+class Painter {
+ public:
+  Painter(cairo_t* cr, bool svgText) : cr_(cr), svgText_(svgText) {
+    if (svgText_) return;
+    PangoFontMap* fonts = pango_cairo_font_map_get_default();
+    context_ = pango_font_map_create_context(fonts);
+    // Outlines as designed, not fitted to a device's pixels: the same layout on every surface.
+    cairo_font_options_t* options = cairo_font_options_create();
+    cairo_font_options_set_hint_style(options, CAIRO_HINT_STYLE_NONE);
+    cairo_font_options_set_hint_metrics(options, CAIRO_HINT_METRICS_OFF);
+    pango_cairo_context_set_font_options(context_, options);
+    cairo_font_options_destroy(options);
+    // User space is millimetres: a point is 25.4 / 72 of them.
+    pango_cairo_context_set_resolution(context_, 25.4);
+    // Glyphs placed where the font puts them: rounded to whole user units (millimetres) they
+    // would stand apart.
+    pango_context_set_round_glyph_positions(context_, FALSE);
+    pango_cairo_update_context(cr_, context_);
+  }
+  ~Painter() {
+    if (context_) g_object_unref(context_);
+  }
+  Painter(const Painter&) = delete;
+  Painter& operator=(const Painter&) = delete;
+
+  cairo_t* cr() { return cr_; }
+  const std::vector<TextItem>& Texts() const { return texts_; }
+
+  // Text with its baseline at y.
+  void Text(double x, double y, double sizePt, Anchor anchor, const Runs& runs) {
+    if (svgText_) {
+      texts_.push_back({x, y, sizePt, anchor, runs});
+      return;
+    }
+    PangoLayout* layout = pango_layout_new(context_);
+    PangoFontDescription* font = pango_font_description_from_string("DejaVu Sans");
+    pango_font_description_set_size(font, static_cast<int>(sizePt * PANGO_SCALE));
+    pango_layout_set_font_description(layout, font);
+    pango_font_description_free(font);
+    pango_layout_set_markup(layout, PangoMarkup(runs).c_str(), -1);
+    PangoRectangle ink, logical;
+    pango_layout_get_extents(layout, &ink, &logical);
+    const double width = static_cast<double>(logical.width) / PANGO_SCALE;
+    const double baseline = static_cast<double>(pango_layout_get_baseline(layout)) / PANGO_SCALE;
+    const double shift = anchor == Anchor::Start ? 0 : anchor == Anchor::Middle ? width / 2 : width;
+    cairo_set_source_rgb(cr_, 0, 0, 0);
+    cairo_move_to(cr_, x - shift, y - baseline);
+    pango_cairo_show_layout(cr_, layout);
+    g_object_unref(layout);
+  }
+
+ private:
+  cairo_t* cr_;
+  bool svgText_;
+  PangoContext* context_ = nullptr;
+  std::vector<TextItem> texts_;
+};
+
+void SetColor(cairo_t* cr, const Rgb& c) {
+  cairo_set_source_rgb(cr, c.r, c.g, c.b);
+}
+
+void CirclePath(cairo_t* cr, double x, double y, double r) {
+  cairo_new_sub_path(cr);
+  cairo_arc(cr, x, y, r, 0, 2 * Pi);
+  cairo_close_path(cr);
+}
+
+// Steps of 1, 2 or 5 times a power of ten, about four of them up to max.
+double TickStep(double max) {
+  if (!(max > 0)) return 1;
+  const double raw = max / 4;
+  const double p = std::pow(10.0, std::floor(std::log10(raw)));
+  for (double f : {1.0, 2.0, 5.0})
+    if (raw <= f * p) return f * p;
+  return 10 * p;
+}
+
+const char* const Families[3] = {"{111}", "{110}", "{100}"};
+
+// Whether the slot's rings hold what the cell layout reads.
+bool CellsDrawable(const PoleFigureStore& store, int f, int& nA, int& nB) {
+  if (store.PFLoaded[f] != 1 || !render_detail::HeaderUsable(store, f)) return false;
+  nA = static_cast<int>(store.AlphaMax[f] / store.AlphaStep[f]);
+  nB = static_cast<int>(store.BetaMax[f] / store.BetaStep[f]);
+  if (nA < 0 || nB <= 0 || store.PFData[f].size() < static_cast<size_t>(nA) + 1) return false;
+  for (int i = 0; i <= nA; ++i)
+    if (store.PFData[f][i].size() < static_cast<size_t>(nB)) return false;
+  return true;
+}
+
+// Contour levels are listed under each figure this many to a line.
+constexpr size_t LevelsALine = 4;
+
+PaperLayout Layout(const PaperSettings& paper, bool title, size_t levelLines, bool caption) {
+  PaperLayout L;
+  const double W = paper.widthMm;
+  L.width = W;
+  L.fontPt = std::clamp(8.0 * W / 170.0, 5.0, 14.0);
+  const double em = L.fontPt * MmPerPt;
+  const double margin = 0.015 * W;
+  const double titleH = title ? 2.4 * em : 0;
+  const double labelH = 2.0 * em;
+  const double scaleW = paper.scale ? 0.2 * W : 0;
+  const double cell = (W - 2 * margin - scaleW) / 3;
+  const double axisPad = 2.0 * em;
+  L.radius = cell / 2 - axisPad;
+  L.titleY = margin + 1.4 * em;
+  const double top = margin + titleH + labelH;
+  L.labelY = top - 0.8 * em;
+  for (int k = 0; k < 3; ++k) {
+    L.cx[k] = margin + cell * (k + 0.5);
+    L.cy[k] = top + L.radius;
+  }
+  double y = top + 2 * L.radius + axisPad;
+  if (levelLines > 0) y += (0.6 + 1.0 * levelLines) * em;
+  L.captionY = y + 1.2 * em;
+  if (caption) y += 2.0 * em;
+  L.height = y + margin;
+  L.bar = paper.scale;
+  if (L.bar) {
+    L.barX = margin + 3 * cell + 0.06 * scaleW;
+    L.barW = 0.1 * scaleW;
+    L.barY = top;
+    L.barH = L.radius;
+    L.textX = L.barX;
+    L.textW = scaleW * 0.9;
+  }
+  return L;
+}
+
+// ---- The scene --------------------------------------------------------------------------------
+
+struct Drawing {
+  const PoleFigureStore* store;
+  const ComposeSettings& settings;
+  const PaperSettings& paper;
+  const PaperScene& scene;
+  const ColorMap& map;
+};
+
+void DrawFigure(Painter& p, const Drawing& d, int f) {
+  cairo_t* cr = p.cr();
+  const PaperLayout& L = d.scene.layout;
+  const PaperFigure& fig = d.scene.figures[f];
+  const double cx = L.cx[f], cy = L.cy[f], R = L.radius, k = R / RimRadius;
+  const double em = L.fontPt * MmPerPt;
+  const double hair = 0.25 * L.width / 170.0;
+
+  // The figure is drawn as a group and put onto the page through one clip to its disc: an SVG
+  // then holds one clip path a figure instead of one for every cell.
+  cairo_push_group(cr);
+  CirclePath(cr, cx, cy, R);
+  cairo_set_source_rgb(cr, 1, 1, 1);
+  cairo_fill(cr);
+  const PoleFigureStore* store = d.store;
+  const double top = d.scene.scaleMax;
+  if (fig.loaded && store) {
+    switch (d.settings.mode) {
+      case DisplayMode::Cells: {
+        int nA = 0, nB = 0;
+        if (!CellsDrawable(*store, f, nA, nB)) break;
+        const double aStep = store->AlphaStep[f], bStep = store->BetaStep[f];
+        const int h = static_cast<int>(bStep * 0.5);
+        // Each sector reaches a little under the next one in azimuth and the next ring outward,
+        // which are drawn after it: no hairline of the ground shows between neighbours where a
+        // viewer smooths the edges.
+        const double under = 0.15 * L.width / 170.0;  // millimetres
+        for (int i = 0; i <= nA; ++i) {
+          const double rIn = StereoRadius(i * aStep) * k;
+          const double rOut = StereoRadius((i + 1) * aStep) * k + (i < nA ? under : 0);
+          const double dTheta = std::min(under / rOut, 0.2 * bStep * Pi / 180);
+          for (int j = 0; j < nB; ++j) {
+            const double betaFrom = j * bStep - h, betaTo = (j + 1) * bStep - h;
+            const double t0 = (90.0 - betaTo) * Pi / 180 - dTheta;
+            const double t1 = (90.0 - betaFrom) * Pi / 180;
+            // Each sector starts at its outer corner on the betaTo side.
+            cairo_move_to(cr, cx + rOut * std::cos(t0), cy + rOut * std::sin(t0));
+            cairo_arc(cr, cx, cy, rOut, t0, t1);
+            if (rIn > 0)
+              cairo_arc_negative(cr, cx, cy, rIn, t1, t0);
+            else
+              cairo_line_to(cr, cx, cy);
+            cairo_close_path(cr);
+            SetColor(cr, d.map.At(store->PFData[f][i][j] / top));
+            cairo_fill(cr);
+          }
+        }
+        break;
+      }
+      case DisplayMode::Shaded: {
+        FigureField field;
+        if (!field.Build(*store, f)) break;
+        const double outer = field.OuterRadius();
+        const int px =
+            std::clamp(static_cast<int>(std::ceil(2 * outer * k / 25.4 * d.paper.dpi)), 2, 8000);
+        cairo_surface_t* img = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, px, px);
+        cairo_surface_flush(img);
+        uint8_t* data = cairo_image_surface_get_data(img);
+        const int stride = cairo_image_surface_get_stride(img);
+        const double step = 2 * outer / px;
+        for (int y = 0; y < px; ++y) {
+          auto* row = reinterpret_cast<uint32_t*>(data + static_cast<size_t>(stride) * y);
+          for (int x = 0; x < px; ++x) {
+            const double v = field.At(-outer + (x + 0.5) * step, -outer + (y + 0.5) * step);
+            if (std::isnan(v)) {
+              row[x] = 0;
+              continue;
+            }
+            const Rgb c = d.map.At(v / top);
+            row[x] = 0xff000000u | static_cast<uint32_t>(std::lround(c.r * 255)) << 16 |
+                     static_cast<uint32_t>(std::lround(c.g * 255)) << 8 |
+                     static_cast<uint32_t>(std::lround(c.b * 255));
+          }
+        }
+        cairo_surface_mark_dirty(img);
+        cairo_save(cr);
+        // A smooth edge where the shading ends, not the steps of its pixels.
+        CirclePath(cr, cx, cy, outer * k);
+        cairo_clip(cr);
+        cairo_translate(cr, cx - outer * k, cy - outer * k);
+        cairo_scale(cr, 2 * outer * k / px, 2 * outer * k / px);
+        cairo_set_source_surface(cr, img, 0, 0);
+        cairo_paint(cr);
+        cairo_restore(cr);
+        cairo_surface_destroy(img);
+        break;
+      }
+      case DisplayMode::Contours:
+        break;
+    }
+  }
+  cairo_pop_group_to_source(cr);
+  cairo_save(cr);
+  CirclePath(cr, cx, cy, R);
+  cairo_clip(cr);
+  cairo_paint(cr);
+  cairo_restore(cr);
+
+  // Contour lines, cut at the end of the measured range.
+  if (!fig.contours.empty()) {
+    cairo_push_group(cr);
+    cairo_set_line_width(cr, hair);
+    cairo_set_line_join(cr, CAIRO_LINE_JOIN_ROUND);
+    const bool black = d.map.name == "grey";
+    for (const ContourLine& line : fig.contours) {
+      if (line.points.size() < 2) continue;
+      cairo_move_to(cr, cx + line.points[0].x * k, cy + line.points[0].y * k);
+      for (size_t i = 1; i < line.points.size(); ++i)
+        cairo_line_to(cr, cx + line.points[i].x * k, cy + line.points[i].y * k);
+      if (line.closed) cairo_close_path(cr);
+      if (black)
+        cairo_set_source_rgb(cr, 0, 0, 0);
+      else
+        SetColor(cr, d.map.At(line.level / top));
+      cairo_stroke(cr);
+    }
+    cairo_pop_group_to_source(cr);
+    cairo_save(cr);
+    CirclePath(cr, cx, cy, (fig.rangeRadius > 0 ? fig.rangeRadius : RimRadius) * k);
+    cairo_clip(cr);
+    cairo_paint(cr);
+    cairo_restore(cr);
+  }
+
+  // The rim, the dotted end of the measured range, the sample axes.
+  cairo_set_source_rgb(cr, 0, 0, 0);
+  cairo_set_line_width(cr, 1.2 * hair);
+  CirclePath(cr, cx, cy, R);
+  cairo_stroke(cr);
+  if (fig.rangeRadius > 0) {
+    cairo_save(cr);
+    cairo_set_source_rgb(cr, 0, 0, 1);
+    cairo_set_line_width(cr, 1.4 * hair);
+    cairo_set_line_cap(cr, CAIRO_LINE_CAP_ROUND);
+    const double dash[2] = {0, 3 * hair};
+    cairo_set_dash(cr, dash, 2, 0);
+    CirclePath(cr, cx, cy, fig.rangeRadius * k);
+    cairo_stroke(cr);
+    cairo_restore(cr);
+  }
+  const double tick = 0.45 * em;
+  cairo_move_to(cr, cx, cy + R);
+  cairo_line_to(cr, cx, cy + R + tick);
+  cairo_move_to(cr, cx + R, cy);
+  cairo_line_to(cr, cx + R + tick, cy);
+  cairo_stroke(cr);
+  const double axisPt = 0.9 * L.fontPt;
+  p.Text(cx, cy + R + tick + 1.0 * em, axisPt, Anchor::Middle, {{"X"}});
+  p.Text(cx + R + tick + 0.25 * em, cy + 0.35 * em, axisPt, Anchor::Start, {{"Y"}});
+
+  // The simulated poles.
+  const double rp = 0.55 * L.width / 170.0;
+  if (d.scene.mirror) {
+    cairo_set_source_rgb(cr, 0, 128 / 255.0, 0);
+    cairo_set_line_width(cr, 0.6 * hair);
+    for (const PlottedPole& pole : fig.poles)
+      for (auto [sx, sy] : {std::pair{1, -1}, std::pair{-1, -1}, std::pair{-1, 1}}) {
+        CirclePath(cr, cx + sx * pole.x * k, cy + sy * pole.y * k, 1.5 * rp);
+        cairo_stroke(cr);
+      }
+  }
+  cairo_set_source_rgb(cr, 1, 0, 0);
+  for (const PlottedPole& pole : fig.poles) CirclePath(cr, cx + pole.x * k, cy + pole.y * k, rp);
+  cairo_fill(cr);
+  if (d.paper.poleLabels) {
+    std::vector<const PlottedPole*> shown;
+    for (const PlottedPole& pole : fig.poles) {
+      // A direction reached through two parallel planes is labelled once.
+      const bool again = std::any_of(shown.begin(), shown.end(), [&](const PlottedPole* q) {
+        return std::hypot(q->x - pole.x, q->y - pole.y) < 0.5;
+      });
+      if (again) continue;
+      shown.push_back(&pole);
+      Runs runs;
+      AppendIndices(runs, pole.plane, '(', ')');
+      p.Text(cx + pole.x * k + 1.6 * rp, cy + pole.y * k - 0.8 * rp, 0.7 * L.fontPt, Anchor::Start,
+             runs);
+    }
+  }
+
+  // Family and the plane the file names, above; the levels below.
+  Runs label{{Families[f], true}};
+  if (!fig.label.empty()) label.push_back({"  " + fig.label});
+  p.Text(cx, L.labelY, L.fontPt, Anchor::Middle, label);
+  if (!fig.levels.empty()) {
+    const int dec = DecimalsFor(top);
+    std::string text = "levels";
+    double y = cy + R + 2.9 * em;
+    for (size_t k = 0; k < fig.levels.size(); ++k) {
+      text += (k % LevelsALine == 0 && k > 0 ? "" : " ") + Fixed(fig.levels[k], dec);
+      if ((k + 1) % LevelsALine == 0 || k + 1 == fig.levels.size()) {
+        p.Text(cx, y, 0.8 * L.fontPt, Anchor::Middle, {{text}});
+        text.clear();
+        y += 1.0 * em;
+      }
+    }
+  }
+}
+
+void DrawScale(Painter& p, const Drawing& d) {
+  cairo_t* cr = p.cr();
+  const PaperLayout& L = d.scene.layout;
+  const double em = L.fontPt * MmPerPt;
+  const double hair = 0.25 * L.width / 170.0;
+  const double top = d.scene.scaleMax;
+  const bool contours = d.settings.mode == DisplayMode::Contours;
+  const double x = L.barX, y = L.barY, w = L.barW, h = L.barH;
+
+  if (contours && d.map.name == "grey") {
+    cairo_set_source_rgb(cr, 1, 1, 1);  // black lines on white: the bar only places the levels
+  } else {
+    cairo_pattern_t* ramp = cairo_pattern_create_linear(0, y + h, 0, y);
+    for (int i = 0; i < 256; ++i) {
+      const Rgb& c = d.map.table[i];
+      cairo_pattern_add_color_stop_rgb(ramp, i / 255.0, c.r, c.g, c.b);
+    }
+    cairo_set_source(cr, ramp);
+    cairo_pattern_destroy(ramp);
+  }
+  cairo_rectangle(cr, x, y, w, h);
+  cairo_fill(cr);
+
+  // Each figure's contour levels across the bar.
+  cairo_set_line_width(cr, 0.8 * hair);
+  for (const PaperFigure& fig : d.scene.figures)
+    for (double v : fig.levels) {
+      const double ly = y + h - h * std::clamp(v / top, 0.0, 1.0);
+      cairo_move_to(cr, x, ly);
+      cairo_line_to(cr, x + w, ly);
+      if (d.map.name == "grey")
+        cairo_set_source_rgb(cr, 0, 0, 0);
+      else
+        cairo_set_source_rgb(cr, 1, 1, 1);
+      cairo_stroke(cr);
+    }
+  cairo_set_source_rgb(cr, 0, 0, 0);
+  cairo_set_line_width(cr, hair);
+  cairo_rectangle(cr, x, y, w, h);
+  cairo_stroke(cr);
+
+  // Ticks in the file's units.
+  const double step = TickStep(top);
+  const int dec = std::max(0, -static_cast<int>(std::floor(std::log10(step) + 1e-9)));
+  const double tickPt = 0.85 * L.fontPt;
+  for (int i = 0;; ++i) {
+    const double v = i * step;
+    if (v > top * (1 + 1e-9)) break;
+    const double ty = y + h - h * v / top;
+    cairo_move_to(cr, x + w, ty);
+    cairo_line_to(cr, x + w + 0.35 * em, ty);
+    cairo_stroke(cr);
+    p.Text(x + w + 0.6 * em, ty + 0.3 * em, tickPt, Anchor::Start, {{Fixed(v, dec)}});
+  }
+  p.Text(x, L.labelY, L.fontPt, Anchor::Start, {{d.scene.units, true}});
+
+  // The range of each loaded figure.
+  double ty = y + h + 2.0 * em;
+  const int mdec = DecimalsFor(top);
+  bool any = false;
+  for (int f = 0; f < 3; ++f) {
+    const PaperFigure& fig = d.scene.figures[f];
+    if (!fig.loaded) continue;
+    if (!any) {
+      p.Text(x, ty, tickPt, Anchor::Start, {{"min \u2013 max", true}});
+      ty += 1.3 * tickPt * MmPerPt;
+      any = true;
+    }
+    p.Text(
+        x, ty, tickPt, Anchor::Start,
+        {{Families[f], true}, {"  " + Fixed(fig.min, mdec) + " \u2013 " + Fixed(fig.max, mdec)}});
+    ty += 1.3 * tickPt * MmPerPt;
+  }
+}
+
+Runs CaptionRuns(const PoleSettings& poles) {
+  const CellOrientation& c = poles.cell;
+  auto deg = [](double v) {
+    char buf[32];
+    std::snprintf(buf, sizeof buf, "%g\u00b0", v);
+    return std::string(buf);
+  };
+  MillerTriple hkl, uvw;
+  Euler_To_HKLUVW(c.phi1, c.Phi, c.phi2, hkl, uvw);
+  // Subscript digits as characters of their own: the same in every viewer and text extraction.
+  Runs runs{{"\u03c6\u2081 = " + deg(c.phi1) + ", \u03a6 = " + deg(c.Phi) +
+             ", \u03c6\u2082 = " + deg(c.phi2) + "    (hkl)[uvw] = "}};
+  AppendIndices(runs, {hkl.p, hkl.q, hkl.r}, '(', ')');
+  AppendIndices(runs, {uvw.p, uvw.q, uvw.r}, '[', ']');
+  return runs;
+}
+
+std::string CaptionText(const Runs& runs) {
+  std::string s;
+  for (const Run& r : runs) s += r.text;
+  return s;
+}
+
+cairo_status_t AppendBytes(void* closure, const unsigned char* data, unsigned int length) {
+  auto* out = static_cast<std::vector<uint8_t>*>(closure);
+  out->insert(out->end(), data, data + length);
+  return CAIRO_STATUS_SUCCESS;
+}
+
+// cairo names the SVG's surfaces and images by numbers counted over the whole process; they are
+// numbered again here in order of appearance, so the same figure gives the same file.
+void StableSvgIds(std::vector<uint8_t>& svg) {
+  std::string text(svg.begin(), svg.end()), out;
+  std::map<std::string, int> renamed;
+  size_t at = 0;
+  while (at < text.size()) {
+    size_t next = std::string::npos, prefixLength = 0;
+    for (const char* prefix :
+         {"id=\"surface", "#surface", "id=\"image", "#image", "id=\"source", "#source"}) {
+      const size_t found = text.find(prefix, at);
+      if (found < next) {
+        next = found;
+        prefixLength = std::strlen(prefix);
+      }
+    }
+    if (next == std::string::npos) break;
+    size_t end = next + prefixLength;
+    while (end < text.size() && std::isdigit(static_cast<unsigned char>(text[end]))) ++end;
+    out.append(text, at, next + prefixLength - at);
+    if (end > next + prefixLength) {
+      const std::string kind = text.substr(next, prefixLength);
+      const std::string name = kind.substr(kind.find_first_not_of("id=\"#")) +
+                               text.substr(next + prefixLength, end - next - prefixLength);
+      const auto found = renamed.emplace(name, static_cast<int>(renamed.size()) + 1).first;
+      out += std::to_string(found->second);
+    }
+    at = end;
+  }
+  out.append(text, at, std::string::npos);
+  svg.assign(out.begin(), out.end());
+}
+
+// The texts kept aside for an SVG, as text elements before its end: searchable, selectable and
+// editable, where cairo would draw every glyph as an outline.
+void InsertSvgTexts(std::vector<uint8_t>& svg, const std::vector<TextItem>& texts) {
+  std::string add;
+  for (const TextItem& t : texts) {
+    const char* anchor = t.anchor == Anchor::Start    ? "start"
+                         : t.anchor == Anchor::Middle ? "middle"
+                                                      : "end";
+    char head[256];
+    std::snprintf(head, sizeof head,
+                  "<text x=\"%.3f\" y=\"%.3f\" font-family=\"DejaVu Sans\" font-size=\"%.3f\" "
+                  "text-anchor=\"%s\" xml:space=\"preserve\">",
+                  t.x / MmPerPt, t.y / MmPerPt, t.sizePt, anchor);
+    add += head + SvgTspans(t.runs) + "</text>\n";
+  }
+  const std::string end = "</svg>";
+  const auto at = std::search(svg.rbegin(), svg.rend(), end.rbegin(), end.rend());
+  const size_t pos = at == svg.rend() ? svg.size() : svg.rend() - at - end.size();
+  svg.insert(svg.begin() + static_cast<std::ptrdiff_t>(pos), add.begin(), add.end());
+}
+
+}  // namespace
+
+std::vector<PlottedPole> Paper_Poles(const ComposeSettings& settings) {
+  if (!settings.poles) return {};
+  CrystalState crystal;
+  Orient_Crystal(crystal, settings.poles->cell);
+  return ListPoles(crystal, !settings.poles->lowerHemisphere);
+}
+
+PaperScene Build_Paper_Scene(const PoleFigureStore* store, const ComposeSettings& settings,
+                             const std::vector<PlottedPole>& poles, const PaperSettings& paper) {
+  PaperScene scene;
+  bool allMrd = true, anyLoaded = false;
+  double top = 0;
+  for (int f = 0; f < 3; ++f) {
+    PaperFigure& fig = scene.figures[f];
+    fig.family = Families[f];
+    for (const PlottedPole& p : poles)
+      if (p.figure == f)
+        fig.poles.push_back({f, p.x - FigureCentre[f].x, p.y - FigureCentre[f].y, p.plane});
+    FigureField field;
+    if (!store || !field.Build(*store, f)) continue;
+    fig.loaded = true;
+    anyLoaded = true;
+    fig.label = store->PFLabel[f];
+    fig.min = field.MinValue();
+    fig.max = field.MaxValue();
+    if (std::isfinite(fig.max)) top = std::max(top, fig.max);
+    allMrd = allMrd && store->PFDivisor[f] == 100;
+    if (store->AlphaMax[f] != 90.0)
+      fig.rangeRadius = StereoRadius(store->AlphaMax[f] + store->AlphaStep[f]);
+    if (settings.mode == DisplayMode::Contours) {
+      // The window's levels: a grey level L of its field bounds the pixels whose grey is at most
+      // L, those of intensity above (254 - L) / 255 of the figure's maximum.
+      const double pfMax = store->PFMax[f] > 0 ? store->PFMax[f] : 0;
+      for (float g : Window_Contour_Levels(*store, f, settings.levels)) {
+        const double v = (254.0 - g) / 255.0 * pfMax;
+        if (v > fig.min && v < fig.max) fig.levels.push_back(v);
+      }
+      fig.contours = Contour_Lines(field, fig.levels);
+      // A level whose region is smaller than the lines can show (the window's top level, which
+      // outlines only the pixels of the maximum) is not listed either.
+      std::vector<double> drawn;
+      for (double v : fig.levels)
+        if (std::any_of(fig.contours.begin(), fig.contours.end(),
+                        [v](const ContourLine& line) { return line.level == v; }))
+          drawn.push_back(v);
+      std::sort(drawn.begin(), drawn.end());
+      fig.levels = drawn;
+    }
+  }
+  scene.scaleMax = top > 0 ? top : 1;
+  // popLA's normalised figures carry 100 per multiple of a random distribution.
+  scene.units = anyLoaded && allMrd ? "mrd" : "intensity";
+  if (settings.poles) {
+    scene.caption = CaptionText(CaptionRuns(*settings.poles));
+    scene.mirror = settings.poles->mirror;
+  }
+  size_t levelLines = 0;
+  for (const PaperFigure& fig : scene.figures)
+    levelLines = std::max(levelLines, (fig.levels.size() + LevelsALine - 1) / LevelsALine);
+  scene.layout = Layout(paper, !paper.title.empty(), levelLines, settings.poles.has_value());
+  return scene;
+}
+
+bool Draw_Paper_Figure(PaperFormat format, const PoleFigureStore* store,
+                       const ComposeSettings& settings, const std::vector<PlottedPole>& poles,
+                       const PaperSettings& paper, PaperOutput& out, std::string& error) {
+  ColorMap map;
+  if (!Color_Map_By_Name(paper.colorMap, paper.reverse, map)) {
+    error = "unknown colour map '" + paper.colorMap + "'";
+    return false;
+  }
+  if (!(paper.widthMm >= 20 && paper.widthMm <= 2000) || paper.dpi < 10 || paper.dpi > 2400) {
+    error = "the picture's size is out of range";
+    return false;
+  }
+  const PaperScene scene = Build_Paper_Scene(store, settings, poles, paper);
+  const PaperLayout& L = scene.layout;
+  out = {};
+  cairo_surface_t* surface = nullptr;
+  double unit = 1;  // device units per millimetre
+  switch (format) {
+    case PaperFormat::Png: {
+      unit = paper.dpi / 25.4;
+      out.width = static_cast<int>(std::ceil(L.width * unit));
+      out.height = static_cast<int>(std::ceil(L.height * unit));
+      surface = cairo_image_surface_create(CAIRO_FORMAT_RGB24, out.width, out.height);
+      break;
+    }
+    case PaperFormat::Svg:
+      unit = 1 / MmPerPt;
+      surface = cairo_svg_surface_create_for_stream(AppendBytes, &out.bytes, L.width * unit,
+                                                    L.height * unit);
+      break;
+    case PaperFormat::Pdf:
+      unit = 1 / MmPerPt;
+      surface = cairo_pdf_surface_create_for_stream(AppendBytes, &out.bytes, L.width * unit,
+                                                    L.height * unit);
+      // The same figure gives the same file: no date of making.
+      cairo_pdf_surface_set_metadata(surface, CAIRO_PDF_METADATA_CREATE_DATE, "");
+      cairo_pdf_surface_set_metadata(surface, CAIRO_PDF_METADATA_CREATOR, "pole-figures");
+      if (!paper.title.empty())
+        cairo_pdf_surface_set_metadata(surface, CAIRO_PDF_METADATA_TITLE, paper.title.c_str());
+      break;
+  }
+  cairo_t* cr = cairo_create(surface);
+  cairo_scale(cr, unit, unit);
+  cairo_set_source_rgb(cr, 1, 1, 1);
+  cairo_paint(cr);
+  std::vector<TextItem> svgTexts;
+  {
+    Painter painter(cr, format == PaperFormat::Svg);
+    const Drawing d{store, settings, paper, scene, map};
+    for (int f = 0; f < 3; ++f) DrawFigure(painter, d, f);
+    if (L.bar && store) DrawScale(painter, d);
+    if (!paper.title.empty())
+      painter.Text(L.width / 2, L.titleY, 1.3 * L.fontPt, Anchor::Middle, {{paper.title, true}});
+    if (settings.poles)
+      painter.Text(L.width / 2, L.captionY, 0.9 * L.fontPt, Anchor::Middle,
+                   CaptionRuns(*settings.poles));
+    svgTexts = painter.Texts();
+  }
+  cairo_status_t status = cairo_status(cr);
+  cairo_destroy(cr);
+  cairo_surface_flush(surface);
+  if (format == PaperFormat::Png && status == CAIRO_STATUS_SUCCESS) {
+    const uint8_t* data = cairo_image_surface_get_data(surface);
+    const int stride = cairo_image_surface_get_stride(surface);
+    out.rgb.resize(static_cast<size_t>(out.width) * out.height * 3);
+    uint8_t* dst = out.rgb.data();
+    for (int y = 0; y < out.height; ++y) {
+      const auto* row = reinterpret_cast<const uint32_t*>(data + static_cast<size_t>(stride) * y);
+      for (int x = 0; x < out.width; ++x) {
+        *dst++ = static_cast<uint8_t>(row[x] >> 16);
+        *dst++ = static_cast<uint8_t>(row[x] >> 8);
+        *dst++ = static_cast<uint8_t>(row[x]);
+      }
+    }
+  }
+  cairo_surface_finish(surface);
+  if (status == CAIRO_STATUS_SUCCESS) status = cairo_surface_status(surface);
+  cairo_surface_destroy(surface);
+  if (status != CAIRO_STATUS_SUCCESS) {
+    error = std::string("the picture could not be drawn: ") + cairo_status_to_string(status);
+    out = {};
+    return false;
+  }
+  if (format == PaperFormat::Svg) {
+    StableSvgIds(out.bytes);
+    InsertSvgTexts(out.bytes, svgTexts);
+  }
+  return true;
+}

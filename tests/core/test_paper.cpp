@@ -1,0 +1,357 @@
+#include <gtest/gtest.h>
+#include <libxml/parser.h>
+#include <libxml/tree.h>
+
+#include <cmath>
+#include <cstdio>
+#include <functional>
+#include <map>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "compose/Compose.h"
+#include "geometry/Stereo.h"
+#include "measured/PoleFigureStore.h"
+#include "poles/Figures.h"
+#include "publish/ColorMap.h"
+#include "publish/Field.h"
+#include "publish/PaperFigure.h"
+
+namespace {
+
+constexpr double MmPerPt = 25.4 / 72.0;
+
+PoleFigureStore Popla() {
+  PoleFigureStore store;
+  Load_PF_File(store, POLE_TEST_DATA "/popla.epf");
+  return store;
+}
+
+// A figure of the usual header whose intensity is a smooth bump around the centre, v = 10 at the
+// middle falling to 0 at the rim.
+PoleFigureStore Bump() {
+  PoleFigureStore store;
+  const int f = 1;
+  store.PFLoaded[f] = 1;
+  store.AlphaStep[f] = 5;
+  store.AlphaMax[f] = 90;
+  store.BetaStep[f] = 5;
+  store.BetaMax[f] = 360;
+  store.PFDivisor[f] = 100;
+  store.PFData[f].assign(20, std::vector<double>(73, 0.0));
+  for (int i = 0; i <= 18; ++i)
+    for (int j = 0; j < 72; ++j) store.PFData[f][i][j] = 10.0 * std::cos(i * 5.0 * M_PI / 180);
+  store.PFMax[f] = 10;
+  store.PFLabel[f] = "(220)";
+  return store;
+}
+
+TEST(ColorMaps, PublishedTablesAndTheWindowsGrey) {
+  struct Case {
+    const char* name;
+    Rgb first, last;
+  };
+  const Case cases[] = {
+      {"grey", {1, 1, 1}, {0, 0, 0}},
+      {"viridis", {0.267004, 0.004874, 0.329415}, {0.993248, 0.906157, 0.143936}},
+      {"magma", {0.001462, 0.000466, 0.013866}, {0.987053, 0.991438, 0.749504}},
+      {"cividis", {0.0, 0.135112, 0.304751}, {0.995737, 0.909344, 0.217772}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    ColorMap map, reversed;
+    ASSERT_TRUE(Color_Map_By_Name(c.name, false, map));
+    ASSERT_TRUE(Color_Map_By_Name(c.name, true, reversed));
+    EXPECT_EQ(map.At(0), c.first);
+    EXPECT_EQ(map.At(1), c.last);
+    EXPECT_EQ(reversed.At(0), c.last);
+    EXPECT_EQ(reversed.At(1), c.first);
+    EXPECT_EQ(map.At(-3), c.first);  // held to the ends
+    EXPECT_EQ(map.At(7), c.last);
+    EXPECT_EQ(map.At(std::nan("")), c.first);
+    for (const Rgb& e : map.table) EXPECT_TRUE(e.r >= 0 && e.r <= 1 && e.g >= 0 && e.b <= 1);
+  }
+  ColorMap none;
+  EXPECT_FALSE(Color_Map_By_Name("jet", false, none));
+  EXPECT_EQ(Color_Map_Names().front(), "grey");
+}
+
+// The field passes through every node the window's shading places, and ends where it ends.
+TEST(PaperField, NodesAndEdgesOfTheShading) {
+  const PoleFigureStore store = Popla();
+  int checked = 0;
+  for (int f = 0; f < 3; ++f) {
+    FigureField field;
+    if (!field.Build(store, f)) continue;
+    const double hA = static_cast<int>(store.AlphaStep[f] / 2);
+    for (int i : {0, 3, 15})
+      for (int j : {0, 1, 17, 40, 71}) {
+        const StereoOffset p = StereoPoint(i * store.AlphaStep[f] + hA, j * store.BetaStep[f]);
+        EXPECT_NEAR(field.At(p.dx, p.dy), store.PFData[f][i][j], 1e-6) << f << " " << i << " " << j;
+        ++checked;
+      }
+    EXPECT_FALSE(std::isnan(field.At(0, field.OuterRadius() - 0.01)));
+    EXPECT_TRUE(std::isnan(field.At(0, field.OuterRadius() + 0.01)));
+    // Between the last node of a ring and its first, the wedge closes the turn.
+    const StereoOffset a = StereoPoint(5 * store.AlphaStep[f] + hA, 357.5);
+    EXPECT_NEAR(field.At(a.dx, a.dy), (store.PFData[f][5][71] + store.PFData[f][5][0]) / 2, 1e-6);
+  }
+  EXPECT_GT(checked, 0);
+  FigureField empty;
+  EXPECT_FALSE(empty.Build(PoleFigureStore{}, 0));
+}
+
+// Every vertex of every contour line lies on its level, and the levels are the window's: all it
+// draws but the top one, which outlines only the maximum's own pixels (1/255 below it).
+TEST(PaperContours, VerticesLieOnTheWindowsLevels) {
+  const PoleFigureStore store = Popla();
+  for (int n = 5; n <= 8; ++n) {
+    ComposeSettings s;
+    s.mode = DisplayMode::Contours;
+    s.levels = n;
+    const PaperScene scene = Build_Paper_Scene(&store, s, {}, PaperSettings{});
+    for (int f = 0; f < 3; ++f) {
+      const PaperFigure& fig = scene.figures[f];
+      if (!fig.loaded) continue;
+      SCOPED_TRACE(std::to_string(n) + " levels, figure " + std::to_string(f));
+      std::vector<double> window;
+      for (float g : Window_Contour_Levels(store, f, n))
+        window.push_back((254.0 - g) / 255.0 * store.PFMax[f]);
+      // The window's first level is its grey 0 (the frame), the last no intensity.
+      ASSERT_EQ(window.size(), static_cast<size_t>(n));
+      EXPECT_EQ(fig.levels, std::vector<double>(window.rbegin() + 1, window.rend() - 1));
+      FigureField field;
+      ASSERT_TRUE(field.Build(store, f));
+      std::set<double> drawn;
+      for (const ContourLine& line : fig.contours) {
+        drawn.insert(line.level);
+        for (const FieldPoint& p : line.points)
+          ASSERT_NEAR(field.At(p.x, p.y), line.level, 1e-9 * field.MaxValue());
+      }
+      EXPECT_EQ(drawn.size(), fig.levels.size());
+    }
+  }
+}
+
+// A single peak gives one closed, round line per level, centred on the figure.
+TEST(PaperContours, APeakGivesClosedRings) {
+  const PoleFigureStore store = Bump();
+  FigureField field;
+  ASSERT_TRUE(field.Build(store, 1));
+  const std::vector<ContourLine> lines = Contour_Lines(field, {2.5, 5.0, 7.5});
+  ASSERT_EQ(lines.size(), 3u);
+  for (const ContourLine& line : lines) {
+    EXPECT_TRUE(line.closed);
+    double rMin = 1e9, rMax = 0;
+    for (const FieldPoint& p : line.points) {
+      rMin = std::min(rMin, std::hypot(p.x, p.y));
+      rMax = std::max(rMax, std::hypot(p.x, p.y));
+    }
+    EXPECT_LT(rMax - rMin, 0.05 * rMax) << line.level;
+  }
+  EXPECT_TRUE(Contour_Lines(field, {10.5, -1}).empty());  // levels outside the field
+}
+
+// Red discs found in the pixels, as (x, y) centres.
+std::vector<std::pair<double, double>> RedDiscs(const PaperOutput& png) {
+  const int w = png.width, h = png.height;
+  std::vector<int> seen(static_cast<size_t>(w) * h, 0);
+  auto red = [&](int x, int y) {
+    const uint8_t* p = &png.rgb[(static_cast<size_t>(y) * w + x) * 3];
+    return p[0] > 200 && p[1] < 80 && p[2] < 80;
+  };
+  std::vector<std::pair<double, double>> discs;
+  for (int y = 0; y < h; ++y)
+    for (int x = 0; x < w; ++x) {
+      if (seen[y * w + x] || !red(x, y)) continue;
+      double sx = 0, sy = 0;
+      int count = 0;
+      std::vector<std::pair<int, int>> stack{{x, y}};
+      seen[y * w + x] = 1;
+      while (!stack.empty()) {
+        auto [px, py] = stack.back();
+        stack.pop_back();
+        sx += px + 0.5;
+        sy += py + 0.5;
+        ++count;
+        for (auto [dx, dy] : {std::pair{1, 0}, {-1, 0}, {0, 1}, {0, -1}}) {
+          const int qx = px + dx, qy = py + dy;
+          if (qx < 0 || qy < 0 || qx >= w || qy >= h || seen[qy * w + qx] || !red(qx, qy)) continue;
+          seen[qy * w + qx] = 1;
+          stack.push_back({qx, qy});
+        }
+      }
+      discs.push_back({sx / count, sy / count});
+    }
+  return discs;
+}
+
+// In a print PNG each pole's centre, from its circle's centre in units of the circle's radius, is
+// where the window puts it (within one of the window's pixels, its rim radius being 100).
+TEST(PaperGeometry, PolesLieWhereTheWindowPutsThem) {
+  for (const CellOrientation& cell : {CellOrientation{1, 1, 1, 90, 90, 90, 30, 40, 50},
+                                      CellOrientation{1, 1.5, 2, 90, 90, 90, 10, 70, 200}}) {
+    ComposeSettings s;
+    s.poles = PoleSettings{cell, false, false};
+    const std::vector<PlottedPole> poles = Paper_Poles(s);
+    ASSERT_FALSE(poles.empty());
+    PaperSettings paper;
+    paper.dpi = 150;
+    PaperOutput png;
+    std::string error;
+    ASSERT_TRUE(Draw_Paper_Figure(PaperFormat::Png, nullptr, s, poles, paper, png, error)) << error;
+    const PaperScene scene = Build_Paper_Scene(nullptr, s, poles, paper);
+    const double pxPerMm = paper.dpi / 25.4;
+    const PaperLayout& L = scene.layout;
+    const std::vector<std::pair<double, double>> discs = RedDiscs(png);
+    // Discs drawn twice at one place are one blob; every blob is some pole, every pole a blob.
+    for (const PlottedPole& p : poles) {
+      const double wx = (p.x - FigureCentre[p.figure].x) / 100,
+                   wy = (p.y - FigureCentre[p.figure].y) / 100;
+      double best = 1e9;
+      for (auto [x, y] : discs) {
+        const double ux = (x / pxPerMm - L.cx[p.figure]) / L.radius;
+        const double uy = (y / pxPerMm - L.cy[p.figure]) / L.radius;
+        best = std::min(best, std::hypot(ux - wx, uy - wy));
+      }
+      EXPECT_LT(best, 0.01) << p.figure << " at " << p.x << ", " << p.y;
+    }
+  }
+}
+
+// ---- SVG read back with libxml2 -------------------------------------------------------------
+
+struct SvgDoc {
+  xmlDocPtr doc = nullptr;
+  explicit SvgDoc(const std::vector<uint8_t>& bytes) {
+    doc = xmlReadMemory(reinterpret_cast<const char*>(bytes.data()), static_cast<int>(bytes.size()),
+                        "figure.svg", nullptr, XML_PARSE_NONET);
+  }
+  ~SvgDoc() { xmlFreeDoc(doc); }
+};
+
+void Walk(xmlNodePtr node, const std::function<void(xmlNodePtr)>& visit) {
+  for (xmlNodePtr n = node; n; n = n->next) {
+    if (n->type == XML_ELEMENT_NODE) visit(n);
+    Walk(n->children, visit);
+  }
+}
+
+std::string Attr(xmlNodePtr n, const char* name) {
+  xmlChar* v = xmlGetProp(n, reinterpret_cast<const xmlChar*>(name));
+  std::string s = v ? reinterpret_cast<const char*>(v) : "";
+  xmlFree(v);
+  return s;
+}
+
+std::string Texts(xmlDocPtr doc) {
+  std::string all;
+  Walk(xmlDocGetRootElement(doc), [&](xmlNodePtr n) {
+    if (std::string(reinterpret_cast<const char*>(n->name)) != "text") return;
+    xmlChar* t = xmlNodeGetContent(n);
+    all += std::string(reinterpret_cast<const char*>(t)) + "\n";
+    xmlFree(t);
+  });
+  return all;
+}
+
+PaperOutput Draw(PaperFormat format, const PoleFigureStore* store, const ComposeSettings& s,
+                 const PaperSettings& paper = {}) {
+  PaperOutput out;
+  std::string error;
+  EXPECT_TRUE(Draw_Paper_Figure(format, store, s, Paper_Poles(s), paper, out, error)) << error;
+  return out;
+}
+
+// The SVG parses, clips three figures to their discs and writes the scale as text.
+TEST(PaperSvg, ParsesWithClippedFiguresAndTheScale) {
+  const PoleFigureStore store = Popla();
+  for (DisplayMode mode : {DisplayMode::Cells, DisplayMode::Shaded, DisplayMode::Contours}) {
+    ComposeSettings s;
+    s.mode = mode;
+    s.poles = PoleSettings{{1, 1, 1, 90, 90, 90, 35, 45, 0}, false, false};
+    const PaperOutput svg = Draw(PaperFormat::Svg, &store, s);
+    SvgDoc doc(svg.bytes);
+    ASSERT_NE(doc.doc, nullptr);
+    int clips = 0;
+    Walk(xmlDocGetRootElement(doc.doc), [&](xmlNodePtr n) {
+      clips += std::string(reinterpret_cast<const char*>(n->name)) == "clipPath";
+    });
+    EXPECT_GE(clips, 3);
+    const std::string text = Texts(doc.doc);
+    EXPECT_NE(text.find("mrd"), std::string::npos);  // popLA's divisor of 100
+    EXPECT_NE(text.find("min"), std::string::npos);
+    for (int f = 0; f < 3; ++f) {
+      if (store.PFLoaded[f]) {
+        EXPECT_NE(text.find(store.PFLabel[f]), std::string::npos) << f;
+      }
+    }
+    EXPECT_NE(text.find("\u03a6 = 45\u00b0"), std::string::npos);
+    EXPECT_EQ(svg.bytes, Draw(PaperFormat::Svg, &store, s).bytes);
+  }
+}
+
+// Every cell sector of the SVG is filled with the colour map's colour of its own measured value.
+TEST(PaperSvg, CellsCarryTheirValuesColour) {
+  const PoleFigureStore store = Popla();
+  ComposeSettings s;
+  PaperSettings paper;
+  paper.colorMap = "viridis";
+  const PaperOutput svg = Draw(PaperFormat::Svg, &store, s, paper);
+  const PaperScene scene = Build_Paper_Scene(&store, s, {}, paper);
+  ColorMap map;
+  ASSERT_TRUE(Color_Map_By_Name("viridis", false, map));
+  SvgDoc doc(svg.bytes);
+  ASSERT_NE(doc.doc, nullptr);
+  std::map<int, int> cells;  // per figure
+  Walk(xmlDocGetRootElement(doc.doc), [&](xmlNodePtr n) {
+    if (std::string(reinterpret_cast<const char*>(n->name)) != "path") return;
+    const std::string style = Attr(n, "style"), d = Attr(n, "d");
+    double r, g, b, x, y;
+    const size_t fill = style.find("fill:rgb(");
+    if (fill == std::string::npos ||
+        std::sscanf(style.c_str() + fill, "fill:rgb(%lf%%,%lf%%,%lf%%)", &r, &g, &b) != 3 ||
+        std::sscanf(d.c_str(), "M %lf %lf", &x, &y) != 2)
+      return;
+    // Which figure, and where in it: the sector starts at its outer corner on the betaTo side.
+    for (int f = 0; f < 3; ++f) {
+      const PaperLayout& L = scene.layout;
+      const double dx = (x * MmPerPt - L.cx[f]) / L.radius * 100;
+      const double dy = (y * MmPerPt - L.cy[f]) / L.radius * 100;
+      // The white disc under the cells starts on the rim; cells end inside it.
+      if (std::hypot(dx, dy) > 99.9 || !scene.figures[f].loaded) continue;
+      const StereoAngles a = StereoAnglesAt(dx, dy);
+      const double aStep = store.AlphaStep[f], bStep = store.BetaStep[f];
+      const int h = static_cast<int>(bStep / 2);
+      const int i = static_cast<int>(std::lround(a.alpha / aStep)) - 1;
+      const int nB = static_cast<int>(store.BetaMax[f] / bStep);
+      const int j = ((static_cast<int>(std::lround((a.beta + h) / bStep)) - 1) % nB + nB) % nB;
+      const int nA = static_cast<int>(store.AlphaMax[f] / aStep);
+      ASSERT_TRUE(i >= 0 && i <= nA) << a.alpha << " " << a.beta;
+      const Rgb want = map.At(store.PFData[f][i][j] / scene.scaleMax);
+      EXPECT_NEAR(r / 100, want.r, 0.005) << f << " " << i << " " << j;
+      EXPECT_NEAR(g / 100, want.g, 0.005) << f << " " << i << " " << j;
+      EXPECT_NEAR(b / 100, want.b, 0.005) << f << " " << i << " " << j;
+      ++cells[f];
+    }
+  });
+  for (int f = 0; f < 3; ++f)
+    if (scene.figures[f].loaded) {
+      const int nA = static_cast<int>(store.AlphaMax[f] / store.AlphaStep[f]);
+      const int nB = static_cast<int>(store.BetaMax[f] / store.BetaStep[f]);
+      EXPECT_EQ(cells[f], (nA + 1) * nB) << f;
+    }
+}
+
+// The scale's units: multiples of random for popLA's normalised figures, plain intensity else.
+TEST(PaperScale, UnitsAndRange) {
+  PoleFigureStore store = Bump();
+  EXPECT_EQ(Build_Paper_Scene(&store, {}, {}, {}).units, "mrd");
+  EXPECT_DOUBLE_EQ(Build_Paper_Scene(&store, {}, {}, {}).scaleMax, 10);
+  store.PFDivisor[1] = 1;
+  EXPECT_EQ(Build_Paper_Scene(&store, {}, {}, {}).units, "intensity");
+  EXPECT_EQ(Build_Paper_Scene(nullptr, {}, {}, {}).units, "intensity");
+}
+
+}  // namespace
