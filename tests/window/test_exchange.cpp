@@ -71,7 +71,10 @@ TEST_F(Exchange, SavedPaperFiguresOfTheWindowsSettings) {
   form->SBfi1->setValue(35);
   form->SBFI->setValue(45);
   Click(form->Redraw);
-  ASSERT_TRUE(platform.messages.empty());
+  // Only the load's note on the figures left out.
+  ASSERT_EQ(platform.messages.size(), 1u);
+  EXPECT_EQ(platform.messages[0].icon, MsgIcon::Information);
+  platform.messages.clear();
 
   ComposeSettings s;
   s.mode = DisplayMode::Contours;
