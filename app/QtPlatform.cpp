@@ -2,13 +2,30 @@
 #include <QClipboard>
 #include <QFileDialog>
 #include <QMessageBox>
+#include <QPushButton>
 
 #include "app/Platform.h"
 
+QString MessageTitle(MsgIcon icon, bool english) {
+  if (icon == MsgIcon::Error) return english ? QStringLiteral("Error") : QString::fromUtf8("Błąd");
+  return english ? QStringLiteral("Warning") : QString::fromUtf8("Ostrzeżenie");
+}
+
+QString OpenDialogTitle(bool english) {
+  return english ? QStringLiteral("Open") : QString::fromUtf8("Otwórz");
+}
+
+QString SaveDialogTitle(bool english) {
+  return english ? QStringLiteral("Save As") : QString::fromUtf8("Zapisz jako");
+}
+
 void QtPlatform::MessageBox(QWidget* parent, MsgIcon icon, const QString& text, MsgButton button) {
+  const QMessageBox::StandardButton only =
+      button == MsgButton::Ok ? QMessageBox::Ok : QMessageBox::Ignore;
   QMessageBox box(icon == MsgIcon::Error ? QMessageBox::Critical : QMessageBox::Warning,
-                  icon == MsgIcon::Error ? QStringLiteral("Error") : QStringLiteral("Warning"),
-                  text, button == MsgButton::Ok ? QMessageBox::Ok : QMessageBox::Ignore, parent);
+                  MessageTitle(icon, english_), text, only, parent);
+  if (only == QMessageBox::Ignore && !english_)
+    box.button(only)->setText(QString::fromUtf8("Ignoruj"));
   box.exec();
 }
 
@@ -26,7 +43,7 @@ QString AnyCaseFilter(const QString& name, const QString& patterns) {
 QString QtPlatform::OpenFileName(QWidget* parent, const QString& initialName,
                                  const QString& filterName, const QString& filterPattern,
                                  const QStringList& moreFilters, const QString& defaultExt) {
-  QFileDialog dialog(parent);
+  QFileDialog dialog(parent, OpenDialogTitle(english_));
   dialog.setFileMode(QFileDialog::ExistingFile);
   dialog.setAcceptMode(QFileDialog::AcceptOpen);
   dialog.setNameFilters(QStringList{AnyCaseFilter(filterName, filterPattern)} + moreFilters);
@@ -38,7 +55,7 @@ QString QtPlatform::OpenFileName(QWidget* parent, const QString& initialName,
 
 QString QtPlatform::SaveFileName(QWidget* parent, const QString& suggestedPath,
                                  const QString& filter, const QString& defaultExt) {
-  QFileDialog dialog(parent);
+  QFileDialog dialog(parent, SaveDialogTitle(english_));
   dialog.setFileMode(QFileDialog::AnyFile);
   dialog.setAcceptMode(QFileDialog::AcceptSave);
   dialog.setNameFilter(filter);

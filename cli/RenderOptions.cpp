@@ -59,6 +59,34 @@ int WholeNumber(const std::string& option, const std::string& text, int lo, int 
   return value;
 }
 
+// The unit cell as the window's controls take it: each edge as its edit accepts it (up to four
+// characters of digits and one decimal point, a positive length), each angle a whole degree
+// from 1 to 90 as its scroll bar holds it.
+CellOrientation Cell(const std::string& text) {
+  const std::vector<std::string> parts = SplitCommas(text);
+  if (parts.size() != 6)
+    throw Usage{"--cell needs six values A,B,C,ALPHA,BETA,GAMMA, not '" + text + "'"};
+  double v[6];
+  for (int k = 0; k < 3; ++k) {
+    const std::string& edge = parts[k];
+    const bool digits = !edge.empty() && edge.size() <= 4 &&
+                        edge.find_first_not_of("0123456789.") == std::string::npos &&
+                        edge.find('.') == edge.rfind('.');
+    if (!digits || !ParseNumber(edge, v[k]) || !(v[k] > 0))
+      throw Usage{
+          "--cell edge lengths are positive numbers of at most 4 characters (digits and "
+          "one '.', such as 1 or 2.85), not '" +
+          edge + "'"};
+  }
+  for (int k = 3; k < 6; ++k) {
+    int degrees = 0;
+    if (!ParseNumber(parts[k], degrees) || degrees < 1 || degrees > 90)
+      throw Usage{"--cell angles are whole degrees from 1 to 90, not '" + parts[k] + "'"};
+    v[k] = degrees;
+  }
+  return CellOrientation{v[0], v[1], v[2], v[3], v[4], v[5]};
+}
+
 // The same file whether or not it exists yet, however the path is spelled.
 fs::path Identity(const std::string& path) {
   std::error_code ec;
@@ -91,7 +119,11 @@ RenderCommand Parse(const std::vector<std::string>& args, int cores) {
 
   for (size_t i = 0; i < args.size(); ++i) {
     const std::string& arg = args[i];
-    if (onlyFiles || arg == "-" || arg.empty() || arg[0] != '-') {
+    if (arg == "-" && !onlyFiles)
+      throw Usage{
+          "-: reading standard input is not supported; name the file (./- for a file "
+          "called -)"};
+    if (onlyFiles || arg.empty() || arg[0] != '-') {
       o.inputs.push_back(arg);
       continue;
     }
@@ -170,13 +202,7 @@ RenderCommand Parse(const std::vector<std::string>& args, int cores) {
       if (!ok) throw Usage{"--miller needs six whole numbers H,K,L,U,V,W, not '" + value + "'"};
       miller = v;
     } else if (option == "--cell") {
-      const std::vector<double> v = Reals(option, value, 6);
-      for (int k = 0; k < 3; ++k)
-        if (!(v[k] > 0)) throw Usage{"--cell edge lengths must be positive"};
-      for (int k = 3; k < 6; ++k)
-        if (!(v[k] > 0 && v[k] < 180))
-          throw Usage{"--cell angles must lie between 0 and 180 degrees"};
-      cell = CellOrientation{v[0], v[1], v[2], v[3], v[4], v[5]};
+      cell = Cell(value);
     }
   }
 
@@ -285,7 +311,10 @@ Simulated poles, drawn over the figures as after "Przerysuj":
                          refused, a pair that is not perpendicular is drawn
                          with a warning
   --cell A,B,C,ALPHA,BETA,GAMMA
-                         the unit cell (default 1,1,1,90,90,90)
+                         the unit cell as the window takes it: edge lengths
+                         of up to 4 characters (such as 1 or 2.85), angles
+                         in whole degrees from 1 to 90 (default
+                         1,1,1,90,90,90)
   --lower                show the poles of the lower hemisphere as well
   --mirror               add the mirror images of every pole
   With no FILE and an orientation, the poles are drawn on empty frames.

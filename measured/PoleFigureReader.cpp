@@ -242,6 +242,7 @@ void Refuse(PFLoadResult& result, PFRefusal why) {
 
 void Refuse_System(PFLoadResult& result, int error) {
   result.refusal = PFRefusal::SystemError;
+  result.errorNumber = error;
   result.error = std::strerror(error);
 }
 
