@@ -381,12 +381,12 @@ void TForm1::EWChange(QObject*) {
 }
 
 void TForm1::Setup_ALL(bool enable) {
-  QWidget* controls[] = {Label1, Label2, Label3, Label4, Label5, Label6, Label7, Label8, Label9,
-                         Label10, Label11, Label12, Label13, Label14, Label15, Label16, Label17, La,
-                         Lb, Lc, Lalfa, Lbeta, Lgamma, Lfi1, Lfi2, LFI, SBalfa, SBbeta, SBgamma,
-                         SBfi1, SBFI, SBfi2, Ea, Eb, Ec, Redraw, BClean,
-                         // The subscripts of φ1 and φ2 grey out with their letters.
-                         Label25, Label26};
+  // Whole captions: the subscripts of φ1 and φ2 grey out with their letters.
+  QWidget* controls[] = {Label1,  Label2,  Label3,  Label4,  Label5,  Label6,  Label7,  Label8,
+                         Label9,  Label10, Label11, Label12, Label13, Label14, Label15, Label16,
+                         Label17, La,      Lb,      Lc,      Lalfa,   Lbeta,   Lgamma,  Lfi1,
+                         Lfi2,    LFI,     SBalfa,  SBbeta,  SBgamma, SBfi1,   SBFI,    SBfi2,
+                         Ea,      Eb,      Ec,      Redraw,  BClean,  Label25, Label26};
   for (QWidget* w : controls) w->setEnabled(enable);
 }
 
@@ -509,8 +509,6 @@ void TForm1::BLoadClick(QObject* Sender) {
   Open_PF_File(Sender, OpenDialog->FileName);
 }
 
-// Why a file was not read, in the window's language: the reader's own text for what the system
-// said, a translation for the kinds of file it refuses.
 QString RefusalReason(const PFLoadResult& result, bool english) {
   const char* polish = nullptr;
   switch (result.refusal) {

@@ -107,7 +107,7 @@ if cpack --config "$build/CPackConfig.cmake" -G DEB -B "$work/pkg" >"$work/cpack
     renders packaged "$work/unpacked/usr/bin/pole-figures"
     # Debian's own checks of the package, when lintian is installed: no error and no warning.
     if command -v lintian >/dev/null 2>&1; then
-      lintian --no-tag-display-limit "$deb" >"$work/lintian.log" 2>&1
+      lintian --tag-display-limit 0 "$deb" >"$work/lintian.log" 2>&1
       grep -E '^[EW]: ' "$work/lintian.log" && fail "lintian reported errors or warnings"
     else
       echo "lintian not installed: the package's lintian check is skipped"
