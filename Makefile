@@ -13,21 +13,29 @@ SANITIZE_ENV = ASAN_OPTIONS=detect_leaks=1:abort_on_error=1:detect_stack_use_aft
 	LSAN_OPTIONS=suppressions=$(CURDIR)/tools/lsan.supp:print_suppressions=0 \
 	UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
 
-.PHONY: all deps configure build run test bench fuzz sanitize format package clean
+.PHONY: all deps run-deps configure build run test bench fuzz sanitize format package clean
 
 all: build
 
-deps:
-	@bash tools/install-deps.sh
+# Two groups: what running needs, and what testing needs on top of it.
+run-deps:
+	@bash tools/install-deps.sh run
 
+deps:
+	@bash tools/install-deps.sh test
+
+# `make run` leaves the tests to whether GoogleTest is installed; from here on they are built.
 configure: deps
-	@cmake -S . -B $(BUILD) -G Ninja -DCMAKE_BUILD_TYPE=$(BUILD_TYPE) >/dev/null
+	@cmake -S . -B $(BUILD) -G Ninja -DCMAKE_BUILD_TYPE=$(BUILD_TYPE) -DPOLE_BUILD_TESTS=ON >/dev/null
 
 build: configure
 	@cmake --build $(BUILD) -j $(JOBS)
 
-run: build
-	./$(BUILD)/pole-figures
+# Only the program and its window module: no tests, benchmarks or fuzzers before the window.
+run: run-deps
+	@cmake -S . -B $(BUILD) -G Ninja -DCMAKE_BUILD_TYPE=$(BUILD_TYPE) >/dev/null
+	@cmake --build $(BUILD) -j $(JOBS) --target pole-figures
+	./$(BUILD)/pole-figures $(FILE)
 
 test: build
 	cd $(BUILD) && QT_QPA_PLATFORM=offscreen ctest --output-on-failure -j $(JOBS)

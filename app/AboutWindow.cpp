@@ -32,6 +32,7 @@ TForm2::TForm2(QWidget* mainWindow)
   L3 = label("L3", 16, 64, 32);
   L4 = label("L4", 16, 96, 32);  // over the empty L5
   L5 = label("L5", 16, 112, 32);
+  LVersion = label("LVersion", 16, 124, 18);
   Button1 = new QPushButton(QStringLiteral("OK"), this);
   Button1->setObjectName(QStringLiteral("Button1"));
   Button1->setGeometry(112, 144, 67, 25);
@@ -55,6 +56,9 @@ void TForm2::Fill(bool english) {
     L4->setText(QStringLiteral("               Promotor pracy: opiekun naukowy."));
   }
   L5->setText(QString());
+  LVersion->setText((english ? QStringLiteral("Version %1, MIT licence")
+                             : QStringLiteral("Wersja %1, licencja MIT"))
+                        .arg(QStringLiteral(POLE_VERSION)));
   if (QScreen* screen = QGuiApplication::primaryScreen())
     move(screen->geometry().center() - rect().center());
 }

@@ -14,6 +14,7 @@ class TForm2 : public QWidget {
   void Fill(bool english);
 
   QLabel *L1, *L2, *L3, *L4, *L5;
+  QLabel* LVersion;  // the program's version and licence
   QPushButton* Button1;
 
   void Button1Click(QObject* Sender);

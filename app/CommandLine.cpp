@@ -38,11 +38,25 @@ CommandLine ParseCommandLine(const QStringList& arguments, const QList<QByteArra
       QStringLiteral("A pole-figure file to show at start, as if opened with \"Wczytaj Plik\"."),
       QStringLiteral("[file]"));
 
-  if (!parser.parse(arguments)) {
+  auto usage = [&](const QString& why) {
     result.exit = true;
     result.exitCode = 2;
-    result.err = QStringLiteral("%1: %2 (try '%1 --help')").arg(program, parser.errorText());
+    result.err = QStringLiteral("%1: %2 (try '%1 --help')").arg(program, why);
     return result;
+  };
+  if (!parser.parse(arguments)) {
+    // The parser names an unknown option without its dashes; the user is shown what was typed.
+    const QStringList unknown = parser.unknownOptionNames();
+    if (!unknown.isEmpty()) {
+      for (const QString& arg : arguments.mid(1)) {
+        if (arg == QLatin1String("--")) break;
+        if (!arg.startsWith(QLatin1Char('-'))) continue;
+        QString name = arg.mid(arg.startsWith(QLatin1String("--")) ? 2 : 1);
+        name = name.left(name.indexOf(QLatin1Char('=')));
+        if (name == unknown.first()) return usage(QStringLiteral("unknown option '%1'").arg(arg));
+      }
+    }
+    return usage(parser.errorText());
   }
   if (parser.isSet(help)) {
     result.exit = true;
@@ -59,12 +73,13 @@ CommandLine ParseCommandLine(const QStringList& arguments, const QList<QByteArra
     return result;
   }
   const QStringList files = parser.positionalArguments();
-  if (files.size() > 1) {
-    result.exit = true;
-    result.exitCode = 2;
-    result.err = QStringLiteral("%1: one file at a time (got %2)").arg(program).arg(files.size());
-    return result;
-  }
+  if (files.size() > 1)
+    return usage(QStringLiteral("one file at a time (got %1)").arg(files.size()));
+  // "-" conventionally means standard input, which a window that loads named files cannot use.
+  if (files == QStringList{QStringLiteral("-")} &&
+      !arguments.mid(1, arguments.indexOf(QStringLiteral("-")) - 1).contains(QStringLiteral("--")))
+    return usage(QStringLiteral(
+        "-: reading standard input is not supported; name the file (./- for a file called -)"));
   if (!files.isEmpty()) {
     result.file = files.first();
     result.fileBytes = Argument_Bytes(raw, result.file);

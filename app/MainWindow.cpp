@@ -29,6 +29,7 @@
 #include <QUrl>
 #include <QWheelEvent>
 #include <array>
+#include <cerrno>
 #include <cmath>
 #include <utility>
 
@@ -163,6 +164,15 @@ TForm1::TForm1(PlatformServices& platform, QWidget* parent)
   surface_.SetSize(PictureWidth, PictureHeight);
   BuildControls();
   ConnectHandlers();
+  platform_.SetLanguage(Process.LanguageFlag == 1);
+}
+
+void TForm1::ShowTitle() {
+  const QString title = Process.LanguageFlag == 1
+                            ? QStringLiteral("Pole figures by O.P. (ver 1.0 Final)")
+                            : QStringLiteral("Figury biegunowe - O.P. (ver 1.0 Final)");
+  // The desktop's convention: the document first, then the program.
+  setWindowTitle(titleFile_.isEmpty() ? title : titleFile_ + QStringLiteral(" - ") + title);
 }
 
 void TForm1::showEvent(QShowEvent* event) {
@@ -400,11 +410,12 @@ void TForm1::EWChange(QObject*) {
 }
 
 void TForm1::Setup_ALL(bool enable) {
+  // Whole captions: the subscripts of φ1 and φ2 grey out with their letters.
   QWidget* controls[] = {Label1,  Label2,  Label3,  Label4,  Label5,  Label6,  Label7,  Label8,
                          Label9,  Label10, Label11, Label12, Label13, Label14, Label15, Label16,
                          Label17, La,      Lb,      Lc,      Lalfa,   Lbeta,   Lgamma,  Lfi1,
                          Lfi2,    LFI,     SBalfa,  SBbeta,  SBgamma, SBfi1,   SBFI,    SBfi2,
-                         Ea,      Eb,      Ec,      Redraw,  BClean};
+                         Ea,      Eb,      Ec,      Redraw,  BClean,  Label25, Label26};
   for (QWidget* w : controls) w->setEnabled(enable);
 }
 
@@ -533,9 +544,7 @@ void TForm1::BLoadClick(QObject* Sender) {
   Open_PF_Files(Sender, paths);
 }
 
-// Why a file was not read, in the window's language: the reader's own text for what the system
-// said or what is wrong inside the file, a translation for the kinds of file it refuses.
-static QString RefusalReason(const FigureLoad& result, bool english) {
+QString RefusalReason(const FigureLoad& result, bool english) {
   const char* polish = nullptr;
   switch (result.refusal) {
     case PFRefusal::Directory:
@@ -562,6 +571,26 @@ static QString RefusalReason(const FigureLoad& result, bool english) {
             .arg(static_cast<double>(result.fileSize) / (1024.0 * 1024.0), 0, 'f', 1)
             .arg(result.fileSize)
             .arg(kPFMaxFileBytes / (1024 * 1024));
+      break;
+    case PFRefusal::SystemError:
+      // The common answers of the system in the window's own words, whatever the locale.
+      switch (result.errorNumber) {
+        case ENOENT:
+          return english ? QStringLiteral("no such file")
+                         : QString::fromUtf8("nie ma takiego pliku");
+        case EACCES:
+        case EPERM:
+          return english ? QStringLiteral("permission denied")
+                         : QString::fromUtf8("brak uprawnień do odczytu");
+        case ENOTDIR:
+          return english ? QStringLiteral("a part of the path is not a folder")
+                         : QString::fromUtf8("część ścieżki nie jest katalogiem");
+        case ENAMETOOLONG:
+          return english ? QStringLiteral("the name is too long")
+                         : QString::fromUtf8("nazwa jest za długa");
+        default:
+          break;
+      }
       break;
     default:
       break;
@@ -605,7 +634,12 @@ void TForm1::Open_PF_Files(QObject* Sender, const QList<QByteArray>& paths) {
   if (paths.isEmpty()) return;
   OpenDialog->FileName = QFile::decodeName(paths.first());
   std::vector<std::string> files;
-  for (const QByteArray& path : paths) files.push_back(path.toStdString());
+  QStringList names;  // as the user is shown them, in the title and the notes
+  for (const QByteArray& path : paths) {
+    files.push_back(path.toStdString());
+    names << QFileInfo(Shown_Path(path)).fileName();
+  }
+  const QString shownNames = names.join(QStringLiteral(", "));
   const bool english = Process.LanguageFlag == 1;
   FigureLoad result = Load_Figure_Files(Process.Store, files);
   if (result.needsFamily) {
@@ -654,12 +688,11 @@ void TForm1::Open_PF_Files(QObject* Sender, const QList<QByteArray>& paths) {
   } else if (result.note.Left_Out()) {
     // Drawn, but not all of it: one message, once the picture shows what was drawn, says what
     // went where and what was left out.
-    QStringList names;
-    for (const QByteArray& path : paths) names << QFileInfo(Shown_Path(path)).fileName();
-    info = QString::fromStdString(PF_Load_Note_Text(names.join(QStringLiteral(", ")).toStdString(),
-                                                    result.note,
+    info = QString::fromStdString(PF_Load_Note_Text(shownNames.toStdString(), result.note,
                                                     english ? PFNoteWords{} : PolishNoteWords()));
   }
+  titleFile_ = Any_PF_Loaded(Process.Store) ? shownNames : QString();
+  ShowTitle();
   Process.FrameReady = 0;
   Process.MeasuredShown = 1;
   Update_Fit_Action();
@@ -686,7 +719,6 @@ void TForm1::BLanguageClick(QObject*) {
     const char* english;
   };
   const Caption table[] = {
-      {this, "Figury biegunowe - O.P. (ver 1.0 Final)", "Pole figures by O.P. (ver 1.0 Final)"},
       {Label1, "Parametry komórki elementarnej.", "Select elementary cell parameters."},
       {Label11, "Podaj kąty Euler'a:", "Select Euler angles:"},
       {Label18, "Wskaźniki Millera:", "Muller's indexes:"},
@@ -713,17 +745,17 @@ void TForm1::BLanguageClick(QObject*) {
   const bool toEnglish = Process.LanguageFlag == 0;
   for (const Caption& c : table) {
     const QString text = QString::fromUtf8(toEnglish ? c.english : c.polish);
-    if (c.control == this)
-      setWindowTitle(text);
-    else if (auto* label = qobject_cast<QLabel*>(c.control))
+    if (auto* label = qobject_cast<QLabel*>(c.control))
       label->setText(text);
     else if (auto* button = qobject_cast<QAbstractButton*>(c.control))
       button->setText(text);
     else if (auto* action = qobject_cast<QAction*>(c.control))
       action->setText(text);
-    if (auto* w = qobject_cast<QWidget*>(c.control); w && w != this) FitCaption(w);
+    if (auto* w = qobject_cast<QWidget*>(c.control)) FitCaption(w);
   }
   Process.LanguageFlag = toEnglish ? 1 : 0;
+  ShowTitle();
+  platform_.SetLanguage(toEnglish);
 }
 
 void TForm1::BAboutClick(QObject*) {

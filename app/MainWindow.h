@@ -27,6 +27,11 @@ class QRadioButton;
 class QScrollBar;
 class TForm1;
 class TForm2;
+struct FigureLoad;
+
+// Why a file was not read, in the window's language: its own words for the kinds of file the
+// reader refuses and for the system's common answers, the system's text for the rest.
+QString RefusalReason(const FigureLoad& result, bool english);
 
 // Shows the window's surface: the copy of the figures with the poles drawn over it. Painting only
 // shows what is there; it never recomputes. Asks the window for the readout under the pointer;
@@ -269,8 +274,11 @@ class TForm1 : public QWidget {
   // Back from Miller editing to the Euler controls, the buttons the "Zawsze" boxes stand for
   // left disabled.
   void End_Miller_Editing();
+  // The title in the current language, after the name of the file shown, if any.
+  void ShowTitle();
 
   PlatformServices& platform_;
+  QString titleFile_;  // the name of the file whose figures are shown; empty for none
   TForm2* Form2 = nullptr;
   Picture surface_;
   Canvas surfaceCanvas_;

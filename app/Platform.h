@@ -41,7 +41,15 @@ class PlatformServices {
   virtual void SetHourglass(bool on) = 0;
   // The background colour of menus on this desktop.
   virtual Color MenuColor() = 0;
+  // The window's language, for what the desktop shows on its behalf: the titles of message boxes
+  // and file dialogs. Polish until told otherwise.
+  virtual void SetLanguage(bool english) = 0;
 };
+
+// The title of a message box, and of the file dialogs, in the window's language.
+QString MessageTitle(MsgIcon icon, bool english);
+QString OpenDialogTitle(bool english);
+QString SaveDialogTitle(bool english);
 
 // A file-dialog filter "Name (patterns)" whose patterns also match upper-case names: desktop
 // dialogs compare case-sensitively on Linux, and instruments write both popla.epf and POPLA.EPF.
@@ -60,4 +68,8 @@ class QtPlatform : public PlatformServices {
   void SetClipboardImage(const QImage& image) override;
   void SetHourglass(bool on) override;
   Color MenuColor() override;
+  void SetLanguage(bool english) override { english_ = english; }
+
+ private:
+  bool english_ = false;
 };

@@ -6,15 +6,30 @@
 
 #include "app/Platform.h"
 
+QString MessageTitle(MsgIcon icon, bool english) {
+  if (icon == MsgIcon::Error) return english ? QStringLiteral("Error") : QString::fromUtf8("Błąd");
+  if (icon == MsgIcon::Information)
+    return english ? QStringLiteral("Information") : QString::fromUtf8("Informacja");
+  return english ? QStringLiteral("Warning") : QString::fromUtf8("Ostrzeżenie");
+}
+
+QString OpenDialogTitle(bool english) {
+  return english ? QStringLiteral("Open") : QString::fromUtf8("Otwórz");
+}
+
+QString SaveDialogTitle(bool english) {
+  return english ? QStringLiteral("Save As") : QString::fromUtf8("Zapisz jako");
+}
+
 void QtPlatform::MessageBox(QWidget* parent, MsgIcon icon, const QString& text, MsgButton button) {
+  const QMessageBox::StandardButton only =
+      button == MsgButton::Ok ? QMessageBox::Ok : QMessageBox::Ignore;
   const QMessageBox::Icon kind = icon == MsgIcon::Error     ? QMessageBox::Critical
                                  : icon == MsgIcon::Warning ? QMessageBox::Warning
                                                             : QMessageBox::Information;
-  const QString title = icon == MsgIcon::Error     ? QStringLiteral("Error")
-                        : icon == MsgIcon::Warning ? QStringLiteral("Warning")
-                                                   : QStringLiteral("Information");
-  QMessageBox box(kind, title, text,
-                  button == MsgButton::Ok ? QMessageBox::Ok : QMessageBox::Ignore, parent);
+  QMessageBox box(kind, MessageTitle(icon, english_), text, only, parent);
+  if (only == QMessageBox::Ignore && !english_)
+    box.button(only)->setText(QString::fromUtf8("Ignoruj"));
   box.exec();
 }
 
@@ -32,7 +47,7 @@ QString AnyCaseFilter(const QString& name, const QString& patterns) {
 QStringList QtPlatform::OpenFileNames(QWidget* parent, const QString& initialName,
                                       const QString& filterName, const QString& filterPattern,
                                       const QStringList& moreFilters, const QString& defaultExt) {
-  QFileDialog dialog(parent);
+  QFileDialog dialog(parent, OpenDialogTitle(english_));
   dialog.setFileMode(QFileDialog::ExistingFiles);
   dialog.setAcceptMode(QFileDialog::AcceptOpen);
   dialog.setNameFilters(QStringList{AnyCaseFilter(filterName, filterPattern)} + moreFilters);
@@ -55,7 +70,7 @@ int QtPlatform::AskChoice(QWidget* parent, const QString& question, const QStrin
 QString QtPlatform::SaveFileName(QWidget* parent, const QString& suggestedPath,
                                  const QStringList& filters, const QString& defaultExt,
                                  QString& chosenFilter) {
-  QFileDialog dialog(parent);
+  QFileDialog dialog(parent, SaveDialogTitle(english_));
   dialog.setFileMode(QFileDialog::AnyFile);
   dialog.setAcceptMode(QFileDialog::AcceptSave);
   dialog.setNameFilters(filters);

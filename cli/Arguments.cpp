@@ -59,11 +59,27 @@ int Parse_Whole(const std::string& option, const std::string& text, int lo, int 
 }
 
 CellOrientation Parse_Cell(const std::string& text) {
-  const std::vector<double> v = Parse_Reals("--cell", text, 6);
-  for (int k = 0; k < 3; ++k)
-    if (!(v[k] > 0)) throw Usage{"--cell edge lengths must be positive"};
-  for (int k = 3; k < 6; ++k)
-    if (!(v[k] > 0 && v[k] < 180)) throw Usage{"--cell angles must lie between 0 and 180 degrees"};
+  const std::vector<std::string> parts = Split_Commas(text);
+  if (parts.size() != 6)
+    throw Usage{"--cell needs six values A,B,C,ALPHA,BETA,GAMMA, not '" + text + "'"};
+  double v[6];
+  for (int k = 0; k < 3; ++k) {
+    const std::string& edge = parts[k];
+    const bool digits = !edge.empty() && edge.size() <= 4 &&
+                        edge.find_first_not_of("0123456789.") == std::string::npos &&
+                        edge.find('.') == edge.rfind('.');
+    if (!digits || !Parse_Number(edge, v[k]) || !(v[k] > 0))
+      throw Usage{
+          "--cell edge lengths are positive numbers of at most 4 characters (digits and "
+          "one '.', such as 1 or 2.85), not '" +
+          edge + "'"};
+  }
+  for (int k = 3; k < 6; ++k) {
+    int degrees = 0;
+    if (!Parse_Number(parts[k], degrees) || degrees < 1 || degrees > 90)
+      throw Usage{"--cell angles are whole degrees from 1 to 90, not '" + parts[k] + "'"};
+    v[k] = degrees;
+  }
   return CellOrientation{v[0], v[1], v[2], v[3], v[4], v[5]};
 }
 

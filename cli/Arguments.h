@@ -25,8 +25,9 @@ std::vector<double> Parse_Reals(const std::string& option, const std::string& te
 // A whole number lo .. hi, or Usage naming the option.
 int Parse_Whole(const std::string& option, const std::string& text, int lo, int hi);
 
-// --cell A,B,C,ALPHA,BETA,GAMMA: positive edges, angles between 0 and 180 degrees; the
-// orientation is left at 0, 0, 0.
+// --cell A,B,C,ALPHA,BETA,GAMMA as the window's controls take the cell: each edge as its edit
+// accepts it (up to four characters of digits and one decimal point, a positive length), each
+// angle a whole degree from 1 to 90 as its scroll bar holds it; the orientation is left at 0.
 CellOrientation Parse_Cell(const std::string& text);
 
 // Loads a pole-figure file for a command: false with the reason (for "FILE: reason") when the file

@@ -220,8 +220,11 @@ scores less says 'no clear texture component (best score S)'.
 Options:
   --top N                at most N orientations a file, 1 to 20 (default 3)
   --cell A,B,C,ALPHA,BETA,GAMMA
-                         the unit cell (default 1,1,1,90,90,90); components
-                         are named for a cubic cell only
+                         the unit cell as the window takes it: edge lengths
+                         of up to 4 characters (such as 1 or 2.85), angles
+                         in whole degrees from 1 to 90 (default
+                         1,1,1,90,90,90); components are named for a cubic
+                         cell only
   --json                 one line of JSON a file, for scripts: file, figures,
                          cubic, best_score and orientations (rank, phi1, Phi,
                          phi2, whole, hkl, uvw, score, component, distance)

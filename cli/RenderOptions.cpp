@@ -70,7 +70,11 @@ RenderCommand Parse(const std::vector<std::string>& args, int cores) {
 
   for (size_t i = 0; i < args.size(); ++i) {
     const std::string& arg = args[i];
-    if (onlyFiles || arg == "-" || arg.empty() || arg[0] != '-') {
+    if (arg == "-" && !onlyFiles)
+      throw Usage{
+          "-: reading standard input is not supported; name the file (./- for a file "
+          "called -)"};
+    if (onlyFiles || arg.empty() || arg[0] != '-') {
       o.inputs.push_back(arg);
       continue;
     }
@@ -370,7 +374,10 @@ Simulated poles, drawn over the figures as after "Przerysuj":
                          refused, a pair that is not perpendicular is drawn
                          with a warning
   --cell A,B,C,ALPHA,BETA,GAMMA
-                         the unit cell (default 1,1,1,90,90,90)
+                         the unit cell as the window takes it: edge lengths
+                         of up to 4 characters (such as 1 or 2.85), angles
+                         in whole degrees from 1 to 90 (default
+                         1,1,1,90,90,90)
   --fit                  the orientation each file's figures show best, as
                          'pole-figures fit' finds it (with --cell when given);
                          a file with no clear texture component is drawn

@@ -122,6 +122,7 @@ FigureLoad Load_Figure_File(PoleFigureStore& store, const std::string& path, int
     load.error = read.error.empty() ? "cannot be opened" : read.error;
     load.errorFile = path;
     load.refusal = read.refusal;
+    load.errorNumber = read.errorNumber;
     load.fileSize = read.fileSize;
     return load;
   }

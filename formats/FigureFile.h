@@ -21,6 +21,7 @@ struct FigureLoad {
   std::string error;
   std::string errorFile;
   PFRefusal refusal = PFRefusal::None;  // when the file itself was refused
+  int errorNumber = 0;                  // the system's error number (errno) for a SystemError
   long long fileSize = 0;
   std::string layout;            // what the (last) file was read as: "popLA", "XRDML", ...
   bool needsFamily = false;      // refused only because a figure's family is named nowhere

@@ -291,6 +291,7 @@ void Refuse(PFLoadResult& result, PFRefusal why) {
 
 void Refuse_System(PFLoadResult& result, int error) {
   result.refusal = PFRefusal::SystemError;
+  result.errorNumber = error;
   result.error = std::strerror(error);
 }
 

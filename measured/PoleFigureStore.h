@@ -46,6 +46,7 @@ struct PFLoadResult {
   bool opened = false;
   std::string error;  // why the file was not read, for the user (empty when it was)
   PFRefusal refusal = PFRefusal::None;
+  int errorNumber = 0;     // the system's error number (errno) for a SystemError, else 0
   long long fileSize = 0;  // bytes, when the file is a regular one
   PFLoadNote note;         // where each figure of the file went, when it was read
 };

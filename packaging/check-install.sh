@@ -19,10 +19,11 @@ desktop="$prefix/share/applications/$id.desktop"
 mime="$prefix/share/mime/packages/$id.xml"
 icon="$prefix/share/icons/hicolor/scalable/apps/$id.svg"
 meta="$prefix/share/metainfo/$id.metainfo.xml"
+manpage="$prefix/share/man/man1/pole-figures.1.gz"
 # The window module, in a folder of its own under the library folder.
 module=$(find "$prefix" -path "$prefix/lib*/pole-figures/pole-figures-window.so" -print -quit)
 [ -n "$module" ] || fail "not installed: lib/pole-figures/pole-figures-window.so"
-for f in "$prefix/bin/pole-figures" "$desktop" "$mime" "$icon" "$meta"; do
+for f in "$prefix/bin/pole-figures" "$desktop" "$mime" "$icon" "$meta" "$manpage"; do
   [ -f "$f" ] || fail "not installed: ${f#"$prefix"/}"
 done
 
@@ -47,14 +48,27 @@ for f in "$prefix/bin/pole-figures" "$module"; do
   [ -n "$f" ] && readelf -d "$f" | grep -E -q 'RPATH|RUNPATH' && fail "${f#"$prefix"/} keeps an RPATH"
 done
 
-# Desktop entry: valid with no error or warning, opening the file it is given.
+# The manual page: man formats it without a complaint, and it covers the window and render.
+if [ -f "$manpage" ]; then
+  page=$(LC_ALL=C.UTF-8 MANWIDTH=80 man --warnings -E UTF-8 -l "$manpage" 2>"$work/man.err") ||
+    fail "man cannot format the manual page"
+  [ -s "$work/man.err" ] && { cat "$work/man.err"; fail "man warned about the manual page"; }
+  for text in "pole-figures $version" Przerysuj "<- Przerysuj" "pole-figures render" --mode \
+    --output-dir "Exit status"; do
+    grep -q -F -- "$text" <<<"$page" || fail "the manual page does not mention $text"
+  done
+  # Installed where man looks: the prefix's share/man.
+  MANPATH="$prefix/share/man" man -w pole-figures >/dev/null 2>&1 || fail "man -w pole-figures"
+fi
+
+# Desktop entry: valid with no error, warning or hint, opening the file it is given.
 out=$(desktop-file-validate "$desktop" 2>&1) || fail "desktop-file-validate: $out"
-grep -E -i '(error|warning):' <<<"$out" && fail "desktop-file-validate reported problems"
+grep -E -i '(error|warning|hint):' <<<"$out" && fail "desktop-file-validate reported problems"
 grep -qx 'Exec=pole-figures %f' "$desktop" || fail "Exec line"
 grep -qx "Icon=$id" "$desktop" || fail "Icon line"
 grep -q '^MimeType=.*text/x-popla-pole-figure;' "$desktop" || fail "MimeType line"
-grep -q '^Categories=.*Education;' "$desktop" && grep -q '^Categories=.*Science;' "$desktop" ||
-  fail "Categories line"
+# One main category, so the program shows once in the menu.
+grep -qx 'Categories=Science;Physics;' "$desktop" || fail "Categories line"
 
 # AppStream data: valid under the strictest offline check, and naming the desktop entry.
 appstreamcli validate --no-net --pedantic "$meta" >"$work/as.log" 2>&1 ||
@@ -92,7 +106,7 @@ if cpack --config "$build/CPackConfig.cmake" -G DEB -B "$work/pkg" >"$work/cpack
     dpkg-deb -c "$deb" >"$work/contents"
     for f in ./usr/bin/pole-figures "./usr/share/applications/$id.desktop" \
       "./usr/share/mime/packages/$id.xml" "./usr/share/metainfo/$id.metainfo.xml" \
-      "./usr/share/icons/hicolor/scalable/apps/$id.svg" \
+      "./usr/share/icons/hicolor/scalable/apps/$id.svg" ./usr/share/man/man1/pole-figures.1.gz \
       "./usr/${module#"$prefix"/}"; do
       grep -q " $f\$" "$work/contents" || fail "package lacks $f"
     done
@@ -100,6 +114,13 @@ if cpack --config "$build/CPackConfig.cmake" -G DEB -B "$work/pkg" >"$work/cpack
     [ "$("$work/unpacked/usr/bin/pole-figures" --version 2>&1)" = "pole-figures $version" ] ||
       fail "packaged pole-figures --version"
     renders packaged "$work/unpacked/usr/bin/pole-figures"
+    # Debian's own checks of the package, when lintian is installed: no error and no warning.
+    if command -v lintian >/dev/null 2>&1; then
+      lintian --tag-display-limit 0 "$deb" >"$work/lintian.log" 2>&1
+      grep -E '^[EW]: ' "$work/lintian.log" && fail "lintian reported errors or warnings"
+    else
+      echo "lintian not installed: the package's lintian check is skipped"
+    fi
   else
     fail "cpack made no pole-figures_${version}_*.deb"
   fi

@@ -1,33 +1,88 @@
 #!/usr/bin/env bash
-# Installs, through apt-get, whatever the build, the tests and the benchmarks need and the machine
-# lacks. Safe to run again: packages already present are not touched.
+# Installs, through apt-get, what the program needs and the machine lacks, in two groups:
+#   install-deps.sh run    what building and running the program needs (`make run`)
+#   install-deps.sh test   the above, then what the tests, benchmarks, fuzzers and the package
+#                          checks need (`make test`); the default
+# Works on Debian 12 and 13 and on Ubuntu 24.04. Safe to run again: packages already present are
+# not touched.
 set -euo pipefail
 
-packages=(
+group=${1:-test}
+case "$group" in
+  run | test) ;;
+  *)
+    echo "usage: $0 [run|test]" >&2
+    exit 2
+    ;;
+esac
+
+# Building the program and its window, its pictures (PNG; cairo and pango for paper figures), the
+# XML of other instruments' files, its manual page; the platform plugins that let Qt open a window.
+run_packages=(
   build-essential cmake ninja-build pkg-config
-  qt6-base-dev qt6-base-dev-tools libgl-dev libpng-dev libpugixml-dev libcairo2-dev libpango1.0-dev
+  qt6-base-dev qt6-base-dev-tools qt6-qpa-plugins libgl-dev libpng-dev
+  libcairo2-dev libpango1.0-dev libpugixml-dev
+  help2man fonts-dejavu-core
+)
+
+# The test suite and its tools: GoogleTest and Google Benchmark, clang with its sanitizer and
+# fuzzer runtime (added below), a headless X server for the smoke test, the validators of the
+# installed files, lintian and man for the package, and readers of what the program writes.
+test_packages=(
   googletest libgtest-dev libgmock-dev libbenchmark-dev
-  clang libclang-rt-14-dev clang-format
+  clang clang-format
   xvfb xdotool imagemagick x11-utils
-  fonts-dejavu-core
-  desktop-file-utils appstream shared-mime-info libxml2-utils dpkg-dev file
+  desktop-file-utils appstream shared-mime-info libxml2-utils dpkg-dev file lintian man-db
   libxml2-dev poppler-utils
 )
 
-missing=()
-for p in "${packages[@]}"; do
-  if ! dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q 'install ok installed'; then
-    missing+=("$p")
-  fi
-done
-[ ${#missing[@]} -eq 0 ] && exit 0
-
-echo "Installing: ${missing[*]}"
 sudo=""
-if [ "$(id -u)" -ne 0 ]; then
-  command -v sudo >/dev/null 2>&1 || { echo "Need root or sudo to install: ${missing[*]}" >&2; exit 1; }
-  sudo="sudo"
-fi
+[ "$(id -u)" -ne 0 ] && sudo="sudo"
 export DEBIAN_FRONTEND=noninteractive
-$sudo apt-get update -q
-$sudo apt-get install -y -q --no-install-recommends "${missing[@]}"
+updated=0
+apt_update() {
+  [ $updated -eq 1 ] && return
+  $sudo apt-get update -q
+  updated=1
+}
+
+installed() { dpkg-query -W -f='${Status}' "$1" 2>/dev/null | grep -q 'install ok installed'; }
+
+# The version of the clang the system calls plain "clang": 14 on Debian 12, 19 on Debian 13, 18 on
+# Ubuntu 24.04. Empty when the package lists do not know it.
+clang_version() {
+  apt-cache depends clang 2>/dev/null | sed -n 's/^ *Depends: clang-\([0-9][0-9]*\)$/\1/p' |
+    head -n1
+}
+
+install_group() {
+  local missing=() p
+  for p in "$@"; do installed "$p" || missing+=("$p"); done
+  [ ${#missing[@]} -eq 0 ] && return 0
+  echo "Installing: ${missing[*]}"
+  if [ -n "$sudo" ] && ! command -v sudo >/dev/null 2>&1; then
+    echo "Need root or sudo to install: ${missing[*]}" >&2
+    exit 1
+  fi
+  apt_update
+  $sudo apt-get install -y -q --no-install-recommends "${missing[@]}"
+}
+
+# What running needs comes first, so a failure among the test tools never keeps the program from
+# being built.
+install_group "${run_packages[@]}"
+[ "$group" = run ] && exit 0
+install_group "${test_packages[@]}"
+
+# clang only recommends the sanitizer and libFuzzer runtime of its own version; the fuzzers and
+# the sanitizer build need it.
+version=$(clang_version)
+if [ -z "$version" ]; then
+  apt_update
+  version=$(clang_version)
+fi
+if [ -n "$version" ]; then
+  install_group "libclang-rt-$version-dev"
+else
+  echo "apt-cache knows no clang version; the fuzzers need clang's sanitizer runtime." >&2
+fi

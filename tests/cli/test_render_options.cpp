@@ -43,7 +43,7 @@ TEST(RenderOptions, DefaultsAndOutputNames) {
 
 TEST(RenderOptions, EveryOptionReachesTheSettings) {
   const RenderCommand c = Parse({"--mode", "contours", "--levels", "8", "--smooth", "--euler",
-                                 "-10.5,+20,30e0", "--cell", "1,2,3.5,80,85,95", "--lower",
+                                 "-10.5,+20,30e0", "--cell", "1,2,3.5,80,85,90", "--lower",
                                  "--mirror", "--scale", "3", "a.pf", "-o", "b.png"});
   ASSERT_EQ(c.kind, RenderCommand::Kind::Run) << c.error;
   const ComposeSettings& s = c.options.compose;
@@ -53,7 +53,7 @@ TEST(RenderOptions, EveryOptionReachesTheSettings) {
   ASSERT_TRUE(s.poles.has_value());
   const CellOrientation& cell = s.poles->cell;
   EXPECT_EQ((std::vector<double>{cell.a, cell.b, cell.c, cell.alpha, cell.beta, cell.gamma}),
-            (std::vector<double>{1, 2, 3.5, 80, 85, 95}));
+            (std::vector<double>{1, 2, 3.5, 80, 85, 90}));
   EXPECT_EQ((std::vector<double>{cell.phi1, cell.Phi, cell.phi2}),
             (std::vector<double>{-10.5, 20, 30}));
   EXPECT_TRUE(s.poles->lowerHemisphere);
@@ -170,6 +170,54 @@ TEST(RenderOptions, FoldersAndFilesInTheWrongOption) {
     EXPECT_EQ(r.options.outputs, Args{"-"});
   }
   EXPECT_EQ(Parse({"a.pf", "b.pf", "-o", "-"}).kind, RenderCommand::Kind::UsageError);
+}
+
+// A mistyped option is named as typed, dashes and all; standard input is refused by name.
+TEST(RenderOptions, TheMessageNamesWhatWasTyped) {
+  struct Case {
+    Args args;
+    const char* named;
+  };
+  for (const Case& c : {Case{{"--bogus", "a.pf"}, "'--bogus'"}, Case{{"-x", "a.pf"}, "'-x'"},
+                        Case{{"--bogus=3", "a.pf"}, "'--bogus=3'"},
+                        Case{{"a.pf", "-"}, "reading standard input is not supported"}}) {
+    const RenderCommand r = Parse(c.args);
+    EXPECT_EQ(r.kind, RenderCommand::Kind::UsageError) << c.named;
+    EXPECT_NE(r.error.find(c.named), std::string::npos) << r.error;
+  }
+  // After "--" a file may be called "-" like any other name.
+  EXPECT_EQ(Parse({"--", "-"}).options.inputs, (Args{"-"}));
+}
+
+// The cell takes what the window's edits and scroll bars take, and a refusal names the limits.
+TEST(RenderOptions, TheCellTakesWhatTheWindowTakes) {
+  struct Case {
+    const char* cell;
+    const char* limits;  // nullptr: accepted
+  };
+  const char* edges = "at most 4 characters";
+  const char* angles = "from 1 to 90";
+  const Case cases[] = {
+      {"1,1,1,90,90,90", nullptr},   {"2.85,0.5,9999,1,45,90", nullptr},
+      {"1.,1,1,+60,60,60", nullptr}, {"0,1,1,90,90,90", edges},
+      {"0.0,1,1,90,90,90", edges},   {"-1,1,1,90,90,90", edges},
+      {"1.234,1,1,90,90,90", edges}, {"1e2,1,1,90,90,90", edges},
+      {"1..2,1,1,90,90,90", edges},  {",1,1,90,90,90", edges},
+      {"1,1,1,0,90,90", angles},     {"1,1,1,91,90,90", angles},
+      {"1,1,1,90,90,89.5", angles},  {"1,1,1,90,90,120", angles},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.cell);
+    const RenderCommand r = Parse({"--euler", "0,0,0", "--cell", c.cell});
+    if (!c.limits) {
+      EXPECT_EQ(r.kind, RenderCommand::Kind::Run) << r.error;
+      continue;
+    }
+    EXPECT_EQ(r.kind, RenderCommand::Kind::UsageError);
+    EXPECT_NE(r.error.find(c.limits), std::string::npos) << r.error;
+  }
+  EXPECT_EQ(Parse({"--euler", "0,0,0", "--cell", "1,1,1,90,90"}).kind,
+            RenderCommand::Kind::UsageError);
 }
 
 // The program itself: a refused command line exits 2 and writes nothing, not even the folder.

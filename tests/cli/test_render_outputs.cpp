@@ -318,7 +318,8 @@ TEST_F(RenderOutputs, RefusalsNameTheSystemsReason) {
     std::printf("cannot run as another user here: the permission row is skipped\n");
   } else {
     EXPECT_EQ(denied.exitCode, 1);
-    EXPECT_EQ(Without_Load_Notes(denied.err), "locked/a.png: cannot create a file in locked: Permission denied\n");
+    EXPECT_EQ(Without_Load_Notes(denied.err),
+              "locked/a.png: cannot create a file in locked: Permission denied\n");
     EXPECT_TRUE(Names("locked").empty());
   }
 

@@ -19,13 +19,27 @@ for word in --version --help render file; do
   grep -q -- "$word" <<<"$out" || fail "--help does not mention $word"
 done
 
-for args in "--no-such-option" "-q" "one.pf two.pf"; do
+# Usage errors of the window and of render: exit 2, nothing on stdout, and a message that names
+# the option as it was typed. "ARGS|TEXT" a line; render's message has a second line, the hint.
+while IFS='|' read -r args text; do
   # shellcheck disable=SC2086
-  "$prog" $args >"$work/out" 2>"$work/err"; code=$?
+  "$prog" $args >"$work/out" 2>"$work/err" </dev/null; code=$?
   [ $code -eq 2 ] || fail "'$args' exited $code, not 2"
-  [ "$(wc -l <"$work/err")" -eq 1 ] || fail "'$args' wrote $(wc -l <"$work/err") lines to stderr"
+  lines=1
+  [ "${args%% *}" = render ] && lines=2
+  [ "$(wc -l <"$work/err")" -eq $lines ] || fail "'$args' wrote $(wc -l <"$work/err") lines to stderr"
+  grep -q -F -- "$text" "$work/err" || fail "'$args' said: $(cat "$work/err")"
   [ -s "$work/out" ] && fail "'$args' wrote to stdout"
-done
+done <<'END'
+--no-such-option|'--no-such-option'
+-q|'-q'
+one.pf two.pf|one file at a time
+-|reading standard input is not supported
+render --bogus x.pf|'--bogus'
+render -x x.pf|'-x'
+render -|reading standard input is not supported
+render --euler 0,0,0 --cell 1,1,1,90,90,120|from 1 to 90
+END
 
 # A program without its window module beside it (nor under ../lib) still renders, and says in one
 # line which module it could not load when asked for anything else.

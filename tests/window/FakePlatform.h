@@ -31,6 +31,7 @@ class FakePlatform : public PlatformServices {
   std::vector<QImage> clipboardImages;
   std::vector<bool> hourglass;
   Color menu{240, 240, 240};
+  bool english = false;  // the language the window last told the desktop
 
   void MessageBox(QWidget*, MsgIcon icon, const QString& text, MsgButton button) override {
     messages.push_back({icon, text, button});
@@ -65,4 +66,5 @@ class FakePlatform : public PlatformServices {
   void SetClipboardImage(const QImage& image) override { clipboardImages.push_back(image); }
   void SetHourglass(bool on) override { hourglass.push_back(on); }
   Color MenuColor() override { return menu; }
+  void SetLanguage(bool inEnglish) override { english = inEnglish; }
 };

@@ -11,15 +11,20 @@ TEST(CommandLine, AnswersWithoutAWindow) {
     bool exit;
     int code;
     const char* out;  // a text the standard output must hold ("" for none)
+    const char* err;  // a text the standard error must hold
   };
   const Case cases[] = {
-      {{"pole-figures"}, false, 0, ""},
-      {{"pole-figures", "--version"}, true, 0, "pole-figures " POLE_VERSION "\n"},
-      {{"/usr/bin/pole-figures", "-v"}, true, 0, "pole-figures " POLE_VERSION "\n"},
-      {{"pole-figures", "--help"}, true, 0, "Usage: pole-figures [options] [file]"},
-      {{"pole-figures", "--bogus"}, true, 2, ""},
-      {{"pole-figures", "a.pf", "b.pf"}, true, 2, ""},
-      {{"pole-figures", "-platform", "offscreen", "a.pf"}, false, 0, ""},
+      {{"pole-figures"}, false, 0, "", ""},
+      {{"pole-figures", "--version"}, true, 0, "pole-figures " POLE_VERSION "\n", ""},
+      {{"/usr/bin/pole-figures", "-v"}, true, 0, "pole-figures " POLE_VERSION "\n", ""},
+      {{"pole-figures", "--help"}, true, 0, "Usage: pole-figures [options] [file]", ""},
+      // A mistyped option is shown as typed, with its dashes.
+      {{"pole-figures", "--bogus"}, true, 2, "", "unknown option '--bogus'"},
+      {{"pole-figures", "a.pf", "-x"}, true, 2, "", "unknown option '-x'"},
+      {{"pole-figures", "--bogus=1"}, true, 2, "", "unknown option '--bogus=1'"},
+      {{"pole-figures", "a.pf", "b.pf"}, true, 2, "", "one file at a time"},
+      {{"pole-figures", "-"}, true, 2, "", "reading standard input is not supported"},
+      {{"pole-figures", "-platform", "offscreen", "a.pf"}, false, 0, "", ""},
   };
   for (const Case& c : cases) {
     const CommandLine cl = ParseCommandLine(c.args);
@@ -27,6 +32,7 @@ TEST(CommandLine, AnswersWithoutAWindow) {
     EXPECT_EQ(cl.exit, c.exit) << call.toStdString();
     EXPECT_EQ(cl.exitCode, c.code) << call.toStdString();
     EXPECT_TRUE(cl.out.contains(QLatin1String(c.out))) << call.toStdString();
+    EXPECT_TRUE(cl.err.contains(QLatin1String(c.err))) << cl.err.toStdString();
     // A usage error is one line naming the program, and nothing on standard output.
     if (c.code == 2) {
       EXPECT_TRUE(cl.out.isEmpty());
@@ -35,6 +41,7 @@ TEST(CommandLine, AnswersWithoutAWindow) {
     }
   }
   EXPECT_EQ(ParseCommandLine({"pole-figures", "x y.epf"}).file, QStringLiteral("x y.epf"));
+  EXPECT_EQ(ParseCommandLine({"pole-figures", "--", "-"}).file, QStringLiteral("-"));
 }
 
 class StartFile : public WindowTest {};
@@ -71,7 +78,7 @@ TEST_F(StartFile, AMissingFileWarnsAndTheWindowStays) {
   ASSERT_EQ(platform.messages.size(), 1u);
   EXPECT_EQ(platform.messages[0].icon, MsgIcon::Warning);
   EXPECT_TRUE(platform.messages[0].text.contains(missing));
-  EXPECT_TRUE(platform.messages[0].text.contains(QLatin1String("No such file")));
+  EXPECT_TRUE(platform.messages[0].text.endsWith(QString::fromUtf8(": nie ma takiego pliku")));
   EXPECT_TRUE(form->isVisible());
   EXPECT_EQ(Process.Store.PFLoaded, (std::array<uint8_t, 3>{0, 0, 0}));
   EXPECT_EQ(SurfacePixel(60, 60), kWhite);  // the empty frames

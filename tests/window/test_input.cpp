@@ -14,13 +14,15 @@ class Input : public WindowTest {
   void ExpectMillerEditing(bool on) {
     EXPECT_EQ(form->BToEuler->isVisible(), on);
     EXPECT_EQ(form->CBSimply->isVisible(), !on);
-    for (QWidget* w : std::initializer_list<QWidget*>{form->SBalfa, form->SBfi1, form->SBFI,
-                                                      form->Ea, form->Redraw, form->BClean,
-                                                      form->Label1, form->Lfi2, form->Label17})
+    // The whole caption of a row greys out with it: φ1 and φ2 with their subscripts.
+    for (QWidget* w : std::initializer_list<QWidget*>{
+             form->SBalfa, form->SBfi1, form->SBFI, form->Ea, form->Redraw, form->BClean,
+             form->Label1, form->Lfi2, form->Label17, form->Label12, form->Label25, form->Label16,
+             form->Label26})
       EXPECT_EQ(w->isEnabled(), !on) << w->objectName().toStdString();
     // Outside the list: still usable.
     for (QWidget* w : std::initializer_list<QWidget*>{form->EH, form->BLoad, form->CBAll,
-                                                      form->Label25, form->BLanguage})
+                                                      form->Label18, form->BLanguage})
       EXPECT_TRUE(w->isEnabled()) << w->objectName().toStdString();
   }
   void TypeMiller(const char* h, const char* k, const char* l, const char* u, const char* v,

@@ -61,6 +61,33 @@ TEST_F(Language, AboutWindowInTheCurrentLanguage) {
   EXPECT_NE(about->L4->text().at(15), QLatin1Char(' '));
 }
 
+// Under the credits, one line with the version and the licence, whole and clear of the button.
+TEST_F(Language, AboutNamesTheVersionAndTheLicence) {
+  for (const char* expected :
+       {"Wersja " POLE_VERSION ", licencja MIT", "Version " POLE_VERSION ", MIT licence"}) {
+    if (QLatin1String(expected).startsWith(QLatin1String("Version"))) Click(form->BLanguage);
+    Click(form->BAbout);
+    const QLabel* line = about->LVersion;
+    EXPECT_EQ(line->text(), QString::fromUtf8(expected));
+    EXPECT_TRUE(line->isVisible());
+    EXPECT_LE(line->fontMetrics().horizontalAdvance(line->text()), line->width());
+    EXPECT_LE(line->geometry().top() + line->fontMetrics().height(),
+              about->Button1->geometry().top());
+    // Below the last credit line as it is drawn.
+    EXPECT_GE(line->geometry().top(), about->L4->y() + about->L4->fontMetrics().height());
+    Click(about->Button1);
+  }
+}
+
+// Message boxes and file dialogs are titled in the window's language.
+TEST_F(Language, TheDesktopIsToldTheLanguage) {
+  EXPECT_FALSE(platform.english);
+  Click(form->BLanguage);
+  EXPECT_TRUE(platform.english);
+  Click(form->BLanguage);
+  EXPECT_FALSE(platform.english);
+}
+
 TEST_F(Language, ClosingAboutByItsFrameEnablesTheMainWindow) {
   const int fi = form->SBfi1->value();
   Click(form->BAbout);

@@ -5,9 +5,11 @@
 #include <QFile>
 #include <QTemporaryDir>
 #include <array>
+#include <cerrno>
 #include <cmath>
 
 #include "WindowFixture.h"
+#include "formats/FigureFile.h"
 
 namespace {
 
@@ -83,6 +85,73 @@ TEST_F(Loading, FilesThatAreNoRegularFileOrTooLargeWarnAtOnceAndLoadNothing) {
       EXPECT_EQ(SurfacePixel(370, 60), kWhite);
     }
   }
+}
+
+// The system's common answers in the window's own words in both languages, whatever the locale
+// makes of them; a rarer one keeps the system's text.
+TEST_F(Loading, SystemReasonsAreGivenInTheWindowsLanguage) {
+  struct Case {
+    int error;
+    const char* polish;
+    const char* english;
+  };
+  const Case cases[] = {
+      {ENOENT, "nie ma takiego pliku", "no such file"},
+      {EACCES, "brak uprawnień do odczytu", "permission denied"},
+      {EPERM, "brak uprawnień do odczytu", "permission denied"},
+      {ENOTDIR, "część ścieżki nie jest katalogiem", "a part of the path is not a folder"},
+      {ENAMETOOLONG, "nazwa jest za długa", "the name is too long"},
+      {EIO, "system says EIO", "system says EIO"},
+  };
+  for (const Case& c : cases) {
+    FigureLoad r;
+    r.refusal = PFRefusal::SystemError;
+    r.errorNumber = c.error;
+    r.error = "system says EIO";
+    EXPECT_EQ(RefusalReason(r, false), QString::fromUtf8(c.polish));
+    EXPECT_EQ(RefusalReason(r, true), QString::fromUtf8(c.english));
+  }
+
+  // Through the window: a file that is not there, and one that may not be read (a test run by
+  // root reads anything, so that case needs an ordinary user).
+  const QString missing = dir.filePath(QStringLiteral("missing.pf"));
+  QString locked;
+  if (::geteuid() != 0) {
+    locked = Write("locked.pf", SmallFigure("(110)"));
+    QFile::setPermissions(locked, QFileDevice::WriteOwner);
+  }
+  for (bool english : {false, true}) {
+    if (english) Click(form->BLanguage);
+    Load(missing);
+    EXPECT_EQ(LastMessage(), QString::fromUtf8(english ? "Cannot open the file \"%1\": no such file"
+                                                       : "Nie można otworzyć pliku \"%1\": nie "
+                                                         "ma takiego pliku")
+                                 .arg(missing));
+    if (locked.isEmpty()) continue;
+    Load(locked);
+    EXPECT_TRUE(LastMessage().endsWith(
+        QString::fromUtf8(english ? ": permission denied" : ": brak uprawnień do odczytu")))
+        << LastMessage().toStdString();
+  }
+}
+
+// The title names the file whose figures are shown, before the program's title, in either
+// language; a load that shows nothing takes the name away.
+TEST_F(Loading, TitleNamesTheFileShown) {
+  const QString polish = QStringLiteral("Figury biegunowe - O.P. (ver 1.0 Final)");
+  const QString english = QStringLiteral("Pole figures by O.P. (ver 1.0 Final)");
+  EXPECT_EQ(form->windowTitle(), polish);
+  Load(Write("popla.epf", SmallFigure("(111)")));
+  EXPECT_EQ(form->windowTitle(), QStringLiteral("popla.epf - ") + polish);
+  Click(form->BLanguage);
+  EXPECT_EQ(form->windowTitle(), QStringLiteral("popla.epf - ") + english);
+  Load(Write("other.pf", "no figure here\r\n"));
+  EXPECT_EQ(form->windowTitle(), english);
+  Load(Write("third.pf", SmallFigure("(100)")));
+  Load(dir.filePath(QStringLiteral("missing.pf")));
+  EXPECT_EQ(form->windowTitle(), english);
+  Click(form->BLanguage);
+  EXPECT_EQ(form->windowTitle(), polish);
 }
 
 TEST_F(Loading, FileGivingNoFigureWarnsInTheCurrentLanguage) {
