@@ -116,8 +116,9 @@ TEST_F(FitCommand, FailuresAndUsage) {
       {{}, "no pole-figure file to fit"},
       {{"--top", "0", "x.epf"}, "--top needs a whole number from 1 to 20, not '0'"},
       {{"--top"}, "--top needs a value"},
-      {{"--cell", "1,1,1,90,90", "x.epf"}, "--cell needs 6 numbers separated by commas"},
-      {{"--cell=1,0,1,90,90,90", "x.epf"}, "--cell edge lengths must be positive"},
+      {{"--cell", "1,1,1,90,90", "x.epf"}, "--cell needs six values A,B,C,ALPHA,BETA,GAMMA"},
+      {{"--cell=1,0,1,90,90,90", "x.epf"}, "--cell edge lengths are positive numbers"},
+      {{"--cell=1,1,1,90,90,120", "x.epf"}, "--cell angles are whole degrees from 1 to 90"},
       {{"--jobs", "2", "x.epf"}, "unknown option '--jobs'"},
   };
   for (const Case& c : cases) {
