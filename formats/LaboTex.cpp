@@ -4,7 +4,7 @@
 #include <string>
 #include <string_view>
 
-#include "formats/TextScan.h"
+#include "formats/TextFields.h"
 #include "measured/FigureHeader.h"
 
 namespace {
@@ -25,28 +25,17 @@ long long Positions(double first, double last, double step) {
   return static_cast<long long>(std::floor((last - first) / step + 1e-6)) + 1;
 }
 
-// "(hkl)" as such labels are usually written, "(h k l)" when an index has several digits.
-std::string Label(long long h, long long k, long long l) {
-  const bool compact = std::llabs(h) < 10 && std::llabs(k) < 10 && std::llabs(l) < 10;
-  std::string out = "(";
-  for (long long v : {h, k, l}) {
-    if (!compact && out.size() > 1) out += ' ';
-    out += std::to_string(v);
-  }
-  return out + ")";
-}
-
 struct TableRow {
   double aFirst, aLast, aStep, bFirst, bLast, bStep;
   long long h, k, l;
 };
 
 bool Parse_Row(std::string_view line, TableRow& row) {
-  const auto words = Words(line);
+  const auto words = text_fields::Fields(line);
   if (words.size() < 11) return false;
   double v[11];
   for (int n = 0; n < 11; ++n)
-    if (!Parse_Number(words[static_cast<size_t>(n)], v[n])) return false;
+    if (!text_fields::Parse_Real(words[static_cast<size_t>(n)], v[n])) return false;
   for (int n = 8; n < 11; ++n)
     if (v[n] != std::floor(v[n]) || std::fabs(v[n]) > 999) return false;
   row = {v[1],
@@ -64,11 +53,10 @@ bool Parse_Row(std::string_view line, TableRow& row) {
 }  // namespace
 
 bool Looks_Like_LaboTex(const uint8_t* data, size_t size) {
-  const std::string_view head = Head(data, size, kSniffBytes);
-  const uint8_t* bytes = reinterpret_cast<const uint8_t*>(head.data());
-  size_t pos = 0;
+  const std::string_view head = text_fields::Head(data, size, kSniffBytes);
+  text_fields::Lines lines(reinterpret_cast<const uint8_t*>(head.data()), head.size());
   std::string_view line;
-  while (Next_Line(bytes, head.size(), pos, line))
+  while (lines.Next(line))
     if (Is_Table_Header(line)) return true;
   return false;
 }
@@ -76,11 +64,10 @@ bool Looks_Like_LaboTex(const uint8_t* data, size_t size) {
 RawReadResult Read_LaboTex(const uint8_t* data, size_t size) {
   RawReadResult result;
   if (!data) size = 0;
-  size_t pos = 0, lineNo = 0;
+  text_fields::Lines lines(data, size);
   std::string_view line, previous;
   bool found = false;
-  while (Next_Line(data, size, pos, line)) {
-    ++lineNo;
+  while (lines.Next(line)) {
     if (Is_Table_Header(line)) {
       found = true;
       break;
@@ -93,22 +80,21 @@ RawReadResult Read_LaboTex(const uint8_t* data, size_t size) {
   }
   // The line before the table's header starts with the number of figures.
   double count = 0;
-  const auto countWords = Words(previous);
-  if (countWords.empty() || !Parse_Number(countWords[0], count) || count < 1 ||
+  const auto countWords = text_fields::Fields(previous);
+  if (countWords.empty() || !text_fields::Parse_Real(countWords[0], count) || count < 1 ||
       count > kMaxFigures || count != std::floor(count)) {
     result.error = "no number of figures before the table of figures";
     return result;
   }
   std::vector<TableRow> rows(static_cast<size_t>(count));
   for (size_t n = 0; n < rows.size(); ++n) {
-    if (!Next_Line(data, size, pos, line)) {
+    if (!lines.Next(line)) {
       result.error = "the table of figures ends after " + std::to_string(n) + " of " +
                      std::to_string(rows.size()) + " rows";
       return result;
     }
-    ++lineNo;
     if (!Parse_Row(line, rows[n])) {
-      result.error = "line " + std::to_string(lineNo) + ": row " + std::to_string(n + 1) +
+      result.error = "line " + std::to_string(lines.Number()) + ": row " + std::to_string(n + 1) +
                      " of the table of figures is not 2-theta, the A and B ranges and H K L";
       return result;
     }
@@ -119,14 +105,13 @@ RawReadResult Read_LaboTex(const uint8_t* data, size_t size) {
   size_t nextWord = 0;
   auto nextValue = [&](double& v, std::string& error) {
     while (nextWord == words.size()) {
-      if (!Next_Line(data, size, pos, line)) return false;
-      ++lineNo;
-      words = Words(line);
+      if (!lines.Next(line)) return false;
+      words = text_fields::Fields(line);
       nextWord = 0;
     }
     const std::string_view w = words[nextWord++];
-    if (!Parse_Number(w, v)) {
-      error = "line " + std::to_string(lineNo) + ": \"" +
+    if (!text_fields::Parse_Real(w, v)) {
+      error = "line " + std::to_string(lines.Number()) + ": \"" +
               std::string(w.substr(0, std::min<size_t>(w.size(), 20))) + "\" is not a number";
       return false;
     }
@@ -136,7 +121,8 @@ RawReadResult Read_LaboTex(const uint8_t* data, size_t size) {
   for (size_t n = 0; n < rows.size(); ++n) {
     const TableRow& r = rows[n];
     RawFigure fig;
-    fig.label = Label(r.h, r.k, r.l);
+    fig.label = text_fields::Hkl_Label(static_cast<double>(r.h), static_cast<double>(r.k),
+                                       static_cast<double>(r.l));
     const long long nT = Positions(r.aFirst, r.aLast, r.aStep);
     const long long nB = Positions(r.bFirst, r.bLast, r.bStep);
     if (nT == 0 || nB == 0 || nT * nB > kPFMaxValuesPerFigure) {

@@ -34,6 +34,17 @@ bool Equal_No_Case(std::string_view a, std::string_view b);
 
 // Fields separated by blanks and tabs, and by commas too when asked.
 void Split_Fields(std::string_view line, std::vector<std::string_view>& fields, bool commas);
+inline std::vector<std::string_view> Fields(std::string_view line) {
+  std::vector<std::string_view> fields;
+  Split_Fields(line, fields, false);
+  return fields;
+}
+
+// The first bytes of data as text, for the sniffs: at most limit bytes.
+inline std::string_view Head(const uint8_t* data, size_t size, size_t limit) {
+  if (!data) return {};
+  return std::string_view(reinterpret_cast<const char*>(data), size < limit ? size : limit);
+}
 
 // A whole field as a finite real number: an optional sign, digits with '.' as the decimal point
 // (never the locale's), an optional exponent. NaN, infinities, numbers too large for a double

@@ -8,7 +8,7 @@
 #include <string>
 #include <string_view>
 
-#include "formats/TextScan.h"
+#include "formats/TextFields.h"
 #include "measured/FigureHeader.h"
 
 namespace {
@@ -75,8 +75,8 @@ pugi::xml_node Child(const pugi::xml_node& parent, std::string_view name) {
 }
 
 bool Number_Of(const pugi::xml_node& n, double& v) {
-  const auto words = Words(n.child_value());
-  return words.size() == 1 && Parse_Number(words[0], v);
+  const auto words = text_fields::Fields(n.child_value());
+  return words.size() == 1 && text_fields::Parse_Real(words[0], v);
 }
 
 struct ScanAxis {
@@ -96,9 +96,9 @@ ScanAxis Axis(const pugi::xml_node& dataPoints, std::string_view axis) {
       a.common = Number_Of(c, a.value);
       a.found = a.common;
     } else if (pugi::xml_node l = Child(p, "listPositions")) {
-      for (std::string_view w : Words(l.child_value())) {
+      for (std::string_view w : text_fields::Fields(l.child_value())) {
         double v;
-        if (!Parse_Number(w, v)) {
+        if (!text_fields::Parse_Real(w, v)) {
           a.found = false;
           break;
         }
@@ -137,7 +137,7 @@ struct Scan {
 }  // namespace
 
 bool Looks_Like_Xrdml(const uint8_t* data, size_t size) {
-  std::string_view head = Head(data, size, kSniffBytes);
+  std::string_view head = text_fields::Head(data, size, kSniffBytes);
   if (head.substr(0, 3) == "\xEF\xBB\xBF") head.remove_prefix(3);
   const size_t first = head.find_first_not_of(" \t\r\n");
   if (first == std::string_view::npos || head[first] != '<') return false;
@@ -189,9 +189,9 @@ RawReadResult Read_Xrdml(const uint8_t* data, size_t size) {
         return result;
       }
       Scan scan;
-      for (std::string_view w : Words(counts.child_value())) {
+      for (std::string_view w : text_fields::Fields(counts.child_value())) {
         double v;
-        if (!Parse_Number(w, v)) {
+        if (!text_fields::Parse_Real(w, v)) {
           result.error = where + ": \"" + std::string(w.substr(0, std::min<size_t>(w.size(), 20))) +
                          "\" is not a number";
           return result;

@@ -43,7 +43,7 @@ build() {
       labotex) traced=("$repo/formats/LaboTex.cpp") ;;
       xrdml) traced=("$repo/formats/Xrdml.cpp"); libs=(-lpugixml) ;;
     esac
-    traced+=("$repo/formats/TextScan.cpp" "$repo/fuzz/fuzz_$1.cpp")
+    traced+=("$repo/formats/TextFields.cpp" "$repo/fuzz/fuzz_$1.cpp")
     plain=("$repo/formats/Resample.cpp" "$repo/measured/FigureHeader.cpp")
   elif [ "$1" = xpert ] || [ "$1" = uxd ] || [ "$1" = asc ]; then
     # An instrument reader: its own source and the shared field reading, all traced.
