@@ -128,6 +128,7 @@ RawReadResult Read_LaboTex(const uint8_t* data, size_t size) {
     if (nT == 0 || nB == 0 || nT * nB > kPFMaxValuesPerFigure) {
       result.error = "figure " + std::to_string(n + 1) + " " + fig.label +
                      ": its A or B range describes no grid";
+      result.figures.clear();  // a refused file gives no figure, not the ones before this
       return result;
     }
     for (long long i = 0; i < nT; ++i) fig.tilts.push_back(r.aFirst + i * r.aStep);

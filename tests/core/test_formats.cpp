@@ -463,6 +463,10 @@ TEST(FigureFile, BrokenFilesAreRefusedWithAReasonAndLoadNothing) {
        "LaboTex EPF: the table of figures ends after 0 of 3 rows"},
       {"LaboTex non-numeric count", Replaced(labotex, "281.0", "28x.0"),
        "LaboTex EPF: line 98: \"28x.0\" is not a number"},
+      // The first figure is read whole before the second's range is found to be no grid.
+      {"LaboTex second range of no grid",
+       Replaced(labotex, "52.5881    0.0      75.0     5.0", "52.5881    0.0      75.0     0.0"),
+       "LaboTex EPF: figure 2 (100): its A or B range describes no grid"},
       {"XRDML scan one count short", shortScan, "XRDML: scan 12 has 119 intensities, 120 expected"},
       {"XRDML scan without counts", noScan, "XRDML: scan 12 has no intensities"},
       {"XRDML non-numeric count", Replaced(xrdml, " 159414 ", " 15941x "),
@@ -481,6 +485,12 @@ TEST(FigureFile, BrokenFilesAreRefusedWithAReasonAndLoadNothing) {
     EXPECT_TRUE(load.opened);
     EXPECT_EQ(load.error.substr(0, c.error.size()), c.error) << load.error;
     EXPECT_EQ(store.PFLoaded, (std::array<uint8_t, 3>{0, 0, 0}));
+    // The readers themselves give no figure with a refusal, not even those read before the fault.
+    const auto* bytes = reinterpret_cast<const uint8_t*>(c.bytes.data());
+    const RawReadResult raw = c.bytes.rfind("<?xml", 0) == 0 ? Read_Xrdml(bytes, c.bytes.size())
+                                                             : Read_LaboTex(bytes, c.bytes.size());
+    EXPECT_FALSE(raw.error.empty());
+    EXPECT_TRUE(raw.figures.empty());
   }
   // Over the size limit: refused unread, whatever it holds.
   const std::string big = tmp.Write("big.xrdml", xrdml);
