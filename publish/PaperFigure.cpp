@@ -539,8 +539,13 @@ Runs CaptionRuns(const PoleSettings& poles) {
     std::snprintf(buf, sizeof buf, "%g\u00b0", v);
     return std::string(buf);
   };
+  // The indices of the whole degrees, reduced, as the window and the fit give them: those of a
+  // fractional angle are a long approximation no reader wants.
   MillerTriple hkl, uvw;
-  Euler_To_HKLUVW(c.phi1, c.Phi, c.phi2, hkl, uvw);
+  Euler_To_HKLUVW(Whole_Euler_Degrees(c.phi1), Whole_Euler_Degrees(c.Phi),
+                  Whole_Euler_Degrees(c.phi2), hkl, uvw);
+  Simplify_Miller(hkl);
+  Simplify_Miller(uvw);
   // Subscript digits as characters of their own: the same in every viewer and text extraction.
   Runs runs{{"\u03c6\u2081 = " + deg(c.phi1) + ", \u03a6 = " + deg(c.Phi) +
              ", \u03c6\u2082 = " + deg(c.phi2) + "    (hkl)[uvw] = "}};
