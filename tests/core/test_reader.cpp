@@ -65,11 +65,12 @@ struct Header {
   int divisor = 100;
 };
 
+// What a header asks for; a header with a step of 0 or less (a damaged one) gets one line.
 int MeasuredRings(const Header& h) {
-  return static_cast<int>(h.alphaMax / h.alphaStep) + 1;
+  return h.alphaStep > 0 ? static_cast<int>(h.alphaMax / h.alphaStep) + 1 : 1;
 }
 int RingLength(const Header& h) {
-  return static_cast<int>(h.betaMax / h.betaStep);
+  return h.betaStep > 0 ? static_cast<int>(h.betaMax / h.betaStep) : 18;
 }
 
 // A whole figure: title, header, data lines and the closing empty line.
