@@ -29,5 +29,9 @@ Point3 RotateAboutAxis(Point3 p, Point3 centre, char axis, double angle);
 void BuildCell(CrystalState& state, double a, double b, double c, double alpha, double beta,
                double gamma);
 
+// The turn by the Bunge Euler angles phi1, Phi, phi2 (degrees) that carries crystal coordinates
+// into sample coordinates (the transpose of Bunge's g), row by row.
+std::array<std::array<double, 3>, 3> Bunge_Turn(double phi1, double Phi, double phi2);
+
 // Turns the corners in place by the Bunge Euler angles phi1, Phi, phi2 (degrees).
 void OrientCell(CrystalState& state, double phi1, double Phi, double phi2);

@@ -35,14 +35,17 @@ void BuildCell(CrystalState& state, double a, double b, double c, double alpha, 
   state.Corner = {A, add(A, B), B, add(A, C), add(add(A, B), C), add(B, C), C, O};
 }
 
-void OrientCell(CrystalState& state, double phi1, double Phi, double phi2) {
+std::array<std::array<double, 3>, 3> Bunge_Turn(double phi1, double Phi, double phi2) {
   const double c1 = std::cos(phi1 * DEG), s1 = std::sin(phi1 * DEG);
   const double C = std::cos(Phi * DEG), S = std::sin(Phi * DEG);
   const double c2 = std::cos(phi2 * DEG), s2 = std::sin(phi2 * DEG);
-  // Transpose of Bunge's g: crystal coordinates into sample coordinates.
-  const double m[3][3] = {{c1 * c2 - s1 * s2 * C, -c1 * s2 - s1 * c2 * C, s1 * S},
-                          {s1 * c2 + c1 * s2 * C, -s1 * s2 + c1 * c2 * C, -c1 * S},
-                          {s2 * S, c2 * S, C}};
+  return {{{c1 * c2 - s1 * s2 * C, -c1 * s2 - s1 * c2 * C, s1 * S},
+           {s1 * c2 + c1 * s2 * C, -s1 * s2 + c1 * c2 * C, -c1 * S},
+           {s2 * S, c2 * S, C}}};
+}
+
+void OrientCell(CrystalState& state, double phi1, double Phi, double phi2) {
+  const auto m = Bunge_Turn(phi1, Phi, phi2);
   for (Point3& p : state.Corner) {
     p = {m[0][0] * p.x + m[0][1] * p.y + m[0][2] * p.z,
          m[1][0] * p.x + m[1][1] * p.y + m[1][2] * p.z,

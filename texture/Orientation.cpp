@@ -20,13 +20,8 @@ double Wrap360(double degrees) {
 }  // namespace
 
 Matrix3 Orientation_Matrix(double phi1, double Phi, double phi2) {
-  // The factor the cell is turned with, so the poles fall exactly where the window plots them.
-  const double c1 = std::cos(phi1 * DEG), s1 = std::sin(phi1 * DEG);
-  const double C = std::cos(Phi * DEG), S = std::sin(Phi * DEG);
-  const double c2 = std::cos(phi2 * DEG), s2 = std::sin(phi2 * DEG);
-  return {{{c1 * c2 - s1 * s2 * C, -c1 * s2 - s1 * c2 * C, s1 * S},
-           {s1 * c2 + c1 * s2 * C, -s1 * s2 + c1 * c2 * C, -c1 * S},
-           {s2 * S, c2 * S, C}}};
+  // The turn the cell is given, so the poles fall exactly where the window plots them.
+  return Bunge_Turn(phi1, Phi, phi2);
 }
 
 EulerAngles Euler_Of(const Matrix3& m) {
