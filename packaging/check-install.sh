@@ -100,7 +100,7 @@ if cpack --config "$build/CPackConfig.cmake" -G DEB -B "$work/pkg" >"$work/cpack
     depends=$(dpkg-deb -f "$deb" Depends)
     # The Qt libraries come from the window module, libpng and cairo from the program.
     for lib in libqt6widgets6 libqt6gui6 libqt6core6 libpng16-16 libc6 libstdc++6 qt6-qpa-plugins \
-      libcairo2 libpango-1.0-0 fonts-dejavu-core; do
+      libcairo2 libfreetype6 libfontconfig1 fonts-dejavu-core; do
       grep -q "\b$lib\b" <<<"$depends" || fail "package does not depend on $lib ($depends)"
     done
     dpkg-deb -c "$deb" >"$work/contents"

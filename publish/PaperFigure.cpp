@@ -3,7 +3,6 @@
 #include <cairo-pdf.h>
 #include <cairo-svg.h>
 #include <cairo.h>
-#include <pango/pangocairo.h>
 
 #include <algorithm>
 #include <cctype>
@@ -17,7 +16,9 @@
 #include "geometry/Stereo.h"
 #include "measured/Render.h"
 #include "poles/Figures.h"
+#include "files/FileNames.h"
 #include "publish/ColorMap.h"
+#include "publish/PaperText.h"
 
 namespace {
 
@@ -27,11 +28,8 @@ constexpr double RimRadius = 100.0;  // the window's rim, in its pixels
 
 // ---- Texts: runs of plain and bold characters ------------------------------------------------
 
-struct Run {
-  std::string text;
-  bool bold = false;
-};
-using Runs = std::vector<Run>;
+using Run = TextRun;
+using Runs = TextRuns;
 
 enum class Anchor { Start, Middle, End };
 
@@ -89,16 +87,6 @@ std::string Escaped(const std::string& s) {
   return out;
 }
 
-std::string PangoMarkup(const Runs& runs) {
-  std::string m;
-  for (const Run& r : runs) {
-    std::string t = Escaped(r.text);
-    if (r.bold) t = "<b>" + t + "</b>";
-    m += t;
-  }
-  return m;
-}
-
 std::string SvgTspans(const Runs& runs) {
   std::string m;
   for (const Run& r : runs) {
@@ -109,7 +97,7 @@ std::string SvgTspans(const Runs& runs) {
   return m;
 }
 
-// ---- Drawing: cairo for the shapes; texts through pango, or as SVG text elements ---------------
+// ---- Drawing: cairo for the shapes and the texts, or texts as SVG text elements --------------
 
 struct TextItem {
   double x, y, sizePt;
@@ -119,28 +107,7 @@ struct TextItem {
 
 class Painter {
  public:
-  Painter(cairo_t* cr, bool svgText) : cr_(cr), svgText_(svgText) {
-    if (svgText_) return;
-    PangoFontMap* fonts = pango_cairo_font_map_get_default();
-    context_ = pango_font_map_create_context(fonts);
-    // Outlines as designed, not fitted to a device's pixels: the same layout on every surface.
-    cairo_font_options_t* options = cairo_font_options_create();
-    cairo_font_options_set_hint_style(options, CAIRO_HINT_STYLE_NONE);
-    cairo_font_options_set_hint_metrics(options, CAIRO_HINT_METRICS_OFF);
-    pango_cairo_context_set_font_options(context_, options);
-    cairo_font_options_destroy(options);
-    // User space is millimetres: a point is 25.4 / 72 of them.
-    pango_cairo_context_set_resolution(context_, 25.4);
-    // Glyphs placed where the font puts them: rounded to whole user units (millimetres) they
-    // would stand apart.
-    pango_context_set_round_glyph_positions(context_, FALSE);
-    pango_cairo_update_context(cr_, context_);
-  }
-  ~Painter() {
-    if (context_) g_object_unref(context_);
-  }
-  Painter(const Painter&) = delete;
-  Painter& operator=(const Painter&) = delete;
+  Painter(cairo_t* cr, bool svgText) : cr_(cr), svgText_(svgText) {}
 
   cairo_t* cr() { return cr_; }
   const std::vector<TextItem>& Texts() const { return texts_; }
@@ -151,27 +118,14 @@ class Painter {
       texts_.push_back({x, y, sizePt, anchor, runs});
       return;
     }
-    PangoLayout* layout = pango_layout_new(context_);
-    PangoFontDescription* font = pango_font_description_from_string("DejaVu Sans");
-    pango_font_description_set_size(font, static_cast<int>(sizePt * PANGO_SCALE));
-    pango_layout_set_font_description(layout, font);
-    pango_font_description_free(font);
-    pango_layout_set_markup(layout, PangoMarkup(runs).c_str(), -1);
-    PangoRectangle ink, logical;
-    pango_layout_get_extents(layout, &ink, &logical);
-    const double width = static_cast<double>(logical.width) / PANGO_SCALE;
-    const double baseline = static_cast<double>(pango_layout_get_baseline(layout)) / PANGO_SCALE;
-    const double shift = anchor == Anchor::Start ? 0 : anchor == Anchor::Middle ? width / 2 : width;
     cairo_set_source_rgb(cr_, 0, 0, 0);
-    cairo_move_to(cr_, x - shift, y - baseline);
-    pango_cairo_show_layout(cr_, layout);
-    g_object_unref(layout);
+    const double align = anchor == Anchor::Start ? 0 : anchor == Anchor::Middle ? 0.5 : 1;
+    Show_Text(cr_, x, y, sizePt * MmPerPt, align, runs);
   }
 
  private:
   cairo_t* cr_;
   bool svgText_;
-  PangoContext* context_ = nullptr;
   std::vector<TextItem> texts_;
 };
 
@@ -697,6 +651,14 @@ bool Draw_Paper_Figure(PaperFormat format, const PoleFigureStore* store,
     error = "the picture's size is out of range";
     return false;
   }
+  std::string why;
+  if (format != PaperFormat::Svg && !Paper_Fonts_Ready(why)) {
+    error = "the picture could not be drawn: " + why;
+    return false;
+  }
+  // The title is the user's bytes: text that is not UTF-8 would make the SVG no XML and stop
+  // cairo, so odd bytes are written as \xHH, as in the messages.
+  const std::string title = Shown_Name(paper.title);
   const PaperScene scene = Build_Paper_Scene(store, settings, poles, paper);
   const PaperLayout& L = scene.layout;
   out = {};
@@ -722,8 +684,8 @@ bool Draw_Paper_Figure(PaperFormat format, const PoleFigureStore* store,
       // The same figure gives the same file: no date of making.
       cairo_pdf_surface_set_metadata(surface, CAIRO_PDF_METADATA_CREATE_DATE, "");
       cairo_pdf_surface_set_metadata(surface, CAIRO_PDF_METADATA_CREATOR, "pole-figures");
-      if (!paper.title.empty())
-        cairo_pdf_surface_set_metadata(surface, CAIRO_PDF_METADATA_TITLE, paper.title.c_str());
+      if (!title.empty())
+        cairo_pdf_surface_set_metadata(surface, CAIRO_PDF_METADATA_TITLE, title.c_str());
       break;
   }
   cairo_t* cr = cairo_create(surface);
@@ -736,8 +698,8 @@ bool Draw_Paper_Figure(PaperFormat format, const PoleFigureStore* store,
     const Drawing d{store, settings, paper, scene, map};
     for (int f = 0; f < 3; ++f) DrawFigure(painter, d, f);
     if (L.bar && store) DrawScale(painter, d);
-    if (!paper.title.empty())
-      painter.Text(L.width / 2, L.titleY, 1.3 * L.fontPt, Anchor::Middle, {{paper.title, true}});
+    if (!title.empty())
+      painter.Text(L.width / 2, L.titleY, 1.3 * L.fontPt, Anchor::Middle, {{title, true}});
     if (settings.poles)
       painter.Text(L.width / 2, L.captionY, 0.9 * L.fontPt, Anchor::Middle,
                    CaptionRuns(*settings.poles));

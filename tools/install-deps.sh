@@ -16,12 +16,13 @@ case "$group" in
     ;;
 esac
 
-# Building the program and its window, its pictures (PNG; cairo and pango for paper figures), the
-# XML of other instruments' files, its manual page; the platform plugins that let Qt open a window.
+# Building the program and its window, its pictures (PNG; cairo, FreeType and fontconfig for paper
+# figures, whose texts are set in DejaVu Sans), the XML of other instruments' files, its manual
+# page; the platform plugins that let Qt open a window.
 run_packages=(
   build-essential cmake ninja-build pkg-config
   qt6-base-dev qt6-base-dev-tools qt6-qpa-plugins libgl-dev libpng-dev
-  libcairo2-dev libpango1.0-dev libpugixml-dev
+  libcairo2-dev libfreetype-dev libfontconfig-dev libpugixml-dev
   help2man fonts-dejavu-core
 )
 

@@ -1,0 +1,198 @@
+#include "publish/PaperText.h"
+
+#include <cairo-ft.h>
+#include <fontconfig/fontconfig.h>
+#include <ft2build.h>
+#include FT_FREETYPE_H
+
+#include <map>
+#include <mutex>
+#include <utility>
+
+namespace {
+
+struct Face {
+  FT_Face ft = nullptr;
+  cairo_font_face_t* cairo = nullptr;
+};
+
+// Loaded once and kept for the life of the process: every picture of a batch, in every thread,
+// sets its texts with the same faces. cairo locks a face while it reads it.
+struct Fonts {
+  FT_Library library = nullptr;
+  Face regular, bold;
+  std::string error;
+  std::mutex mutex;  // guards the faces found for characters DejaVu Sans lacks
+  std::map<std::pair<char32_t, bool>, cairo_font_face_t*> fallback;
+};
+
+bool Open(FT_Library library, const std::string& file, int index, Face& face) {
+  if (FT_New_Face(library, file.c_str(), index, &face.ft) != 0) {
+    face.ft = nullptr;
+    return false;
+  }
+  face.cairo = cairo_ft_font_face_create_for_ft_face(face.ft, 0);
+  if (cairo_font_face_status(face.cairo) == CAIRO_STATUS_SUCCESS) return true;
+  cairo_font_face_destroy(face.cairo);
+  FT_Done_Face(face.ft);
+  face = {};
+  return false;
+}
+
+// fontconfig's file for a pattern such as "DejaVu Sans:bold"; given a character, only a font
+// that holds it.
+bool Match(const char* name, char32_t c, std::string& file, int& index) {
+  FcPattern* pattern = FcNameParse(reinterpret_cast<const FcChar8*>(name));
+  if (!pattern) return false;
+  if (c != 0) {
+    FcCharSet* set = FcCharSetCreate();
+    FcCharSetAddChar(set, c);
+    FcPatternAddCharSet(pattern, FC_CHARSET, set);
+    FcCharSetDestroy(set);
+  }
+  FcConfigSubstitute(nullptr, pattern, FcMatchPattern);
+  FcDefaultSubstitute(pattern);
+  FcResult result;
+  FcPattern* found = FcFontMatch(nullptr, pattern, &result);
+  FcPatternDestroy(pattern);
+  if (!found) return false;
+  FcChar8* path = nullptr;
+  FcCharSet* holds = nullptr;
+  const bool ok = FcPatternGetString(found, FC_FILE, 0, &path) == FcResultMatch &&
+                  (c == 0 || (FcPatternGetCharSet(found, FC_CHARSET, 0, &holds) == FcResultMatch &&
+                              FcCharSetHasChar(holds, c)));
+  if (ok) {
+    file = reinterpret_cast<const char*>(path);
+    if (FcPatternGetInteger(found, FC_INDEX, 0, &index) != FcResultMatch) index = 0;
+  }
+  FcPatternDestroy(found);
+  return ok;
+}
+
+Fonts& Loaded() {
+  static Fonts* const fonts = [] {
+    auto* f = new Fonts;
+    if (FT_Init_FreeType(&f->library) != 0) {
+      f->error = "FreeType could not start";
+      return f;
+    }
+    const struct {
+      const char* file;
+      const char* pattern;
+      Face* face;
+    } wanted[] = {{POLE_FONT_DIR "/DejaVuSans.ttf", "DejaVu Sans", &f->regular},
+                  {POLE_FONT_DIR "/DejaVuSans-Bold.ttf", "DejaVu Sans:bold", &f->bold}};
+    for (const auto& w : wanted) {
+      if (Open(f->library, w.file, 0, *w.face)) continue;
+      std::string file;
+      int index = 0;
+      if (!Match(w.pattern, 0, file, index) || !Open(f->library, file, index, *w.face)) {
+        f->error = std::string("no font for its texts (") + w.file +
+                   " cannot be read and fontconfig finds no " + w.pattern + ")";
+        return f;
+      }
+    }
+    return f;
+  }();
+  return *fonts;
+}
+
+// A face that holds c, found once per character; null when no font has it.
+cairo_font_face_t* Fallback(Fonts& fonts, char32_t c, bool bold) {
+  std::lock_guard<std::mutex> lock(fonts.mutex);
+  const auto known = fonts.fallback.find({c, bold});
+  if (known != fonts.fallback.end()) return known->second;
+  cairo_font_face_t* face = nullptr;
+  std::string file;
+  int index = 0;
+  Face found;
+  if (Match(bold ? "sans-serif:bold" : "sans-serif", c, file, index) &&
+      Open(fonts.library, file, index, found))
+    face = found.cairo;
+  fonts.fallback[{c, bold}] = face;
+  return face;
+}
+
+void Use(cairo_t* cr, cairo_font_face_t* face, double sizeMm) {
+  cairo_set_font_face(cr, face);
+  cairo_set_font_size(cr, sizeMm);
+  // Outlines as designed, not fitted to a device's pixels: the same layout on every surface.
+  cairo_font_options_t* options = cairo_font_options_create();
+  cairo_font_options_set_hint_style(options, CAIRO_HINT_STYLE_NONE);
+  cairo_font_options_set_hint_metrics(options, CAIRO_HINT_METRICS_OFF);
+  cairo_set_font_options(cr, options);
+  cairo_font_options_destroy(options);
+}
+
+struct Piece {
+  cairo_font_face_t* face;
+  std::string text;
+};
+
+// The run cut where its characters need another face than DejaVu Sans. cairo sets one glyph for
+// each character, glyph 0 for one the font lacks.
+std::vector<Piece> Pieces(cairo_t* cr, double sizeMm, const TextRun& run) {
+  Fonts& fonts = Loaded();
+  cairo_font_face_t* main = run.bold ? fonts.bold.cairo : fonts.regular.cairo;
+  Use(cr, main, sizeMm);
+  cairo_glyph_t* glyphs = nullptr;
+  int count = 0;
+  const cairo_status_t status = cairo_scaled_font_text_to_glyphs(
+      cairo_get_scaled_font(cr), 0, 0, run.text.data(), static_cast<int>(run.text.size()), &glyphs,
+      &count, nullptr, nullptr, nullptr);
+  std::vector<std::pair<char32_t, size_t>> chars;  // each character and where it starts
+  for (size_t at = 0; at < run.text.size();) {
+    const auto b = static_cast<unsigned char>(run.text[at]);
+    const int length = b < 0x80 ? 1 : b >> 5 == 6 ? 2 : b >> 4 == 14 ? 3 : 4;
+    char32_t c = length == 1 ? b : b & (0x3f >> (length - 1));
+    for (int k = 1; k < length && at + k < run.text.size(); ++k)
+      c = c << 6 | (static_cast<unsigned char>(run.text[at + k]) & 0x3f);
+    chars.emplace_back(c, at);
+    at += length;
+  }
+  std::vector<Piece> pieces;
+  if (status != CAIRO_STATUS_SUCCESS || count != static_cast<int>(chars.size())) {
+    pieces.push_back({main, run.text});
+  } else {
+    for (size_t k = 0; k < chars.size(); ++k) {
+      cairo_font_face_t* face = main;
+      if (glyphs[k].index == 0) {
+        cairo_font_face_t* other = Fallback(fonts, chars[k].first, run.bold);
+        if (other) face = other;
+      }
+      const size_t end = k + 1 < chars.size() ? chars[k + 1].second : run.text.size();
+      if (pieces.empty() || pieces.back().face != face) pieces.push_back({face, {}});
+      pieces.back().text.append(run.text, chars[k].second, end - chars[k].second);
+    }
+  }
+  cairo_glyph_free(glyphs);
+  return pieces;
+}
+
+}  // namespace
+
+bool Paper_Fonts_Ready(std::string& error) {
+  const Fonts& fonts = Loaded();
+  error = fonts.error;
+  return error.empty();
+}
+
+void Show_Text(cairo_t* cr, double x, double y, double sizeMm, double align,
+               const TextRuns& runs) {
+  std::vector<Piece> pieces;
+  for (const TextRun& run : runs)
+    for (Piece& piece : Pieces(cr, sizeMm, run)) pieces.push_back(std::move(piece));
+  double width = 0;
+  if (align != 0)
+    for (const Piece& piece : pieces) {
+      Use(cr, piece.face, sizeMm);
+      cairo_text_extents_t extents;
+      cairo_text_extents(cr, piece.text.c_str(), &extents);
+      width += extents.x_advance;
+    }
+  cairo_move_to(cr, x - align * width, y);
+  for (const Piece& piece : pieces) {
+    Use(cr, piece.face, sizeMm);
+    cairo_show_text(cr, piece.text.c_str());  // leaves the current point after the text
+  }
+}
