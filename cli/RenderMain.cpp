@@ -20,6 +20,7 @@
 
 #include "cli/Arguments.h"
 #include "cli/FitMain.h"
+#include "cli/PaperModule.h"
 #include "cli/RenderOptions.h"
 #include "compose/Compose.h"
 #include "files/FileNames.h"
@@ -306,8 +307,8 @@ bool Render_One(const std::vector<std::string>& inputs, const std::string& outpu
   std::string why;
   if (o.paper) {
     PaperOutput paper;
-    bool ok = Draw_Paper_Figure(o.format, store, settings, Paper_Poles(settings), o.paperSettings,
-                                paper, why);
+    bool ok = Draw_Paper_In_Module(o.format, store, settings, Paper_Poles(settings),
+                                   o.paperSettings, paper, why);
     if (stopSignal.load() != 0) return false;  // not started: nothing of it reaches the disk
     if (ok && o.format == PaperFormat::Png) {
       PngImage image;

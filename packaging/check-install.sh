@@ -20,9 +20,11 @@ mime="$prefix/share/mime/packages/$id.xml"
 icon="$prefix/share/icons/hicolor/scalable/apps/$id.svg"
 meta="$prefix/share/metainfo/$id.metainfo.xml"
 manpage="$prefix/share/man/man1/pole-figures.1.gz"
-# The window module, in a folder of its own under the library folder.
+# The window's and the paper drawing's modules, in a folder of their own under the library folder.
 module=$(find "$prefix" -path "$prefix/lib*/pole-figures/pole-figures-window.so" -print -quit)
 [ -n "$module" ] || fail "not installed: lib/pole-figures/pole-figures-window.so"
+paper_module=$(find "$prefix" -path "$prefix/lib*/pole-figures/pole-figures-paper.so" -print -quit)
+[ -n "$paper_module" ] || fail "not installed: lib/pole-figures/pole-figures-paper.so"
 for f in "$prefix/bin/pole-figures" "$desktop" "$mime" "$icon" "$meta" "$manpage"; do
   [ -f "$f" ] || fail "not installed: ${f#"$prefix"/}"
 done
@@ -37,16 +39,24 @@ renders() {
   "$2" render --mode contours "$sample" -o "$work/render.png" >"$work/render.log" 2>&1 ||
     { cat "$work/render.log"; fail "$1 render"; return; }
   cmp -s "$work/render.png" "$work/want.png" || fail "$1 render wrote another picture"
+  # A paper figure, drawn by the module found beside the program.
+  rm -f "$work/render.pdf"
+  "$2" render --mode contours "$sample" -o "$work/render.pdf" >"$work/render.log" 2>&1 ||
+    { cat "$work/render.log"; fail "$1 render of a PDF"; return; }
+  [ "$(head -c 4 "$work/render.pdf")" = "%PDF" ] || fail "$1 render wrote no PDF"
 }
 
 # The installed program runs from its new place (no path into the build tree left in it): the
-# window module is found beside it under lib/, and the renderer needs nothing of it.
+# modules are found beside it under lib/, and the renderer of the window style needs neither.
 [ "$("$prefix/bin/pole-figures" --version 2>&1)" = "pole-figures $version" ] ||
   fail "installed pole-figures --version"
 renders installed "$prefix/bin/pole-figures"
-for f in "$prefix/bin/pole-figures" "$module"; do
+for f in "$prefix/bin/pole-figures" "$module" "$paper_module"; do
   [ -n "$f" ] && readelf -d "$f" | grep -E -q 'RPATH|RUNPATH' && fail "${f#"$prefix"/} keeps an RPATH"
 done
+# A render of the window's style starts without loading Qt or cairo: only the modules need them.
+readelf -d "$prefix/bin/pole-figures" | grep -E -q 'NEEDED.*(libQt6|libcairo|libfreetype)' &&
+  fail "bin/pole-figures itself links Qt or cairo"
 
 # The manual page: man formats it without a complaint, and it covers the window and render.
 if [ -f "$manpage" ]; then
@@ -107,7 +117,7 @@ if cpack --config "$build/CPackConfig.cmake" -G DEB -B "$work/pkg" >"$work/cpack
     for f in ./usr/bin/pole-figures "./usr/share/applications/$id.desktop" \
       "./usr/share/mime/packages/$id.xml" "./usr/share/metainfo/$id.metainfo.xml" \
       "./usr/share/icons/hicolor/scalable/apps/$id.svg" ./usr/share/man/man1/pole-figures.1.gz \
-      "./usr/${module#"$prefix"/}"; do
+      "./usr/${module#"$prefix"/}" "./usr/${paper_module#"$prefix"/}"; do
       grep -q " $f\$" "$work/contents" || fail "package lacks $f"
     done
     dpkg-deb -x "$deb" "$work/unpacked"

@@ -12,11 +12,11 @@
 #include <map>
 #include <memory>
 
+#include "files/FileNames.h"
 #include "geometry/Miller.h"
 #include "geometry/Stereo.h"
 #include "measured/Render.h"
 #include "poles/Figures.h"
-#include "files/FileNames.h"
 #include "publish/ColorMap.h"
 #include "publish/PaperText.h"
 
@@ -575,13 +575,6 @@ void InsertSvgTexts(std::vector<uint8_t>& svg, const std::vector<TextItem>& text
 }
 
 }  // namespace
-
-std::vector<PlottedPole> Paper_Poles(const ComposeSettings& settings) {
-  if (!settings.poles) return {};
-  CrystalState crystal;
-  Orient_Crystal(crystal, settings.poles->cell);
-  return ListPoles(crystal, !settings.poles->lowerHemisphere);
-}
 
 PaperScene Build_Paper_Scene(const PoleFigureStore* store, const ComposeSettings& settings,
                              const std::vector<PlottedPole>& poles, const PaperSettings& paper) {

@@ -177,8 +177,7 @@ bool Paper_Fonts_Ready(std::string& error) {
   return error.empty();
 }
 
-void Show_Text(cairo_t* cr, double x, double y, double sizeMm, double align,
-               const TextRuns& runs) {
+void Show_Text(cairo_t* cr, double x, double y, double sizeMm, double align, const TextRuns& runs) {
   std::vector<Piece> pieces;
   for (const TextRun& run : runs)
     for (Piece& piece : Pieces(cr, sizeMm, run)) pieces.push_back(std::move(piece));

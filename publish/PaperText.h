@@ -21,5 +21,4 @@ bool Paper_Fonts_Ready(std::string& error);
 
 // Draws the runs in the current source on the baseline y: starting at x for align 0, centred on it
 // for 0.5, ending at it for 1.
-void Show_Text(cairo_t* cr, double x, double y, double sizeMm, double align,
-               const TextRuns& runs);
+void Show_Text(cairo_t* cr, double x, double y, double sizeMm, double align, const TextRuns& runs);

@@ -1,0 +1,12 @@
+// The paper drawing as a module of its own (see PaperModule.h).
+#include "cli/PaperModule.h"
+
+extern "C" __attribute__((visibility("default"))) bool pole_figures_draw_paper(
+    PaperFormat format, const PoleFigureStore* store, const ComposeSettings* settings,
+    const std::vector<PlottedPole>* poles, const PaperSettings* paper, PaperOutput* out,
+    std::string* error) {
+  return Draw_Paper_Figure(format, store, *settings, *poles, *paper, *out, *error);
+}
+
+// The program and the module are built together: the entry's type is the program's.
+[[maybe_unused]] static constexpr Paper_Entry kEntryType = &pole_figures_draw_paper;

@@ -1,0 +1,50 @@
+#include "cli/PaperModule.h"
+
+#include <dlfcn.h>
+
+#include <cerrno>
+#include <cstring>
+#include <mutex>
+
+#include "cli/Modules.h"
+
+namespace {
+
+struct Loaded {
+  Paper_Entry entry = nullptr;
+  std::string error;
+};
+
+const Loaded& Load() {
+  static const Loaded loaded = [] {
+    Loaded l;
+    const std::string path = Own_Module_Path(POLE_PAPER_MODULE);
+    if (path.empty()) {
+      l.error = std::string("cannot find the program's own file: ") + std::strerror(errno);
+      return l;
+    }
+    // Kept for the life of the process.
+    void* module = ::dlopen(path.c_str(), RTLD_NOW | RTLD_LOCAL);
+    if (module) l.entry = reinterpret_cast<Paper_Entry>(::dlsym(module, POLE_PAPER_ENTRY));
+    if (!l.entry) {
+      const char* why = ::dlerror();
+      l.error =
+          "cannot load the paper drawing from " + path + ": " + (why ? why : "no entry point");
+    }
+    return l;
+  }();
+  return loaded;
+}
+
+}  // namespace
+
+bool Draw_Paper_In_Module(PaperFormat format, const PoleFigureStore* store,
+                          const ComposeSettings& settings, const std::vector<PlottedPole>& poles,
+                          const PaperSettings& paper, PaperOutput& out, std::string& error) {
+  const Loaded& module = Load();
+  if (!module.entry) {
+    error = module.error;
+    return false;
+  }
+  return module.entry(format, store, &settings, &poles, &paper, &out, &error);
+}

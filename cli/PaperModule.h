@@ -1,0 +1,21 @@
+#pragma once
+
+// Paper pictures are drawn by a module of the program's own, loaded the first time one is wanted:
+// cairo, FreeType and fontconfig cost every other render their loading time.
+
+#include <string>
+#include <vector>
+
+#include "publish/PaperFigure.h"
+
+// Draw_Paper_Figure, run in the module; false with the reason also when the module cannot be
+// loaded. Safe to call from several threads at once.
+bool Draw_Paper_In_Module(PaperFormat format, const PoleFigureStore* store,
+                          const ComposeSettings& settings, const std::vector<PlottedPole>& poles,
+                          const PaperSettings& paper, PaperOutput& out, std::string& error);
+
+// The module's one entry point, and its type.
+#define POLE_PAPER_ENTRY "pole_figures_draw_paper"
+using Paper_Entry = bool (*)(PaperFormat format, const PoleFigureStore* store,
+                             const ComposeSettings* settings, const std::vector<PlottedPole>* poles,
+                             const PaperSettings* paper, PaperOutput* out, std::string* error);
