@@ -23,6 +23,7 @@ bool FigureField::Build(const PoleFigureStore& store, int figure) {
   if (!render_detail::HeaderUsable(store, figure)) return false;
   const double aStep = store.AlphaStep[figure];
   betaStep_ = store.BetaStep[figure];
+  inverseStep_ = 1.0 / betaStep_;
   // The window's node rings: ring i at tilt i * step + trunc(step / 2), rings 0 .. m + 1.
   const int m = static_cast<int>(store.AlphaMax[figure] / aStep - 1.0);
   const int nB = static_cast<int>(store.BetaMax[figure] / betaStep_);
@@ -54,11 +55,11 @@ double FigureField::At(double x, double y) const {
   const double r = std::sqrt(x * x + y * y);
   if (!(r <= outer_)) return NaN;
   // Azimuth 0 straight below the centre, 90 degrees to its right.
-  double beta = 90.0 - std::atan2(y, x) * 180.0 / Pi;
-  beta = std::fmod(beta, 360.0);
+  double beta = 90.0 - std::atan2(y, x) * (180.0 / Pi);
   if (beta < 0) beta += 360.0;
+  if (beta >= 360.0) beta -= 360.0;
   const int nB = static_cast<int>(values_[0].size());
-  int j = static_cast<int>(beta / betaStep_);
+  int j = static_cast<int>(beta * inverseStep_);
   int j1;
   double t;
   if (j >= nB - 1) {  // the wedge from the last value round to value 0 at a full turn
@@ -68,7 +69,7 @@ double FigureField::At(double x, double y) const {
     t = (beta - from) / (360.0 - from);
   } else {
     j1 = j + 1;
-    t = beta / betaStep_ - j;
+    t = beta * inverseStep_ - j;
   }
   t = std::clamp(t, 0.0, 1.0);
   auto ring = [&](size_t i) { return values_[i][j] + (values_[i][j1] - values_[i][j]) * t; };
@@ -87,9 +88,10 @@ namespace {
 // Where the level crosses the segment from a (below it) to b (at or above it), by regula falsi
 // with the Illinois step: the field is nearly linear along a short edge, so a few evaluations put
 // the point on the level to rounding.
-FieldPoint Crossing(const FigureField& f, FieldPoint a, FieldPoint b, double level) {
+FieldPoint Crossing(const FigureField& f, FieldPoint a, FieldPoint b, double va, double vb,
+                    double level) {
   double t0 = 0, t1 = 1;
-  double f0 = f.At(a.x, a.y) - level, f1 = f.At(b.x, b.y) - level;
+  double f0 = va - level, f1 = vb - level;
   const double tolerance = 1e-12 * std::max(1.0, std::abs(level));
   auto at = [&](double t) { return FieldPoint{a.x + (b.x - a.x) * t, a.y + (b.y - a.y) * t}; };
   double t = 0.5, ft = 0;
@@ -213,8 +215,12 @@ std::vector<ContourLine> Contour_Lines(const FigureField& field, const std::vect
       const int i = static_cast<int>(k % n), j = static_cast<int>(k / n);
       const int i2 = (edge % 2 == 0) ? i + 1 : i, j2 = (edge % 2 == 0) ? j : j + 1;
       FieldPoint a = pos(i, j), b = pos(i2, j2);
-      if (value(i, j) >= level) std::swap(a, b);
-      points[edge] = Crossing(field, a, b, level);
+      double va = value(i, j), vb = value(i2, j2);
+      if (va >= level) {
+        std::swap(a, b);
+        std::swap(va, vb);
+      }
+      points[edge] = Crossing(field, a, b, va, vb, level);
     };
     auto segment = [&](int64_t e1, int64_t e2) {
       edgePoint(e1);

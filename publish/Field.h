@@ -25,7 +25,7 @@ class FigureField {
  private:
   std::vector<double> ringRadius_;           // of each ring of nodes, increasing
   std::vector<std::vector<double>> values_;  // per ring, nB values from azimuth 0
-  double betaStep_ = 0;
+  double betaStep_ = 0, inverseStep_ = 0;
   double centre_ = 0;  // the value at the centre
   double outer_ = 0, min_ = 0, max_ = 0;
 };

@@ -9,6 +9,7 @@
 #include <cmath>
 #include <cstdio>
 #include <cstring>
+#include <future>
 #include <map>
 #include <memory>
 
@@ -579,23 +580,18 @@ void InsertSvgTexts(std::vector<uint8_t>& svg, const std::vector<TextItem>& text
 PaperScene Build_Paper_Scene(const PoleFigureStore* store, const ComposeSettings& settings,
                              const std::vector<PlottedPole>& poles, const PaperSettings& paper) {
   PaperScene scene;
-  bool allMrd = true, anyLoaded = false;
-  double top = 0;
-  for (int f = 0; f < 3; ++f) {
+  auto build = [&](int f) {
     PaperFigure& fig = scene.figures[f];
     fig.family = Families[f];
     for (const PlottedPole& p : poles)
       if (p.figure == f)
         fig.poles.push_back({f, p.x - FigureCentre[f].x, p.y - FigureCentre[f].y, p.plane});
     FigureField field;
-    if (!store || !field.Build(*store, f)) continue;
+    if (!store || !field.Build(*store, f)) return;
     fig.loaded = true;
-    anyLoaded = true;
     fig.label = store->PFLabel[f];
     fig.min = field.MinValue();
     fig.max = field.MaxValue();
-    if (std::isfinite(fig.max)) top = std::max(top, fig.max);
-    allMrd = allMrd && store->PFDivisor[f] == 100;
     if (store->AlphaMax[f] != 90.0)
       fig.rangeRadius = StereoRadius(store->AlphaMax[f] + store->AlphaStep[f]);
     if (settings.mode == DisplayMode::Contours) {
@@ -617,6 +613,27 @@ PaperScene Build_Paper_Scene(const PoleFigureStore* store, const ComposeSettings
       std::sort(drawn.begin(), drawn.end());
       fig.levels = drawn;
     }
+  };
+  // The contour lines are most of the work of a paper figure, and the three figures are
+  // independent: the second and third are found beside the first.
+  if (store && settings.mode == DisplayMode::Contours) {
+    std::future<void> second = std::async(std::launch::async, build, 1);
+    std::future<void> third = std::async(std::launch::async, build, 2);
+    build(0);
+    second.get();
+    third.get();
+  } else {
+    for (int f = 0; f < 3; ++f) build(f);
+  }
+
+  bool allMrd = true, anyLoaded = false;
+  double top = 0;
+  for (int f = 0; f < 3; ++f) {
+    const PaperFigure& fig = scene.figures[f];
+    if (!fig.loaded) continue;
+    anyLoaded = true;
+    if (std::isfinite(fig.max)) top = std::max(top, fig.max);
+    allMrd = allMrd && store->PFDivisor[f] == 100;
   }
   scene.scaleMax = top > 0 ? top : 1;
   // popLA's normalised figures carry 100 per multiple of a random distribution.
