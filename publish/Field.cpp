@@ -4,7 +4,9 @@
 #include <array>
 #include <cmath>
 #include <cstdint>
+#include <cstdlib>
 #include <limits>
+#include <new>
 
 #include "geometry/Stereo.h"
 #include "measured/Render.h"
@@ -51,11 +53,12 @@ bool FigureField::Build(const PoleFigureStore& store, int figure) {
 }
 
 double FigureField::At(double x, double y) const {
-  if (values_.empty()) return NaN;
-  const double r = std::sqrt(x * x + y * y);
-  if (!(r <= outer_)) return NaN;
   // Azimuth 0 straight below the centre, 90 degrees to its right.
-  double beta = 90.0 - std::atan2(y, x) * (180.0 / Pi);
+  return AtPolar(std::sqrt(x * x + y * y), 90.0 - std::atan2(y, x) * (180.0 / Pi));
+}
+
+double FigureField::AtPolar(double r, double beta) const {
+  if (values_.empty() || !(r <= outer_)) return NaN;
   if (beta < 0) beta += 360.0;
   if (beta >= 360.0) beta -= 360.0;
   const int nB = static_cast<int>(values_[0].size());
@@ -117,6 +120,23 @@ FieldPoint Crossing(const FigureField& f, FieldPoint a, FieldPoint b, double va,
   return at(t);
 }
 
+// An array of n zeroed values, its memory taken from the system page by page as it is first
+// touched (calloc of a large block maps fresh zero pages).
+template <typename T>
+class Untouched {
+ public:
+  explicit Untouched(size_t n) : data_(static_cast<T*>(std::calloc(n, sizeof(T)))) {
+    if (!data_) throw std::bad_alloc();
+  }
+  ~Untouched() { std::free(data_); }
+  Untouched(const Untouched&) = delete;
+  Untouched& operator=(const Untouched&) = delete;
+  T& operator[](size_t k) const { return data_[k]; }
+
+ private:
+  T* data_;
+};
+
 // Drops the vertices that lie within tolerance of the line through their neighbours kept
 // (Douglas and Peucker): those that only repeat a straight run. The points kept are vertices
 // found on the level, so the line still lies on it wherever it bends.
@@ -169,47 +189,42 @@ std::vector<ContourLine> Contour_Lines(const FigureField& field, const std::vect
   const int n = cells + 1;  // samples a side
   const double r = field.OuterRadius();
   const double h = 2.0 * r / cells;
-  auto pos = [&](int i, int j) { return FieldPoint{-r + i * h, -r + j * h}; };
+  // Positions symmetric about the centre to the last bit, so that one quadrant's radii and
+  // azimuths give the other three's.
+  const double halfStep = r / cells;
+  auto pos = [&](int i, int j) {
+    return FieldPoint{(2 * i - cells) * halfStep, (2 * j - cells) * halfStep};
+  };
   std::vector<double> sample(static_cast<size_t>(n) * n);
-  for (int j = 0; j < n; ++j)
-    for (int i = 0; i < n; ++i) {
-      const FieldPoint p = pos(i, j);
-      sample[static_cast<size_t>(j) * n + i] = field.At(p.x, p.y);
+  for (int j = cells - cells / 2; j < n; ++j)
+    for (int i = cells - cells / 2; i < n; ++i) {
+      const FieldPoint p = pos(i, j);  // x, y >= 0
+      const double radius = std::sqrt(p.x * p.x + p.y * p.y);
+      const double theta = std::atan2(p.y, p.x) * (180.0 / Pi);
+      auto at = [&](int si, int sj) -> double& { return sample[static_cast<size_t>(sj) * n + si]; };
+      at(i, j) = field.AtPolar(radius, 90.0 - theta);
+      at(cells - i, j) = field.AtPolar(radius, 270.0 + theta);
+      at(i, cells - j) = field.AtPolar(radius, 90.0 + theta);
+      at(cells - i, cells - j) = field.AtPolar(radius, 270.0 - theta);
     }
   auto value = [&](int i, int j) { return sample[static_cast<size_t>(j) * n + i]; };
-  // The range of each cell's corners, so that a level passes over the cells it cannot cross; a
-  // cell with a corner beyond the field takes part in no level.
-  std::vector<double> cellLo(static_cast<size_t>(cells) * cells),
-      cellHi(static_cast<size_t>(cells) * cells);
-  for (int j = 0; j < cells; ++j)
-    for (int i = 0; i < cells; ++i) {
-      const double c[4] = {value(i, j), value(i + 1, j), value(i + 1, j + 1), value(i, j + 1)};
-      double lo = c[0], hi = c[0];
-      bool inside = true;
-      for (double v : c) {
-        inside = inside && !std::isnan(v);
-        lo = std::min(lo, v);
-        hi = std::max(hi, v);
-      }
-      const size_t at = static_cast<size_t>(j) * cells + i;
-      cellLo[at] = inside ? lo : std::numeric_limits<double>::infinity();
-      cellHi[at] = inside ? hi : -std::numeric_limits<double>::infinity();
-    }
 
   // Per edge (2k from sample k to its right, 2k + 1 to the one below it): its crossing point and
-  // the two segments that end on it. Kept across levels; only the edges used are cleared.
+  // the two segments that end on it, numbered from 1, 0 for none. Kept across levels; only the
+  // edges used are cleared. The memory is the system's zeroed pages, which it hands out as they
+  // are first touched: the grid's edges are many, those a line crosses few.
   const size_t edges = 2 * static_cast<size_t>(n) * n;
-  std::vector<FieldPoint> points(edges);
-  std::vector<std::array<int, 2>> ends(edges, {-1, -1});
+  const Untouched<FieldPoint> points(edges);
+  const Untouched<std::array<int, 2>> ends(edges);
   std::vector<int64_t> touched;
   std::vector<std::pair<int64_t, int64_t>> segments;
   std::vector<char> used;
   for (double level : levels) {
-    for (int64_t e : touched) ends[e] = {-1, -1};
+    for (int64_t e : touched) ends[e] = {0, 0};
     touched.clear();
     segments.clear();
     auto edgePoint = [&](int64_t edge) {
-      if (ends[edge][0] >= 0) return;
+      if (ends[edge][0] != 0) return;
       touched.push_back(edge);
       const int64_t k = edge / 2;
       const int i = static_cast<int>(k % n), j = static_cast<int>(k / n);
@@ -226,15 +241,14 @@ std::vector<ContourLine> Contour_Lines(const FigureField& field, const std::vect
       edgePoint(e1);
       edgePoint(e2);
       const int s = static_cast<int>(segments.size());
-      for (int64_t e : {e1, e2}) ends[e][ends[e][0] < 0 ? 0 : 1] = s;
+      for (int64_t e : {e1, e2}) ends[e][ends[e][0] == 0 ? 0 : 1] = s + 1;
       segments.emplace_back(e1, e2);
     };
     for (int j = 0; j + 1 < n; ++j)
       for (int i = 0; i + 1 < n; ++i) {
-        const size_t at = static_cast<size_t>(j) * cells + i;
-        if (!(cellHi[at] >= level && cellLo[at] < level)) continue;
         const double v00 = value(i, j), v10 = value(i + 1, j), v11 = value(i + 1, j + 1),
                      v01 = value(i, j + 1);
+        if (std::isnan(v00 + v10 + v11 + v01)) continue;  // a corner beyond the field
         const int code =
             (v00 >= level) | (v10 >= level) << 1 | (v11 >= level) << 2 | (v01 >= level) << 3;
         if (code == 0 || code == 15) continue;
@@ -298,7 +312,7 @@ std::vector<ContourLine> Contour_Lines(const FigureField& field, const std::vect
         at = next;
         int following = -1;
         for (int t : ends[at])
-          if (t >= 0 && !used[t]) following = t;
+          if (t > 0 && !used[t - 1]) following = t - 1;
         if (following < 0) break;
         s = static_cast<size_t>(following);
       }
@@ -312,7 +326,7 @@ std::vector<ContourLine> Contour_Lines(const FigureField& field, const std::vect
     for (size_t s = 0; s < segments.size(); ++s) {
       if (used[s]) continue;
       for (int64_t e : {segments[s].first, segments[s].second})
-        if (!used[s] && ends[e][1] < 0) walk(s, e);
+        if (!used[s] && ends[e][1] == 0) walk(s, e);
     }
     for (size_t s = 0; s < segments.size(); ++s)
       if (!used[s]) walk(s, segments[s].first);

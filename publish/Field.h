@@ -18,6 +18,9 @@ class FigureField {
   // inside the first ring linear from the mean of its values at the centre, beyond the last ring
   // that ring's values out to the shading's edge. NaN beyond that edge.
   double At(double x, double y) const;
+  // The same at distance r from the centre and azimuth beta degrees (from straight below towards
+  // the right), -360 < beta < 720.
+  double AtPolar(double r, double beta) const;
   double OuterRadius() const { return outer_; }  // where the shading ends
   double MinValue() const { return min_; }       // of the nodes used
   double MaxValue() const { return max_; }
