@@ -7,6 +7,7 @@
 
 #include <map>
 #include <mutex>
+#include <string_view>
 #include <utility>
 
 namespace {
@@ -169,6 +170,58 @@ std::vector<Piece> Pieces(cairo_t* cr, double sizeMm, const TextRun& run) {
   return pieces;
 }
 
+constexpr std::string_view Overline = "\u0305";  // combining overline
+
+// base, one character, at the current point, with a bar just above its own top; the current point
+// moves on past it. The text says base and the overline, for a reader that extracts it.
+void ShowOverlined(cairo_t* cr, const std::string& base, double sizeMm) {
+  double x = 0, y = 0;
+  cairo_get_current_point(cr, &x, &y);
+  cairo_glyph_t* glyphs = nullptr;
+  int count = 0;
+  if (cairo_scaled_font_text_to_glyphs(cairo_get_scaled_font(cr), x, y, base.data(),
+                                       static_cast<int>(base.size()), &glyphs, &count, nullptr,
+                                       nullptr, nullptr) != CAIRO_STATUS_SUCCESS)
+    return;
+  const std::string text = base + std::string(Overline);
+  const cairo_text_cluster_t cluster{static_cast<int>(text.size()), count};
+  cairo_show_text_glyphs(cr, text.data(), static_cast<int>(text.size()), glyphs, count, &cluster, 1,
+                         static_cast<cairo_text_cluster_flags_t>(0));
+  cairo_text_extents_t ink;
+  cairo_glyph_extents(cr, glyphs, count, &ink);
+  cairo_glyph_free(glyphs);
+  const double top = y + ink.y_bearing - 0.12 * sizeMm;
+  cairo_save(cr);
+  cairo_set_line_width(cr, 0.06 * sizeMm);
+  cairo_set_line_cap(cr, CAIRO_LINE_CAP_BUTT);
+  cairo_move_to(cr, x + 0.12 * ink.x_advance, top);
+  cairo_line_to(cr, x + 0.88 * ink.x_advance, top);
+  cairo_stroke(cr);
+  cairo_restore(cr);
+  cairo_move_to(cr, x + ink.x_advance, y);
+}
+
+// Text at the current point, which moves on past it. cairo sets glyph after glyph, without the
+// font's rules for placing marks: a combining overline would sit at the height of a small letter
+// and run into the digit under it, so a bar is drawn over the digit instead.
+void ShowPiece(cairo_t* cr, const std::string& text, double sizeMm) {
+  size_t at = 0;
+  while (at < text.size()) {
+    const size_t mark = text.find(Overline, at);
+    if (mark == std::string::npos || mark == at) {  // no mark, or one with no character under it
+      const size_t end = mark == std::string::npos ? text.size() : mark + Overline.size();
+      cairo_show_text(cr, text.substr(at, end - at).c_str());
+      at = end;
+      continue;
+    }
+    size_t base = mark - 1;  // the start of the character before the mark
+    while (base > at && (static_cast<unsigned char>(text[base]) & 0xc0) == 0x80) --base;
+    if (base > at) cairo_show_text(cr, text.substr(at, base - at).c_str());
+    ShowOverlined(cr, text.substr(base, mark - base), sizeMm);
+    at = mark + Overline.size();
+  }
+}
+
 }  // namespace
 
 bool Paper_Fonts_Ready(std::string& error) {
@@ -192,6 +245,6 @@ void Show_Text(cairo_t* cr, double x, double y, double sizeMm, double align, con
   cairo_move_to(cr, x - align * width, y);
   for (const Piece& piece : pieces) {
     Use(cr, piece.face, sizeMm);
-    cairo_show_text(cr, piece.text.c_str());  // leaves the current point after the text
+    ShowPiece(cr, piece.text, sizeMm);
   }
 }

@@ -62,6 +62,8 @@ TEST_F(RenderPaper, PdfAndSvgOfContoursWithPoles) {
   std::snprintf(max, sizeof max, "%.2f", scene.scaleMax);
   EXPECT_TRUE(text.contains(QLatin1String(max))) << max << "\n" << text.toStdString();
   EXPECT_TRUE(text.contains(QStringLiteral("Φ = 45°"))) << text.toStdString();
+  // The bar over a negative index is drawn apart from its digit, and the text still says it.
+  EXPECT_TRUE(text.contains(QStringLiteral("(011)[42\u03052]"))) << text.toStdString();
 }
 
 TEST_F(RenderPaper, PrintPngAndFormatsForAFolder) {
