@@ -3,9 +3,8 @@
 
 extern "C" __attribute__((visibility("default"))) bool pole_figures_draw_paper(
     PaperFormat format, const PoleFigureStore* store, const ComposeSettings* settings,
-    const std::vector<PlottedPole>* poles, const PaperSettings* paper, PaperOutput* out,
-    std::string* error) {
-  return Draw_Paper_Figure(format, store, *settings, *poles, *paper, *out, *error);
+    const PaperScene* scene, const PaperSettings* paper, PaperOutput* out, std::string* error) {
+  return Draw_Paper_Scene(format, store, *settings, *scene, *paper, *out, *error);
 }
 
 // The program and the module are built together: the entry's type is the program's.

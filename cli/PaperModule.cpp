@@ -4,7 +4,6 @@
 
 #include <cerrno>
 #include <cstring>
-#include <mutex>
 
 #include "cli/Modules.h"
 
@@ -38,13 +37,17 @@ const Loaded& Load() {
 
 }  // namespace
 
+void Load_Paper_Module() {
+  Load();
+}
+
 bool Draw_Paper_In_Module(PaperFormat format, const PoleFigureStore* store,
-                          const ComposeSettings& settings, const std::vector<PlottedPole>& poles,
+                          const ComposeSettings& settings, const PaperScene& scene,
                           const PaperSettings& paper, PaperOutput& out, std::string& error) {
   const Loaded& module = Load();
   if (!module.entry) {
     error = module.error;
     return false;
   }
-  return module.entry(format, store, &settings, &poles, &paper, &out, &error);
+  return module.entry(format, store, &settings, &scene, &paper, &out, &error);
 }

@@ -4,18 +4,20 @@
 // cairo, FreeType and fontconfig cost every other render their loading time.
 
 #include <string>
-#include <vector>
 
 #include "publish/PaperFigure.h"
 
-// Draw_Paper_Figure, run in the module; false with the reason also when the module cannot be
+// Loads the module, once for the process; a thread may do it while the scene is being built.
+void Load_Paper_Module();
+
+// Draw_Paper_Scene, run in the module; false with the reason also when the module cannot be
 // loaded. Safe to call from several threads at once.
 bool Draw_Paper_In_Module(PaperFormat format, const PoleFigureStore* store,
-                          const ComposeSettings& settings, const std::vector<PlottedPole>& poles,
+                          const ComposeSettings& settings, const PaperScene& scene,
                           const PaperSettings& paper, PaperOutput& out, std::string& error);
 
 // The module's one entry point, and its type.
 #define POLE_PAPER_ENTRY "pole_figures_draw_paper"
 using Paper_Entry = bool (*)(PaperFormat format, const PoleFigureStore* store,
-                             const ComposeSettings* settings, const std::vector<PlottedPole>* poles,
+                             const ComposeSettings* settings, const PaperScene* scene,
                              const PaperSettings* paper, PaperOutput* out, std::string* error);

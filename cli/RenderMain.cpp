@@ -307,8 +307,12 @@ bool Render_One(const std::vector<std::string>& inputs, const std::string& outpu
   std::string why;
   if (o.paper) {
     PaperOutput paper;
-    bool ok = Draw_Paper_In_Module(o.format, store, settings, Paper_Poles(settings),
-                                   o.paperSettings, paper, why);
+    // The drawing's module and its libraries load while the contour lines are found. (Loading
+    // on a thread of its own would hold up the start of those threads: glibc makes a new
+    // thread wait for a library being loaded.)
+    const PaperScene scene = Build_Paper_Scene(store, settings, Paper_Poles(settings),
+                                               o.paperSettings, Load_Paper_Module);
+    bool ok = Draw_Paper_In_Module(o.format, store, settings, scene, o.paperSettings, paper, why);
     if (stopSignal.load() != 0) return false;  // not started: nothing of it reaches the disk
     if (ok && o.format == PaperFormat::Png) {
       PngImage image;

@@ -49,19 +49,6 @@ int DecimalsFor(double span) {
   return 3;
 }
 
-// (hkl) or [uvw] with a bar over negative indices, as crystallographers write them; indices of
-// more than one digit are spaced.
-void AppendIndices(Runs& runs, const std::array<int, 3>& t, char open, char close) {
-  const bool spaced = std::abs(t[0]) > 9 || std::abs(t[1]) > 9 || std::abs(t[2]) > 9;
-  runs.push_back({std::string(1, open)});
-  for (int k = 0; k < 3; ++k) {
-    if (spaced && k > 0) runs.push_back({" "});
-    // A combining overline, which the font places over the digit before it.
-    runs.push_back({std::to_string(std::abs(t[k])) + (t[k] < 0 ? "\u0305" : "")});
-  }
-  runs.push_back({std::string(1, close)});
-}
-
 std::string Escaped(const std::string& s) {
   std::string out;
   for (char c : s) {
@@ -150,8 +137,6 @@ double TickStep(double max) {
   return 10 * p;
 }
 
-const char* const Families[3] = {"{111}", "{110}", "{100}"};
-
 // Whether the slot's rings hold what the cell layout reads.
 bool CellsDrawable(const PoleFigureStore& store, int f, int& nA, int& nB) {
   if (store.PFLoaded[f] != 1 || !render_detail::HeaderUsable(store, f)) return false;
@@ -161,46 +146,6 @@ bool CellsDrawable(const PoleFigureStore& store, int f, int& nA, int& nB) {
   for (int i = 0; i <= nA; ++i)
     if (store.PFData[f][i].size() < static_cast<size_t>(nB)) return false;
   return true;
-}
-
-// Contour levels are listed under each figure this many to a line.
-constexpr size_t LevelsALine = 4;
-
-PaperLayout Layout(const PaperSettings& paper, bool title, size_t levelLines, bool caption) {
-  PaperLayout L;
-  const double W = paper.widthMm;
-  L.width = W;
-  L.fontPt = std::clamp(8.0 * W / 170.0, 5.0, 14.0);
-  const double em = L.fontPt * MmPerPt;
-  const double margin = 0.015 * W;
-  const double titleH = title ? 2.4 * em : 0;
-  const double labelH = 2.0 * em;
-  const double scaleW = paper.scale ? 0.2 * W : 0;
-  const double cell = (W - 2 * margin - scaleW) / 3;
-  const double axisPad = 2.0 * em;
-  L.radius = cell / 2 - axisPad;
-  L.titleY = margin + 1.4 * em;
-  const double top = margin + titleH + labelH;
-  L.labelY = top - 0.8 * em;
-  for (int k = 0; k < 3; ++k) {
-    L.cx[k] = margin + cell * (k + 0.5);
-    L.cy[k] = top + L.radius;
-  }
-  double y = top + 2 * L.radius + axisPad;
-  if (levelLines > 0) y += (0.6 + 1.0 * levelLines) * em;
-  L.captionY = y + 1.2 * em;
-  if (caption) y += 2.0 * em;
-  L.height = y + margin;
-  L.bar = paper.scale;
-  if (L.bar) {
-    L.barX = margin + 3 * cell + 0.06 * scaleW;
-    L.barW = 0.1 * scaleW;
-    L.barY = top;
-    L.barH = L.radius;
-    L.textX = L.barX;
-    L.textW = scaleW * 0.9;
-  }
-  return L;
 }
 
 // ---- The scene --------------------------------------------------------------------------------
@@ -387,14 +332,14 @@ void DrawFigure(Painter& p, const Drawing& d, int f) {
       if (again) continue;
       shown.push_back(&pole);
       Runs runs;
-      AppendIndices(runs, pole.plane, '(', ')');
+      Append_Indices(runs, pole.plane, '(', ')');
       p.Text(cx + pole.x * k + 1.6 * rp, cy + pole.y * k - 0.8 * rp, 0.7 * L.fontPt, Anchor::Start,
              runs);
     }
   }
 
   // Family and the plane the file names, above; the levels below.
-  Runs label{{Families[f], true}};
+  Runs label{{fig.family, true}};
   if (!fig.label.empty()) label.push_back({"  " + fig.label});
   p.Text(cx, L.labelY, L.fontPt, Anchor::Middle, label);
   if (!fig.levels.empty()) {
@@ -402,8 +347,9 @@ void DrawFigure(Painter& p, const Drawing& d, int f) {
     std::string text = "levels";
     double y = cy + R + 2.9 * em;
     for (size_t k = 0; k < fig.levels.size(); ++k) {
-      text += (k % LevelsALine == 0 && k > 0 ? "" : " ") + Fixed(fig.levels[k], dec);
-      if ((k + 1) % LevelsALine == 0 || k + 1 == fig.levels.size()) {
+      if (k == 0 || k % PaperLevelsALine != 0) text += ' ';  // a new line starts bare
+      text += Fixed(fig.levels[k], dec);
+      if ((k + 1) % PaperLevelsALine == 0 || k + 1 == fig.levels.size()) {
         p.Text(cx, y, 0.8 * L.fontPt, Anchor::Middle, {{text}});
         text.clear();
         y += 1.0 * em;
@@ -480,39 +426,10 @@ void DrawScale(Painter& p, const Drawing& d) {
       ty += 1.3 * tickPt * MmPerPt;
       any = true;
     }
-    p.Text(
-        x, ty, tickPt, Anchor::Start,
-        {{Families[f], true}, {"  " + Fixed(fig.min, mdec) + " \u2013 " + Fixed(fig.max, mdec)}});
+    p.Text(x, ty, tickPt, Anchor::Start,
+           {{fig.family, true}, {"  " + Fixed(fig.min, mdec) + " \u2013 " + Fixed(fig.max, mdec)}});
     ty += 1.3 * tickPt * MmPerPt;
   }
-}
-
-Runs CaptionRuns(const PoleSettings& poles) {
-  const CellOrientation& c = poles.cell;
-  auto deg = [](double v) {
-    char buf[32];
-    std::snprintf(buf, sizeof buf, "%g\u00b0", v);
-    return std::string(buf);
-  };
-  // The indices of the whole degrees, reduced, as the window and the fit give them: those of a
-  // fractional angle are a long approximation no reader wants.
-  MillerTriple hkl, uvw;
-  Euler_To_HKLUVW(Whole_Euler_Degrees(c.phi1), Whole_Euler_Degrees(c.Phi),
-                  Whole_Euler_Degrees(c.phi2), hkl, uvw);
-  Simplify_Miller(hkl);
-  Simplify_Miller(uvw);
-  // Subscript digits as characters of their own: the same in every viewer and text extraction.
-  Runs runs{{"\u03c6\u2081 = " + deg(c.phi1) + ", \u03a6 = " + deg(c.Phi) +
-             ", \u03c6\u2082 = " + deg(c.phi2) + "    (hkl)[uvw] = "}};
-  AppendIndices(runs, {hkl.p, hkl.q, hkl.r}, '(', ')');
-  AppendIndices(runs, {uvw.p, uvw.q, uvw.r}, '[', ']');
-  return runs;
-}
-
-std::string CaptionText(const Runs& runs) {
-  std::string s;
-  for (const Run& r : runs) s += r.text;
-  return s;
 }
 
 cairo_status_t AppendBytes(void* closure, const unsigned char* data, unsigned int length) {
@@ -577,81 +494,9 @@ void InsertSvgTexts(std::vector<uint8_t>& svg, const std::vector<TextItem>& text
 
 }  // namespace
 
-PaperScene Build_Paper_Scene(const PoleFigureStore* store, const ComposeSettings& settings,
-                             const std::vector<PlottedPole>& poles, const PaperSettings& paper) {
-  PaperScene scene;
-  auto build = [&](int f) {
-    PaperFigure& fig = scene.figures[f];
-    fig.family = Families[f];
-    for (const PlottedPole& p : poles)
-      if (p.figure == f)
-        fig.poles.push_back({f, p.x - FigureCentre[f].x, p.y - FigureCentre[f].y, p.plane});
-    FigureField field;
-    if (!store || !field.Build(*store, f)) return;
-    fig.loaded = true;
-    fig.label = store->PFLabel[f];
-    fig.min = field.MinValue();
-    fig.max = field.MaxValue();
-    if (store->AlphaMax[f] != 90.0)
-      fig.rangeRadius = StereoRadius(store->AlphaMax[f] + store->AlphaStep[f]);
-    if (settings.mode == DisplayMode::Contours) {
-      // The window's levels: a grey level L of its field bounds the pixels whose grey is at most
-      // L, those of intensity above (254 - L) / 255 of the figure's maximum.
-      const double pfMax = store->PFMax[f] > 0 ? store->PFMax[f] : 0;
-      for (float g : Window_Contour_Levels(*store, f, settings.levels)) {
-        const double v = (254.0 - g) / 255.0 * pfMax;
-        if (v > fig.min && v < fig.max) fig.levels.push_back(v);
-      }
-      fig.contours = Contour_Lines(field, fig.levels);
-      // A level whose region is smaller than the lines can show (the window's top level, which
-      // outlines only the pixels of the maximum) is not listed either.
-      std::vector<double> drawn;
-      for (double v : fig.levels)
-        if (std::any_of(fig.contours.begin(), fig.contours.end(),
-                        [v](const ContourLine& line) { return line.level == v; }))
-          drawn.push_back(v);
-      std::sort(drawn.begin(), drawn.end());
-      fig.levels = drawn;
-    }
-  };
-  // The contour lines are most of the work of a paper figure, and the three figures are
-  // independent: the second and third are found beside the first.
-  if (store && settings.mode == DisplayMode::Contours) {
-    std::future<void> second = std::async(std::launch::async, build, 1);
-    std::future<void> third = std::async(std::launch::async, build, 2);
-    build(0);
-    second.get();
-    third.get();
-  } else {
-    for (int f = 0; f < 3; ++f) build(f);
-  }
-
-  bool allMrd = true, anyLoaded = false;
-  double top = 0;
-  for (int f = 0; f < 3; ++f) {
-    const PaperFigure& fig = scene.figures[f];
-    if (!fig.loaded) continue;
-    anyLoaded = true;
-    if (std::isfinite(fig.max)) top = std::max(top, fig.max);
-    allMrd = allMrd && store->PFDivisor[f] == 100;
-  }
-  scene.scaleMax = top > 0 ? top : 1;
-  // popLA's normalised figures carry 100 per multiple of a random distribution.
-  scene.units = anyLoaded && allMrd ? "mrd" : "intensity";
-  if (settings.poles) {
-    scene.caption = CaptionText(CaptionRuns(*settings.poles));
-    scene.mirror = settings.poles->mirror;
-  }
-  size_t levelLines = 0;
-  for (const PaperFigure& fig : scene.figures)
-    levelLines = std::max(levelLines, (fig.levels.size() + LevelsALine - 1) / LevelsALine);
-  scene.layout = Layout(paper, !paper.title.empty(), levelLines, settings.poles.has_value());
-  return scene;
-}
-
-bool Draw_Paper_Figure(PaperFormat format, const PoleFigureStore* store,
-                       const ComposeSettings& settings, const std::vector<PlottedPole>& poles,
-                       const PaperSettings& paper, PaperOutput& out, std::string& error) {
+bool Draw_Paper_Scene(PaperFormat format, const PoleFigureStore* store,
+                      const ComposeSettings& settings, const PaperScene& scene,
+                      const PaperSettings& paper, PaperOutput& out, std::string& error) {
   ColorMap map;
   if (!Color_Map_By_Name(paper.colorMap, paper.reverse, map)) {
     error = "unknown colour map '" + paper.colorMap + "'";
@@ -669,7 +514,6 @@ bool Draw_Paper_Figure(PaperFormat format, const PoleFigureStore* store,
   // The title is the user's bytes: text that is not UTF-8 would make the SVG no XML and stop
   // cairo, so odd bytes are written as \xHH, as in the messages.
   const std::string title = Shown_Name(paper.title);
-  const PaperScene scene = Build_Paper_Scene(store, settings, poles, paper);
   const PaperLayout& L = scene.layout;
   out = {};
   cairo_surface_t* surface = nullptr;
@@ -710,9 +554,8 @@ bool Draw_Paper_Figure(PaperFormat format, const PoleFigureStore* store,
     if (L.bar && store) DrawScale(painter, d);
     if (!title.empty())
       painter.Text(L.width / 2, L.titleY, 1.3 * L.fontPt, Anchor::Middle, {{title, true}});
-    if (settings.poles)
-      painter.Text(L.width / 2, L.captionY, 0.9 * L.fontPt, Anchor::Middle,
-                   CaptionRuns(*settings.poles));
+    if (!scene.caption.empty())
+      painter.Text(L.width / 2, L.captionY, 0.9 * L.fontPt, Anchor::Middle, scene.caption);
     svgTexts = painter.Texts();
   }
   cairo_status_t status = cairo_status(cr);
@@ -745,4 +588,11 @@ bool Draw_Paper_Figure(PaperFormat format, const PoleFigureStore* store,
     InsertSvgTexts(out.bytes, svgTexts);
   }
   return true;
+}
+
+bool Draw_Paper_Figure(PaperFormat format, const PoleFigureStore* store,
+                       const ComposeSettings& settings, const std::vector<PlottedPole>& poles,
+                       const PaperSettings& paper, PaperOutput& out, std::string& error) {
+  return Draw_Paper_Scene(format, store, settings, Build_Paper_Scene(store, settings, poles, paper),
+                          paper, out, error);
 }

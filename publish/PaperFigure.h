@@ -7,6 +7,7 @@
 
 #include <array>
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -14,6 +15,7 @@
 #include "measured/PoleFigureStore.h"
 #include "poles/Poles.h"
 #include "publish/Field.h"
+#include "publish/TextRun.h"
 
 enum class PaperFormat { Png, Svg, Pdf };
 
@@ -54,11 +56,14 @@ struct PaperLayout {
   double textX = 0, textW = 0;                    // the scale's column of text
 };
 
+// Contour levels are listed under each figure this many to a line.
+constexpr size_t PaperLevelsALine = 4;
+
 struct PaperScene {
   std::array<PaperFigure, 3> figures;
   double scaleMax = 1;  // the colour scale runs from 0 to here, in the file's units
   std::string units;    // "mrd" or "intensity"
-  std::string caption;  // the orientation of the poles, empty without poles
+  TextRuns caption;     // the orientation of the poles, empty without poles
   bool mirror = false;  // mirror images of the poles are drawn
   PaperLayout layout;
 };
@@ -67,8 +72,11 @@ struct PaperScene {
 std::vector<PlottedPole> Paper_Poles(const ComposeSettings& settings);
 
 // Everything a paper picture shows, before it is drawn. store may be null (empty frames).
+// alongside, when given, runs on the calling thread while the figures' contour lines are found on
+// others: work of the caller's that shares no data with the scene.
 PaperScene Build_Paper_Scene(const PoleFigureStore* store, const ComposeSettings& settings,
-                             const std::vector<PlottedPole>& poles, const PaperSettings& paper);
+                             const std::vector<PlottedPole>& poles, const PaperSettings& paper,
+                             const std::function<void()>& alongside = nullptr);
 
 // A drawn paper picture: the bytes of an SVG or PDF file, or for PNG the pixels (rows top to
 // bottom, red, green, blue) to be encoded by the caller.
@@ -78,7 +86,13 @@ struct PaperOutput {
   std::vector<uint8_t> rgb;
 };
 
-// Draws the picture; false with the reason when the colour map is unknown or cairo failed.
+// Draws a scene: false with the reason when the colour map is unknown, the size out of range, no
+// font is found or cairo failed. The store is read again for cells and shading.
+bool Draw_Paper_Scene(PaperFormat format, const PoleFigureStore* store,
+                      const ComposeSettings& settings, const PaperScene& scene,
+                      const PaperSettings& paper, PaperOutput& out, std::string& error);
+
+// Builds the scene and draws it.
 bool Draw_Paper_Figure(PaperFormat format, const PoleFigureStore* store,
                        const ComposeSettings& settings, const std::vector<PlottedPole>& poles,
                        const PaperSettings& paper, PaperOutput& out, std::string& error);

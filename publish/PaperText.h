@@ -8,13 +8,8 @@
 #include <cairo.h>
 
 #include <string>
-#include <vector>
 
-struct TextRun {
-  std::string text;  // UTF-8
-  bool bold = false;
-};
-using TextRuns = std::vector<TextRun>;
+#include "publish/TextRun.h"
 
 // The two faces, loaded once for the process. False with the reason when no font can be found.
 bool Paper_Fonts_Ready(std::string& error);

@@ -1,0 +1,171 @@
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <future>
+
+#include "geometry/Miller.h"
+#include "geometry/Stereo.h"
+#include "poles/Figures.h"
+#include "publish/PaperFigure.h"
+
+void Append_Indices(TextRuns& runs, const std::array<int, 3>& indices, char open, char close) {
+  const bool spaced =
+      std::abs(indices[0]) > 9 || std::abs(indices[1]) > 9 || std::abs(indices[2]) > 9;
+  runs.push_back({std::string(1, open)});
+  for (int k = 0; k < 3; ++k) {
+    if (spaced && k > 0) runs.push_back({" "});
+    // A combining overline after the digit it bars.
+    runs.push_back({std::to_string(std::abs(indices[k])) + (indices[k] < 0 ? "\u0305" : "")});
+  }
+  runs.push_back({std::string(1, close)});
+}
+
+namespace {
+
+constexpr double MmPerPt = 25.4 / 72.0;
+
+const char* const Families[3] = {"{111}", "{110}", "{100}"};
+
+PaperLayout Layout(const PaperSettings& paper, bool title, size_t levelLines, bool caption) {
+  PaperLayout L;
+  const double W = paper.widthMm;
+  L.width = W;
+  L.fontPt = std::clamp(8.0 * W / 170.0, 5.0, 14.0);
+  const double em = L.fontPt * MmPerPt;
+  const double margin = 0.015 * W;
+  const double titleH = title ? 2.4 * em : 0;
+  const double labelH = 2.0 * em;
+  const double scaleW = paper.scale ? 0.2 * W : 0;
+  const double cell = (W - 2 * margin - scaleW) / 3;
+  const double axisPad = 2.0 * em;
+  L.radius = cell / 2 - axisPad;
+  L.titleY = margin + 1.4 * em;
+  const double top = margin + titleH + labelH;
+  L.labelY = top - 0.8 * em;
+  for (int k = 0; k < 3; ++k) {
+    L.cx[k] = margin + cell * (k + 0.5);
+    L.cy[k] = top + L.radius;
+  }
+  double y = top + 2 * L.radius + axisPad;
+  if (levelLines > 0) y += (0.6 + 1.0 * levelLines) * em;
+  L.captionY = y + 1.2 * em;
+  if (caption) y += 2.0 * em;
+  L.height = y + margin;
+  L.bar = paper.scale;
+  if (L.bar) {
+    L.barX = margin + 3 * cell + 0.06 * scaleW;
+    L.barW = 0.1 * scaleW;
+    L.barY = top;
+    L.barH = L.radius;
+    L.textX = L.barX;
+    L.textW = scaleW * 0.9;
+  }
+  return L;
+}
+
+TextRuns CaptionRuns(const PoleSettings& poles) {
+  const CellOrientation& c = poles.cell;
+  auto deg = [](double v) {
+    char buf[32];
+    std::snprintf(buf, sizeof buf, "%g\u00b0", v);
+    return std::string(buf);
+  };
+  // The indices of the whole degrees, reduced, as the window and the fit give them: those of a
+  // fractional angle are a long approximation no reader wants.
+  MillerTriple hkl, uvw;
+  Euler_To_HKLUVW(Whole_Euler_Degrees(c.phi1), Whole_Euler_Degrees(c.Phi),
+                  Whole_Euler_Degrees(c.phi2), hkl, uvw);
+  Simplify_Miller(hkl);
+  Simplify_Miller(uvw);
+  // Subscript digits as characters of their own: the same in every viewer and text extraction.
+  TextRuns runs{{"\u03c6\u2081 = " + deg(c.phi1) + ", \u03a6 = " + deg(c.Phi) +
+                 ", \u03c6\u2082 = " + deg(c.phi2) + "    (hkl)[uvw] = "}};
+  Append_Indices(runs, {hkl.p, hkl.q, hkl.r}, '(', ')');
+  Append_Indices(runs, {uvw.p, uvw.q, uvw.r}, '[', ']');
+  return runs;
+}
+
+}  // namespace
+
+std::vector<PlottedPole> Paper_Poles(const ComposeSettings& settings) {
+  if (!settings.poles) return {};
+  CrystalState crystal;
+  Orient_Crystal(crystal, settings.poles->cell);
+  return ListPoles(crystal, !settings.poles->lowerHemisphere);
+}
+
+PaperScene Build_Paper_Scene(const PoleFigureStore* store, const ComposeSettings& settings,
+                             const std::vector<PlottedPole>& poles, const PaperSettings& paper,
+                             const std::function<void()>& alongside) {
+  PaperScene scene;
+  auto build = [&](int f) {
+    PaperFigure& fig = scene.figures[f];
+    fig.family = Families[f];
+    for (const PlottedPole& p : poles)
+      if (p.figure == f)
+        fig.poles.push_back({f, p.x - FigureCentre[f].x, p.y - FigureCentre[f].y, p.plane});
+    FigureField field;
+    if (!store || !field.Build(*store, f)) return;
+    fig.loaded = true;
+    fig.label = store->PFLabel[f];
+    fig.min = field.MinValue();
+    fig.max = field.MaxValue();
+    if (store->AlphaMax[f] != 90.0)
+      fig.rangeRadius = StereoRadius(store->AlphaMax[f] + store->AlphaStep[f]);
+    if (settings.mode == DisplayMode::Contours) {
+      // The window's levels: a grey level L of its field bounds the pixels whose grey is at most
+      // L, those of intensity above (254 - L) / 255 of the figure's maximum.
+      const double pfMax = store->PFMax[f] > 0 ? store->PFMax[f] : 0;
+      for (float g : Window_Contour_Levels(*store, f, settings.levels)) {
+        const double v = (254.0 - g) / 255.0 * pfMax;
+        if (v > fig.min && v < fig.max) fig.levels.push_back(v);
+      }
+      fig.contours = Contour_Lines(field, fig.levels);
+      // A level whose region is smaller than the lines can show (the window's top level, which
+      // outlines only the pixels of the maximum) is not listed either.
+      std::vector<double> drawn;
+      for (double v : fig.levels)
+        if (std::any_of(fig.contours.begin(), fig.contours.end(),
+                        [v](const ContourLine& line) { return line.level == v; }))
+          drawn.push_back(v);
+      std::sort(drawn.begin(), drawn.end());
+      fig.levels = drawn;
+    }
+  };
+  // The contour lines are most of the work of a paper figure, and the three figures are
+  // independent: the second and third are found beside the first.
+  if (store && settings.mode == DisplayMode::Contours) {
+    std::future<void> second = std::async(std::launch::async, build, 1);
+    std::future<void> third = std::async(std::launch::async, build, 2);
+    if (alongside) alongside();
+    build(0);
+    second.get();
+    third.get();
+  } else {
+    if (alongside) alongside();
+    for (int f = 0; f < 3; ++f) build(f);
+  }
+
+  bool allMrd = true, anyLoaded = false;
+  double top = 0;
+  for (int f = 0; f < 3; ++f) {
+    const PaperFigure& fig = scene.figures[f];
+    if (!fig.loaded) continue;
+    anyLoaded = true;
+    if (std::isfinite(fig.max)) top = std::max(top, fig.max);
+    allMrd = allMrd && store->PFDivisor[f] == 100;
+  }
+  scene.scaleMax = top > 0 ? top : 1;
+  // popLA's normalised figures carry 100 per multiple of a random distribution.
+  scene.units = anyLoaded && allMrd ? "mrd" : "intensity";
+  if (settings.poles) {
+    scene.caption = CaptionRuns(*settings.poles);
+    scene.mirror = settings.poles->mirror;
+  }
+  size_t levelLines = 0;
+  for (const PaperFigure& fig : scene.figures)
+    levelLines =
+        std::max(levelLines, (fig.levels.size() + PaperLevelsALine - 1) / PaperLevelsALine);
+  scene.layout = Layout(paper, !paper.title.empty(), levelLines, settings.poles.has_value());
+  return scene;
+}

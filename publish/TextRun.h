@@ -1,0 +1,16 @@
+#pragma once
+
+#include <array>
+#include <string>
+#include <vector>
+
+// A paper figure's texts: runs of plain and bold characters.
+struct TextRun {
+  std::string text;  // UTF-8
+  bool bold = false;
+};
+using TextRuns = std::vector<TextRun>;
+
+// (hkl) or [uvw] with a bar over negative indices, as crystallographers write them; indices of
+// more than one digit are spaced.
+void Append_Indices(TextRuns& runs, const std::array<int, 3>& indices, char open, char close);
