@@ -26,9 +26,8 @@ const Loaded& Load() {
     void* module = ::dlopen(path.c_str(), RTLD_NOW | RTLD_LOCAL);
     if (module) l.entry = reinterpret_cast<Paper_Entry>(::dlsym(module, POLE_PAPER_ENTRY));
     if (!l.entry) {
-      const char* why = ::dlerror();
-      l.error =
-          "cannot load the paper drawing from " + path + ": " + (why ? why : "no entry point");
+      const char* why = ::dlerror();  // names the module's file
+      l.error = "cannot load the paper drawing: " + (why ? why : path + ": no entry point");
     }
     return l;
   }();

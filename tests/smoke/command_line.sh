@@ -41,8 +41,8 @@ render -|reading standard input is not supported
 render --euler 0,0,0 --cell 1,1,1,90,90,120|from 1 to 90
 END
 
-# A program without its window module beside it (nor under ../lib) still renders, and says in one
-# line which module it could not load when asked for anything else.
+# A program without its modules beside it (nor under ../lib) still renders the window's style, and
+# says in one line which module it could not load when asked for anything else.
 mkdir "$work/alone"
 cp "$prog" "$work/alone/pole-figures"
 "$work/alone/pole-figures" render --help >"$work/out" 2>"$work/err"; code=$?
@@ -51,5 +51,12 @@ cp "$prog" "$work/alone/pole-figures"
 [ $code -eq 1 ] || fail "--version without the module exited $code, not 1"
 [ "$(wc -l <"$work/err")" -eq 1 ] && grep -q 'pole-figures-window.so' "$work/err" ||
   fail "the missing module was reported as: $(cat "$work/err")"
+sample="$(dirname "$0")/../data/popla.epf"
+"$work/alone/pole-figures" render "$sample" -o "$work/alone.png" 2>"$work/err" ||
+  fail "a window-style render without the modules failed: $(cat "$work/err")"
+"$work/alone/pole-figures" render "$sample" -o "$work/alone.pdf" 2>"$work/err"; code=$?
+[ $code -eq 1 ] && grep -q "^$work/alone.pdf: cannot load the paper drawing: .*pole-figures-paper.so" \
+  "$work/err" && [ ! -e "$work/alone.pdf" ] ||
+  fail "a PDF without the paper module exited $code and said: $(cat "$work/err")"
 
 if [ $failed -eq 0 ]; then echo "1 passed, 0 failed"; else echo "0 passed, 1 failed"; exit 1; fi
