@@ -9,15 +9,11 @@
 #include <cmath>
 #include <cstdio>
 #include <cstring>
-#include <future>
 #include <map>
-#include <memory>
 
 #include "files/FileNames.h"
-#include "geometry/Miller.h"
 #include "geometry/Stereo.h"
 #include "measured/Render.h"
-#include "poles/Figures.h"
 #include "publish/ColorMap.h"
 #include "publish/PaperText.h"
 
