@@ -66,9 +66,15 @@ bool Equal_No_Case(std::string_view a, std::string_view b) {
 
 namespace {
 
+// Fields stand apart by blanks and tabs, and in some layouts by commas.
+template <bool kCommas>
+constexpr bool Separator(char c) {
+  return c == ' ' || c == '\t' || (kCommas && c == ',');
+}
+
 template <bool kCommas>
 void Split(std::string_view line, std::vector<std::string_view>& fields) {
-  const auto separator = [](char c) { return c == ' ' || c == '\t' || (kCommas && c == ','); };
+  constexpr auto separator = Separator<kCommas>;
   const char* p = line.data();
   const char* const end = p + line.size();
   while (true) {
@@ -115,7 +121,7 @@ bool Reals(std::string_view line, std::vector<double>& values, std::string_view&
            double largest) {
   static constexpr double kPowers[] = {1e0, 1e1, 1e2,  1e3,  1e4,  1e5,  1e6,  1e7,
                                        1e8, 1e9, 1e10, 1e11, 1e12, 1e13, 1e14, 1e15};
-  const auto separator = [](char c) { return c == ' ' || c == '\t' || (kCommas && c == ','); };
+  constexpr auto separator = Separator<kCommas>;
   const char* p = line.data();
   const char* const end = p + line.size();
   while (true) {

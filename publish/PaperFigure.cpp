@@ -97,9 +97,12 @@ class Painter {
   const std::vector<TextItem>& Texts() const { return texts_; }
 
   // Text with its baseline at y.
-  void Text(double x, double y, double sizePt, Anchor anchor, const Runs& runs) {
+  void Text(double x, double y, double sizePt, Anchor anchor, Runs runs) {
+    // A title is the user's bytes and a label the file's: text that is not UTF-8 would make the
+    // SVG no XML and stop cairo, so odd bytes are written as \xHH, as in the messages.
+    for (Run& run : runs) run.text = Shown_Name(run.text);
     if (svgText_) {
-      texts_.push_back({x, y, sizePt, anchor, runs});
+      texts_.push_back({x, y, sizePt, anchor, std::move(runs)});
       return;
     }
     cairo_set_source_rgb(cr_, 0, 0, 0);
@@ -507,9 +510,7 @@ bool Draw_Paper_Scene(PaperFormat format, const PoleFigureStore* store,
     error = "the picture could not be drawn: " + why;
     return false;
   }
-  // The title is the user's bytes: text that is not UTF-8 would make the SVG no XML and stop
-  // cairo, so odd bytes are written as \xHH, as in the messages.
-  const std::string title = Shown_Name(paper.title);
+  const std::string title = Shown_Name(paper.title);  // as the page shows it
   const PaperLayout& L = scene.layout;
   out = {};
   cairo_surface_t* surface = nullptr;

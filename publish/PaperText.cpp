@@ -117,12 +117,6 @@ cairo_font_face_t* Fallback(Fonts& fonts, char32_t c, bool bold) {
 void Use(cairo_t* cr, cairo_font_face_t* face, double sizeMm) {
   cairo_set_font_face(cr, face);
   cairo_set_font_size(cr, sizeMm);
-  // Outlines as designed, not fitted to a device's pixels: the same layout on every surface.
-  cairo_font_options_t* options = cairo_font_options_create();
-  cairo_font_options_set_hint_style(options, CAIRO_HINT_STYLE_NONE);
-  cairo_font_options_set_hint_metrics(options, CAIRO_HINT_METRICS_OFF);
-  cairo_set_font_options(cr, options);
-  cairo_font_options_destroy(options);
 }
 
 struct Piece {
@@ -231,6 +225,12 @@ bool Paper_Fonts_Ready(std::string& error) {
 }
 
 void Show_Text(cairo_t* cr, double x, double y, double sizeMm, double align, const TextRuns& runs) {
+  // Outlines as designed, not fitted to a device's pixels: the same layout on every surface.
+  cairo_font_options_t* options = cairo_font_options_create();
+  cairo_font_options_set_hint_style(options, CAIRO_HINT_STYLE_NONE);
+  cairo_font_options_set_hint_metrics(options, CAIRO_HINT_METRICS_OFF);
+  cairo_set_font_options(cr, options);
+  cairo_font_options_destroy(options);
   std::vector<Piece> pieces;
   for (const TextRun& run : runs)
     for (Piece& piece : Pieces(cr, sizeMm, run)) pieces.push_back(std::move(piece));

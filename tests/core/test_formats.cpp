@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "TestFiles.h"
 #include "formats/FigureFile.h"
 #include "formats/LaboTex.h"
 #include "formats/Layouts.h"
@@ -23,13 +24,6 @@ namespace {
 
 std::string Data(const std::string& name) {
   return std::string(POLE_TEST_DATA) + "/" + name;
-}
-
-std::string ReadFile(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::ostringstream s;
-  s << in.rdbuf();
-  return s.str();
 }
 
 // A file in a fresh temporary folder, so its name can be anything the test needs.

@@ -292,32 +292,34 @@ TEST(PaperSvg, ParsesWithClippedFiguresAndTheScale) {
   }
 }
 
-// A title is the user's bytes: odd bytes, markup and a character the font lacks still give a
-// whole picture in every format, the SVG still XML, with the odd byte written as in the messages.
-TEST(PaperText, AnyTitleGivesAWholePicture) {
-  const PoleFigureStore store = Popla();
+// A title is the user's bytes and a label the file's: odd bytes, markup and a character the font
+// lacks still give a whole picture in every format, the SVG still XML, with the odd byte written
+// as in the messages.
+TEST(PaperText, AnyTitleOrLabelGivesAWholePicture) {
   ComposeSettings s;
   s.poles = PoleSettings{{1, 1, 1, 90, 90, 90, 35, 45, 0}, false, false};
   const struct {
-    std::string title, shown;
+    std::string text, shown;
   } cases[] = {
       {"Cu \xff rolled", "Cu \\xFF rolled"},
       {"<b>&amp; \"x\"</b>", "<b>&amp; \"x\"</b>"},
       {"\u6f22 \u03c6\u2081", "\u6f22 \u03c6\u2081"},  // no Han in DejaVu Sans
   };
-  for (const auto& c : cases) {
-    SCOPED_TRACE(c.shown);
-    PaperSettings paper;
-    paper.title = c.title;
-    paper.dpi = 40;
-    for (PaperFormat format : {PaperFormat::Png, PaperFormat::Pdf, PaperFormat::Svg}) {
-      const PaperOutput out = Draw(format, &store, s, paper);
-      EXPECT_FALSE(out.bytes.empty() && out.rgb.empty()) << static_cast<int>(format);
+  for (const auto& c : cases)
+    for (const bool label : {false, true}) {
+      SCOPED_TRACE(c.shown + (label ? " as the {110} figure's label" : " as the title"));
+      PoleFigureStore store = Popla();
+      PaperSettings paper;
+      paper.dpi = 40;
+      (label ? store.PFLabel[1] : paper.title) = c.text;
+      for (PaperFormat format : {PaperFormat::Png, PaperFormat::Pdf, PaperFormat::Svg}) {
+        const PaperOutput out = Draw(format, &store, s, paper);
+        EXPECT_FALSE(out.bytes.empty() && out.rgb.empty()) << static_cast<int>(format);
+      }
+      SvgDoc doc(Draw(PaperFormat::Svg, &store, s, paper).bytes);
+      ASSERT_NE(doc.doc, nullptr);
+      EXPECT_NE(Texts(doc.doc).find(c.shown), std::string::npos) << Texts(doc.doc);
     }
-    SvgDoc doc(Draw(PaperFormat::Svg, &store, s, paper).bytes);
-    ASSERT_NE(doc.doc, nullptr);
-    EXPECT_NE(Texts(doc.doc).find(c.shown), std::string::npos) << Texts(doc.doc);
-  }
 }
 
 // Every cell sector of the SVG is filled with the colour map's colour of its own measured value.

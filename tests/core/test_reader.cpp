@@ -14,6 +14,7 @@
 #include <string>
 #include <vector>
 
+#include "TestFiles.h"
 #include "measured/LoadNote.h"
 #include "measured/PoleFigureReader.h"
 #include "measured/PoleFigureStore.h"
@@ -113,13 +114,6 @@ PFLoadResult LoadText(PoleFigureStore& store, const std::string& text) {
   PFLoadResult result = Load_PF_File(store, path);
   std::filesystem::remove(path);
   return result;
-}
-
-std::string ReadFile(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::ostringstream s;
-  s << in.rdbuf();
-  return s.str();
 }
 
 // A store with all three slots loaded from an earlier file, to show what a load clears.
