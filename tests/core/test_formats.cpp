@@ -270,6 +270,25 @@ TEST(Resample, IrregularTiltsAreInterpolatedAndNeverExtended) {
   EXPECT_EQ(store.PFDivisor[1], 1);
 }
 
+// Tilts 0 to 27 by 3, then 75 to 87 (found by the fuzz smoke run): their mean step, 87 / 14,
+// rounded up to 6.214286 would put the fourteenth ring past 87.
+TEST(Resample, AnUnevenMeanStepStillEndsOnTheLastTilt) {
+  RawFigure fig;
+  for (double t : {0, 3, 6, 9, 12, 15, 18, 21, 24, 27, 75, 78, 81, 84, 87}) fig.tilts.push_back(t);
+  for (int j = 0; j < 36; ++j) fig.azimuths.push_back(10.0 * j);
+  for (double t : fig.tilts) {
+    fig.values.emplace_back();
+    for (double b : fig.azimuths) fig.values.back().push_back(Field(t, b));
+  }
+  PoleFigureStore store;
+  std::string error;
+  ASSERT_TRUE(Store_Raw_Figure(store, 0, fig, error)) << error;
+  EXPECT_LE(store.AlphaMax[0], 87.0);
+  EXPECT_NEAR(store.AlphaMax[0], 87.0, 1e-9);
+  EXPECT_EQ(store.PFData[0].size(), 16u);  // rings 0 .. 14 and the one past the range
+  EXPECT_DOUBLE_EQ(store.PFData[0][14][3], Field(87, 30));
+}
+
 TEST(Resample, FiguresThatCannotBeGriddedAreRefused) {
   RawFigure good;
   good.tilts = {0, 5, 10};
