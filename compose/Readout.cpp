@@ -18,8 +18,8 @@ bool FindMeasuredCell(const PoleFigureStore& store, int figure, double alpha, do
   if (figure < 0 || figure > 2 || store.PFLoaded[figure] != 1) return false;
   if (!render_detail::HeaderUsable(store, figure)) return false;
   const double aStep = store.AlphaStep[figure], bStep = store.BetaStep[figure];
-  const int nA = static_cast<int>(store.AlphaMax[figure] / aStep);
-  const int nB = static_cast<int>(store.BetaMax[figure] / bStep);
+  const int nA = PF_Last_Ring(store, figure);
+  const int nB = PF_Ring_Values(store, figure);
   if (nA < 0 || nB <= 0) return false;
   const auto& rings = store.PFData[figure];
   if (rings.size() < static_cast<size_t>(nA) + 1) return false;

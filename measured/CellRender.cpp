@@ -201,7 +201,7 @@ void Setup_Progress_for_PF(const PoleFigureStore& store, bool contourMode, Gauge
   long long sum = 0;
   for (int f = 0; f < 3; ++f) {
     if (store.PFLoaded[f] != 1 || !HeaderUsable(store, f)) continue;
-    sum += static_cast<long long>(store.AlphaMax[f] / store.AlphaStep[f]);
+    sum += PF_Last_Ring(store, f);
     if (contourMode) sum += 200;
   }
   gauge.SetMaxValue(static_cast<int>(std::min<long long>(sum, INT_MAX)));
@@ -219,8 +219,8 @@ void Draw_NoInterpolated(Picture& pic, const PoleFigureStore& store, int figure,
                          double cy, Gauge& gauge) {
   if (!HeaderUsable(store, figure)) return;
   const double aStep = store.AlphaStep[figure], bStep = store.BetaStep[figure];
-  const int nA = static_cast<int>(store.AlphaMax[figure] / aStep);
-  const int nB = static_cast<int>(store.BetaMax[figure] / bStep);
+  const int nA = PF_Last_Ring(store, figure);
+  const int nB = PF_Ring_Values(store, figure);
   if (nA < 0 || nB <= 0) return;
   const std::vector<std::vector<double>>& rings = store.PFData[figure];
   if (rings.size() < static_cast<size_t>(nA) + 1) return;

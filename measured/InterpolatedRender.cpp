@@ -17,8 +17,8 @@ void Draw_Interpolated(Picture& pic, const PoleFigureStore& store, int figure, d
                        Gauge& gauge) {
   if (!HeaderUsable(store, figure)) return;
   const double aStep = store.AlphaStep[figure], bStep = store.BetaStep[figure];
-  const int m = static_cast<int>(store.AlphaMax[figure] / aStep - 1.0);
-  const int n = static_cast<int>(store.BetaMax[figure] / bStep - 1.0);
+  const int m = PF_Last_Ring(store, figure) - 1;
+  const int n = PF_Ring_Values(store, figure) - 1;
   // AlphaMax 0 (one measured ring) gives m = -1 and a beta extent below two steps n = 0: the
   // passes that loop over them draw nothing, the others still draw the outer band, the seams and
   // the centre block from node ring 0 and value 0.

@@ -27,8 +27,8 @@ bool FigureField::Build(const PoleFigureStore& store, int figure) {
   betaStep_ = store.BetaStep[figure];
   inverseStep_ = 1.0 / betaStep_;
   // The window's node rings: ring i at tilt i * step + trunc(step / 2), rings 0 .. m + 1.
-  const int m = static_cast<int>(store.AlphaMax[figure] / aStep - 1.0);
-  const int nB = static_cast<int>(store.BetaMax[figure] / betaStep_);
+  const int m = PF_Last_Ring(store, figure) - 1;
+  const int nB = PF_Ring_Values(store, figure);
   const auto& rings = store.PFData[figure];
   if (m < 0 || nB < 2 || rings.size() < static_cast<size_t>(m) + 2) return false;
   const double hA = static_cast<int>(aStep * 0.5);

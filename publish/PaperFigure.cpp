@@ -139,8 +139,8 @@ double TickStep(double max) {
 // Whether the slot's rings hold what the cell layout reads.
 bool CellsDrawable(const PoleFigureStore& store, int f, int& nA, int& nB) {
   if (store.PFLoaded[f] != 1 || !render_detail::HeaderUsable(store, f)) return false;
-  nA = static_cast<int>(store.AlphaMax[f] / store.AlphaStep[f]);
-  nB = static_cast<int>(store.BetaMax[f] / store.BetaStep[f]);
+  nA = PF_Last_Ring(store, f);
+  nB = PF_Ring_Values(store, f);
   if (nA < 0 || nB <= 0 || store.PFData[f].size() < static_cast<size_t>(nA) + 1) return false;
   for (int i = 0; i <= nA; ++i)
     if (store.PFData[f][i].size() < static_cast<size_t>(nB)) return false;

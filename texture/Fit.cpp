@@ -79,7 +79,9 @@ bool Usable_Figure(const PoleFigureStore& store, int k, Figure& f) {
   if (!(as > 0) || !(bs > 0) || !std::isfinite(store.AlphaMax[k]) ||
       !std::isfinite(store.BetaMax[k]))
     return false;
-  const double nA = std::trunc(store.AlphaMax[k] / as), nB = std::trunc(store.BetaMax[k] / bs);
+  if (!PF_Header_Drawable(as, store.AlphaMax[k], bs, store.BetaMax[k])) return false;
+  const double nA = static_cast<double>(PF_Last_Ring(store, k)),
+               nB = static_cast<double>(PF_Ring_Values(store, k));
   if (!(nA >= 1) || !(nB >= 1) || nA * as > 180 + 1e-9 || nB > 100000) return false;
   const auto& data = store.PFData[k];
   f.slot = k;
