@@ -35,6 +35,12 @@ inline int PF_Ring_Values(const PoleFigureStore& store, int slot) {
   return static_cast<int>(PF_Steps(store.BetaMax[slot], store.BetaStep[slot]));
 }
 
+// The tilt up to which a slot's figure was measured: the outer edge of its last ring's band
+// (PF_Ring_Band), never beyond 90 degrees.
+inline double PF_Measured_Edge(const PoleFigureStore& store, int slot) {
+  return PF_Ring_Band(store.AlphaStep[slot], PF_Last_Ring(store, slot)).to;
+}
+
 // Largest file Load_PF_File reads. A real popLA file of three figures at one-degree steps is well
 // under 1 MiB; anything much larger is not a pole-figure file and would only cost time and memory.
 inline constexpr long long kPFMaxFileBytes = 16LL * 1024 * 1024;

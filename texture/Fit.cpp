@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "geometry/CrystalState.h"
+#include "measured/Normalise.h"
 #include "poles/Poles.h"
 #include "texture/Orientation.h"
 
@@ -95,20 +96,10 @@ bool Usable_Figure(const PoleFigureStore& store, int k, Figure& f) {
   f.alphaTop = nA * as;
   f.wraps = nB * bs >= 360.0 - 1e-6;
   f.period = 360.0 / bs;
-  // Each ring stands for the band half a step to either side of it, clipped to the measured
-  // range: the weights are those bands' areas on the sphere.
-  double sum = 0, weights = 0;
   f.grid.assign(static_cast<size_t>(f.rings) * (f.values + 1), 0.0);
-  for (int i = 0; i < f.rings; ++i) {
-    const double lo = std::max(0.0, (i - 0.5) * as), hi = std::min(f.alphaTop, (i + 0.5) * as);
-    const double w = std::cos(lo * kRadians) - std::cos(hi * kRadians);
-    double ring = 0;
-    for (int j = 0; j < f.values; ++j) ring += data[i][j];
-    sum += w * ring / f.values;
-    weights += w;
-  }
-  const double mean = sum / weights;
-  if (!(mean > 0) || !std::isfinite(mean)) return false;  // nothing measured to compare with
+  // In mrd, as the figures are drawn.
+  const double mean = PF_Mean_Intensity(store, k);
+  if (!(mean > 0)) return false;  // nothing measured to compare with
   for (int i = 0; i < f.rings; ++i) {
     double* row = f.grid.data() + static_cast<size_t>(i) * (f.values + 1);
     for (int j = 0; j < f.values; ++j) row[j] = data[i][j] / mean;
