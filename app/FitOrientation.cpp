@@ -88,9 +88,18 @@ void TForm1::FitOrientationClick(QObject* Sender) {
   Process.MillerFromEuler = 0;
   RedrawClick(Sender);
 
-  const QString miller =
-      QStringLiteral("(%1 %2 %3)[%4 %5 %6]")
-          .arg(EH->text(), EK->text(), EL->text(), EU->text(), EV->text(), EW->text());
+  // The closest plane and direction of small indices to the fitted angles, perpendicular to each
+  // other; the edits keep their own conversion of the whole degrees.
+  QString miller = QStringLiteral("(%1 %2 %3)[%4 %5 %6]")
+                       .arg(best.hkl.p)
+                       .arg(best.hkl.q)
+                       .arg(best.hkl.r)
+                       .arg(best.uvw.p)
+                       .arg(best.uvw.q)
+                       .arg(best.uvw.r);
+  if (best.millerMiss > 1.0)
+    miller += (english ? QString::fromUtf8(", %1° apart") : QString::fromUtf8(", odległość %1°"))
+                  .arg(number(best.millerMiss, 1));
   QStringList lines;
   lines << (english ? QString::fromUtf8("Best fit: φ1 = %1°, Φ = %2°, φ2 = %3°")
                     : QString::fromUtf8("Najlepsze dopasowanie: φ1 = %1°, Φ = %2°, φ2 = %3°"))

@@ -119,13 +119,15 @@ std::string Fit_Table(const std::string& file, const FitResult& fit) {
   std::string out = Shown_Name(file) + ": figures used " + Joined(fit.figuresUsed) + "\n";
   if (fit.orientations.empty()) return out + No_Component_Text(fit.bestScore) + "\n";
   out += Right("rank", 4) + Right("φ1", 8) + Right("Φ", 7) + Right("φ2", 7) + "  " +
-         Left("(hkl)[uvw]", 22) + Right("score", 6) + "  component\n";
+         Left("(hkl)[uvw]", 32) + Right("score", 6) + "  component\n";
   for (size_t k = 0; k < fit.orientations.size(); ++k) {
     const FittedOrientation& o = fit.orientations[k];
-    const std::string miller = "(" + Triple(o.hkl) + ")[" + Triple(o.uvw) + "]";
+    // The pair is the closest of small indices; how far it is from the angles when that shows.
+    const std::string miller = "(" + Triple(o.hkl) + ")[" + Triple(o.uvw) + "]" +
+                               (o.millerMiss > 1.0 ? Format(" (%.1f° apart)", o.millerMiss) : "");
     out += Right(std::to_string(k + 1), 4) + Right(Format("%.1f", o.angles.phi1), 8) +
            Right(Format("%.1f", o.angles.Phi), 7) + Right(Format("%.1f", o.angles.phi2), 7) + "  " +
-           Left(miller, 22) + Right(Format("%.2f", o.score), 6) + "  " +
+           Left(miller, 32) + Right(Format("%.2f", o.score), 6) + "  " +
            (o.component ? std::string(o.component->name) + " " + o.component->miller + " (" +
                               Format("%.1f", o.componentDistance) + "°)"
                         : std::string("-")) +
@@ -148,7 +150,8 @@ std::string Fit_Json(const std::string& file, const FitResult& fit) {
            ",\"phi2\":" + Format("%.1f", o.angles.phi2) + ",\"whole\":[" +
            std::to_string(o.whole[0]) + "," + std::to_string(o.whole[1]) + "," +
            std::to_string(o.whole[2]) + "],\"hkl\":" + Json_Triple(o.hkl) +
-           ",\"uvw\":" + Json_Triple(o.uvw) + ",\"score\":" + Format("%.3f", o.score) +
+           ",\"uvw\":" + Json_Triple(o.uvw) + ",\"miller_miss\":" + Format("%.1f", o.millerMiss) +
+           ",\"score\":" + Format("%.3f", o.score) +
            ",\"component\":" + (o.component ? Json_String(o.component->name) : "null") +
            ",\"distance\":" + (o.component ? Format("%.1f", o.componentDistance) : "null") + "}";
   }
@@ -209,8 +212,9 @@ them, upper hemisphere) sit on the strongest intensities. Every figure of the
 file takes part in the circle of its family.
 
 For each file, a table of up to N orientations, strongest first: the Bunge
-Euler angles phi1, Phi, phi2 in degrees, the Miller indices (hkl)[uvw] of the
-whole-degree angles (reduced, as the window shows them), the score in
+Euler angles phi1, Phi, phi2 in degrees, the plane (hkl) and the direction
+[uvw] in it of coprime indices up to 12 closest to those angles (with the
+angle between the two when it is more than 1 degree), the score in
 multiples of a random texture (the mean normalised intensity at the poles),
 and the nearest named texture component of cubic metals within 10 degrees
 (Cube, Goss, Brass, Copper, S, ...) with its distance. Orientations are at
@@ -227,7 +231,8 @@ Options:
                          cell only
   --json                 one line of JSON a file, for scripts: file, figures,
                          cubic, best_score and orientations (rank, phi1, Phi,
-                         phi2, whole, hkl, uvw, score, component, distance)
+                         phi2, whole, hkl, uvw, miller_miss, score, component,
+                         distance)
   -h, --help             this text
 
 A file that cannot be opened, from which no pole figure could be read, or whose

@@ -308,9 +308,10 @@ FittedOrientation Describe(const Model& model, const Candidate& c, const FitOpti
     if (d >= 360) d -= 360;
     o.whole[k] = d;
   }
-  Euler_To_HKLUVW(o.whole[0], o.whole[1], o.whole[2], o.hkl, o.uvw);
-  Simplify_Miller(o.hkl);
-  Simplify_Miller(o.uvw);
+  const MillerPair pair = Nearest_Miller_Pair(o.angles.phi1, o.angles.Phi, o.angles.phi2);
+  o.hkl = pair.hkl;
+  o.uvw = pair.uvw;
+  o.millerMiss = pair.miss;
   o.score = c.score;
   if (model.cubic) {
     // A component of rolled sheet comes in the variants the sheet's own symmetry makes of it

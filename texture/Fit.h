@@ -31,8 +31,11 @@ struct FitOptions {
 struct FittedOrientation {
   EulerAngles angles;          // Bunge angles, degrees, to one decimal
   std::array<int, 3> whole{};  // the same in whole degrees 0 .. 359, as the scroll bars hold
-  MillerTriple hkl, uvw;       // of the whole degrees, reduced as the window shows them
-  double score = 0;            // mean of the normalised figures at the poles
+  // The closest pair of small coprime indices to the angles, perpendicular to each other, and the
+  // angle (degrees) by which that pair misses them.
+  MillerTriple hkl, uvw;
+  double millerMiss = 0;
+  double score = 0;  // mean of the normalised figures at the poles
   // The nearest named component within nameWithin, or a variant of it by the sheet's symmetry;
   // none for a cell that is not cubic. Its distance in degrees allows for the cube's symmetry.
   const TextureComponent* component = nullptr;
