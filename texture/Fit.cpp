@@ -12,6 +12,8 @@ namespace {
 constexpr double kPi = 3.14159265358979323846;
 constexpr double kDegrees = 180.0 / kPi;
 constexpr double kRadians = kPi / 180.0;
+// A pole whose normal has |z| below this is on the equator, as the window draws it.
+constexpr double kEquator = 1e-6;
 
 // Where the poles are read. Beyond its last ring a figure is taken as it is at that ring: a pole
 // just outside the measured range reads what was measured nearest to it. Counting such poles as
@@ -177,7 +179,9 @@ double Mean_At_Poles(const Model& model, const Matrix3& m, Skip skip) {
     const Figure& fig = model.figures[f];
     for (const Point3& n : model.normals[f]) {
       const Point3 s = Turn(m, n);
-      if (s.z < 0) continue;  // lower hemisphere: its opposite pole is in the family
+      // Lower hemisphere: its opposite pole is in the family. Both ends of an equatorial normal
+      // are drawn, and both are read.
+      if (s.z < -kEquator) continue;
       if (skip(f, s)) continue;
       const double alpha = std::acos(std::min(1.0, s.z)) * kDegrees;
       double v;
@@ -388,7 +392,7 @@ FitResult Fit_Orientations(const PoleFigureStore& store, const UnitCell& cell,
         const Figure& fig = model.figures[f];
         for (const Point3& n : model.normals[f]) {
           const Point3 s = Turn(m, n);
-          if (s.z < 0) continue;
+          if (s.z < -kEquator) continue;
           const double alpha = std::acos(std::min(1.0, s.z)) * kDegrees;
           row[count++] = {static_cast<int>(f), std::min(alpha, fig.alphaTop) / fig.alphaStep,
                           Azimuth(s.x, s.y) / fig.betaStep};

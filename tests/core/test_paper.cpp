@@ -386,6 +386,17 @@ TEST(PaperScale, UnitsAndRange) {
   EXPECT_EQ(Build_Paper_Scene(nullptr, {}, {}, {}).units, "intensity");
 }
 
+// The paper figure draws the equator's poles at both ends, as the window does.
+TEST(PaperPoles, EquatorialPlanesKeepBothEnds) {
+  ComposeSettings s;
+  s.poles = PoleSettings{{1, 1, 1, 90, 90, 90, 35, 45, 90}, false, false};
+  std::set<std::array<int, 3>> planes;
+  for (const PlottedPole& p : Paper_Poles(s)) planes.insert(p.plane);
+  for (const std::array<int, 3>& p : std::initializer_list<std::array<int, 3>>{
+           {1, 1, -1}, {1, -1, -1}, {1, 0, -1}, {0, -1, 0}, {-1, -1, 1}, {-1, 1, 1}, {0, 1, 0}})
+    EXPECT_TRUE(planes.count(p)) << p[0] << " " << p[1] << " " << p[2];
+}
+
 // The caption names a plane and a direction in it that a paper can print: coprime indices up to
 // 12, perpendicular, one bar over the whole of a negative index, and the angle by which the pair
 // misses the orientation when that is more than a degree, checked against the test's own turn.
