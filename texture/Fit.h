@@ -47,6 +47,10 @@ struct FitResult {
   std::vector<std::string> figuresUsed;         // labels of the figures compared, slot order
   double bestScore = 0;                         // of the best orientation found, listed or not
   bool cubic = false;  // the cell's poles have the cube's symmetry: the search is reduced by it
+  // The poles inside the measured ranges cannot fix all three angles of the best orientation: no
+  // orientation is listed then, and freeRotation says which turn the figures cannot see.
+  bool cannotFix = false;
+  std::string freeRotation;
 };
 
 // Each loaded figure is normalised to mean 1 over its measured range, its rings weighted by the

@@ -332,3 +332,71 @@ TEST(Fit, OrthorhombicCellIsSearchedWithoutTheCubesSymmetry) {
 }
 
 }  // namespace
+
+namespace {
+
+// One component measured only part of the way to the rim is one orientation: the poles beyond the
+// last ring are not read as the last ring's tails of the component's own peaks.
+TEST(Fit, OneComponentCutShortIsOneOrientation) {
+  const synth::Component components[] = {
+      {35, 45, 0, 1, 7}, {90, 35, 45, 1, 7}, {59, 37, 63, 1, 7},       {0, 45, 0, 1, 7},
+      {0, 0, 0, 1, 7},   {0, 55, 45, 1, 7},  {17.3, 63.2, 28.1, 1, 7}, {123.7, 38.4, 71.6, 1, 9}};
+  for (const double cut : {60.0, 70.0, 80.0})
+    for (const synth::Component& c : components) {
+      SCOPED_TRACE(::testing::Message()
+                   << "cut at " << cut << ": " << c.phi1 << ", " << c.Phi << ", " << c.phi2);
+      synth::Texture t;
+      t.components = {c};
+      t.alphaMax = cut;
+      t.noise = 0.05;
+      const FitResult fit = Fit_Orientations(Load(t, "cut.epf"), UnitCell{});
+      ASSERT_FALSE(fit.orientations.empty()) << "best score " << fit.bestScore;
+      // The tails inside the range of peaks just outside it still pull a little.
+      EXPECT_LT(CubicDistance(fit.orientations.front(), c), 2.5);
+      EXPECT_FALSE(fit.cannotFix);
+      for (size_t k = 1; k < fit.orientations.size(); ++k)
+        ADD_FAILURE() << "phantom " << fit.orientations[k].angles.phi1 << ", "
+                      << fit.orientations[k].angles.Phi << ", " << fit.orientations[k].angles.phi2
+                      << " score " << fit.orientations[k].score
+                      << (fit.orientations[k].component ? fit.orientations[k].component->name : "");
+    }
+}
+
+// The orientation reported is the score's own maximum: no small turn of it, about any axis,
+// scores higher (the score is read at the reported, rounded angles, as a user would).
+TEST(Fit, ReportsTheScoresOwnMaximum) {
+  for (const synth::Component c :
+       {synth::Component{17.3, 63.2, 28.1, 1, 7}, synth::Component{301.4, 14.6, 52.2, 1, 7},
+        synth::Component{59, 37, 63, 1, 10}}) {
+    synth::Texture t;
+    t.components = {c};
+    t.noise = 0.05;
+    const PoleFigureStore store = Load(t, "top.epf");
+    const FitResult fit = Fit_Orientations(store, UnitCell{});
+    ASSERT_FALSE(fit.orientations.empty());
+    const EulerAngles& e = fit.orientations.front().angles;
+    const double top = Orientation_Score(store, UnitCell{}, e.phi1, e.Phi, e.phi2);
+    EXPECT_NEAR(top, fit.orientations.front().score, 0.01 * top);
+    // Turns about 26 axes by 0.3 to 3 degrees, applied in the sample frame.
+    const Matrix3 m = Orientation_Matrix(e.phi1, e.Phi, e.phi2);
+    for (int x = -1; x <= 1; ++x)
+      for (int y = -1; y <= 1; ++y)
+        for (int z = -1; z <= 1; ++z) {
+          if (!x && !y && !z) continue;
+          const double len = std::sqrt(double(x * x + y * y + z * z));
+          for (const double degrees : {0.3, 1.0, 2.0, 3.0}) {
+            const double a = degrees * synth::kPi / 180, co = std::cos(a), si = std::sin(a),
+                         k = 1 - co, ux = x / len, uy = y / len, uz = z / len;
+            const Matrix3 r{{{co + ux * ux * k, ux * uy * k - uz * si, ux * uz * k + uy * si},
+                             {uy * ux * k + uz * si, co + uy * uy * k, uy * uz * k - ux * si},
+                             {uz * ux * k - uy * si, uz * uy * k + ux * si, co + uz * uz * k}}};
+            const EulerAngles n = Euler_Of(Multiply(r, m));
+            EXPECT_LE(Orientation_Score(store, UnitCell{}, n.phi1, n.Phi, n.phi2),
+                      top + 0.002 * top)
+                << "turned " << degrees << " about " << x << " " << y << " " << z;
+          }
+        }
+  }
+}
+
+}  // namespace
