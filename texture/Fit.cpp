@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
 
 #include "geometry/CrystalState.h"
 #include "poles/Poles.h"
@@ -392,6 +393,109 @@ FittedOrientation Describe(const Model& model, const Candidate& c, const FitOpti
   return o;
 }
 
+// A free turn about the sample direction d, turned into the upper hemisphere.
+FreeTurn Turn_About(FreeTurn::Kind kind, const std::string& label, Point3 d) {
+  if (d.z < 0) d = {-d.x, -d.y, -d.z};
+  return {kind, label, std::acos(std::min(1.0, d.z)) * kDegrees, Azimuth(d.x, d.y)};
+}
+
+// The eigenvector of the symmetric matrix a for its largest eigenvalue (Jacobi's rotations).
+Point3 Top_Eigenvector(Matrix3 a) {
+  Matrix3 v{{{1, 0, 0}, {0, 1, 0}, {0, 0, 1}}};
+  for (int sweep = 0; sweep < 50; ++sweep) {
+    const double off = a[0][1] * a[0][1] + a[0][2] * a[0][2] + a[1][2] * a[1][2];
+    if (off < 1e-24) break;
+    for (int p = 0; p < 2; ++p)
+      for (int q = p + 1; q < 3; ++q) {
+        if (std::fabs(a[p][q]) < 1e-300) continue;
+        const double theta = 0.5 * std::atan2(2 * a[p][q], a[q][q] - a[p][p]);
+        const double c = std::cos(theta), s = std::sin(theta);
+        for (int k = 0; k < 3; ++k) {  // a = J^T a J
+          const double akp = a[k][p], akq = a[k][q];
+          a[k][p] = c * akp - s * akq;
+          a[k][q] = s * akp + c * akq;
+        }
+        for (int k = 0; k < 3; ++k) {
+          const double apk = a[p][k], aqk = a[q][k];
+          a[p][k] = c * apk - s * aqk;
+          a[q][k] = s * apk + c * aqk;
+        }
+        for (int k = 0; k < 3; ++k) {
+          const double vkp = v[k][p], vkq = v[k][q];
+          v[k][p] = c * vkp - s * vkq;
+          v[k][q] = s * vkp + c * vkq;
+        }
+      }
+  }
+  int top = 0;
+  for (int k = 1; k < 3; ++k)
+    if (a[k][k] > a[top][top]) top = k;
+  return {v[0][top], v[1][top], v[2][top]};
+}
+
+// The turn the measured ranges leave free at the best orientation c; none when the
+// poles inside the ranges fix all three angles. They do not when fewer than two poles that are
+// not parallel fall inside (a single pole is seen the same however the crystal turns about it),
+// or when the score runs along a ridge: turning about the score's flattest axis by 10 degrees
+// either way loses almost nothing of what the orientation scores above random (looked for only
+// when `ridges`).
+FreeTurn Free_Rotation(const Model& model, const Candidate& c, bool ridges) {
+  std::vector<std::pair<Point3, size_t>> inside;  // sample directions, with their figure
+  for (size_t f = 0; f < model.figures.size(); ++f) {
+    const Figure& fig = model.figures[f];
+    for (const Point3& n : model.normals[f]) {
+      const Point3 s = Turn(c.m, n);
+      if (s.z < -kEquator) continue;
+      if (std::acos(std::min(1.0, s.z)) * kDegrees / fig.alphaStep <= fig.edge)
+        inside.push_back({s, f});
+    }
+  }
+  if (inside.empty()) return {FreeTurn::Any, {}, 0, 0};
+  const double parallel = std::cos(5.0 * kRadians);
+  bool fixed = false;
+  for (size_t i = 0; i < inside.size() && !fixed; ++i)
+    for (size_t j = i + 1; j < inside.size() && !fixed; ++j) {
+      const Point3 &a = inside[i].first, &b = inside[j].first;
+      fixed = std::fabs(a.x * b.x + a.y * b.y + a.z * b.z) < parallel;
+    }
+  if (!fixed)
+    return Turn_About(FreeTurn::AboutPole, model.labels[inside.front().second],
+                      inside.front().first);
+  if (!ridges) return {};
+  // The score's curvature about the three sample axes, by differences a step h apart.
+  const double h = 2.0;
+  const Point3 axes[3] = {{1, 0, 0}, {0, 1, 0}, {0, 0, 1}};
+  const auto score = [&](const Point3& axis, double degrees) {
+    return Score(model, Turned_About(c.m, axis, degrees));
+  };
+  const double f0 = Score(model, c.m);
+  Matrix3 curvature{};
+  for (int i = 0; i < 3; ++i) {
+    curvature[i][i] = (score(axes[i], h) - 2 * f0 + score(axes[i], -h)) / (h * h);
+    for (int j = i + 1; j < 3; ++j) {
+      const double r = std::sqrt(0.5);
+      const Point3 sum{r * (axes[i].x + axes[j].x), r * (axes[i].y + axes[j].y),
+                       r * (axes[i].z + axes[j].z)};
+      const Point3 diff{r * (axes[i].x - axes[j].x), r * (axes[i].y - axes[j].y),
+                        r * (axes[i].z - axes[j].z)};
+      // Along (e_i + e_j) / sqrt 2 and (e_i - e_j) / sqrt 2 the curvature is
+      // (H_ii + H_jj) / 2 +- H_ij.
+      const double plus = (score(sum, h) - 2 * f0 + score(sum, -h)) / (h * h);
+      const double minus = (score(diff, h) - 2 * f0 + score(diff, -h)) / (h * h);
+      curvature[i][j] = curvature[j][i] = (plus - minus) / 2;
+    }
+  }
+  const Point3 flat = Top_Eigenvector(curvature);  // the least negative curvature
+  const double gain = f0 - kUnmeasured;
+  if (!(gain > 0)) return {};
+  const double lost = f0 - std::min(score(flat, 10.0), score(flat, -10.0));
+  if (lost > 0.02 * gain) return {};
+  for (const auto& [s, f] : inside)
+    if (std::fabs(s.x * flat.x + s.y * flat.y + s.z * flat.z) > parallel)
+      return Turn_About(FreeTurn::AboutPole, model.labels[f], s);
+  return Turn_About(FreeTurn::AboutAxis, {}, flat);
+}
+
 // Where one pole of one figure falls for the turn of the current grid row, before phi1.
 struct RowPole {
   int figure;
@@ -509,6 +613,12 @@ FitResult Fit_Orientations(const PoleFigureStore& store, const UnitCell& cell,
   std::stable_sort(seeds.begin(), seeds.end(),
                    [](const Candidate& x, const Candidate& y) { return x.score > y.score; });
   if (!seeds.empty()) result.bestScore = seeds.front().score;
+  if (!seeds.empty()) {
+    // Too few poles inside the ranges fix nothing, however strong; a ridge only shows on a
+    // texture, since a random one is flat every way.
+    result.free = Free_Rotation(model, seeds.front(), seeds.front().score >= options.minScore);
+    if (result.free.kind != FreeTurn::None) return result;
+  }
 
   std::vector<Candidate> kept;
   for (const Candidate& s : seeds) {
@@ -520,4 +630,24 @@ FitResult Fit_Orientations(const PoleFigureStore& store, const UnitCell& cell,
   }
   for (const Candidate& k : kept) result.orientations.push_back(Describe(model, k, options));
   return result;
+}
+
+std::string Free_Turn_Text(const FreeTurn& t) {
+  const auto degrees = [](double v) {
+    char text[32];
+    std::snprintf(text, sizeof text, "%.1f\u00b0", v);
+    return std::string(text);
+  };
+  const std::string where = "\u03b1 = " + degrees(t.alpha) + ", \u03b2 = " + degrees(t.beta);
+  switch (t.kind) {
+    case FreeTurn::Any:
+      return "no pole falls inside the measured ranges: every turn is free";
+    case FreeTurn::AboutPole:
+      return "the turn about the " + t.label + " pole at " + where + " is free";
+    case FreeTurn::AboutAxis:
+      return "the turn about the sample direction at " + where + " is free";
+    case FreeTurn::None:
+      break;
+  }
+  return {};
 }

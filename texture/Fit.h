@@ -42,16 +42,27 @@ struct FittedOrientation {
   double componentDistance = 0;
 };
 
+// A turn of the crystal the measured figures cannot see: none; any turn at all (no pole inside the
+// measured ranges); or the turn about one pole inside them, or about a sample direction along
+// which the score runs as a ridge. alpha and beta (degrees) place the axis in the figure.
+struct FreeTurn {
+  enum Kind { None, Any, AboutPole, AboutAxis } kind = None;
+  std::string label;  // the figure of the pole
+  double alpha = 0, beta = 0;
+};
+
 struct FitResult {
   std::vector<FittedOrientation> orientations;  // best first; empty when none scores minScore
   std::vector<std::string> figuresUsed;         // labels of the figures compared, slot order
   double bestScore = 0;                         // of the best orientation found, listed or not
   bool cubic = false;  // the cell's poles have the cube's symmetry: the search is reduced by it
-  // The poles inside the measured ranges cannot fix all three angles of the best orientation: no
-  // orientation is listed then, and freeRotation says which turn the figures cannot see.
-  bool cannotFix = false;
-  std::string freeRotation;
+  // Not None: the poles inside the measured ranges cannot fix all three angles of the best
+  // orientation, and no orientation is listed.
+  FreeTurn free;
 };
+
+// "the turn about the (111) pole at α = 3.0°, β = 45.0° is free", and the like; empty for None.
+std::string Free_Turn_Text(const FreeTurn& turn);
 
 // Each loaded figure is normalised to mean 1 over its measured range, its rings weighted by the
 // area they cover; an orientation scores the mean of the normalised figures at the poles the window

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdlib>
 #include <filesystem>
@@ -353,7 +354,7 @@ TEST(Fit, OneComponentCutShortIsOneOrientation) {
       ASSERT_FALSE(fit.orientations.empty()) << "best score " << fit.bestScore;
       // The tails inside the range of peaks just outside it still pull a little.
       EXPECT_LT(CubicDistance(fit.orientations.front(), c), 2.5);
-      EXPECT_FALSE(fit.cannotFix);
+      EXPECT_EQ(fit.free.kind, FreeTurn::None);
       for (size_t k = 1; k < fit.orientations.size(); ++k)
         ADD_FAILURE() << "phantom " << fit.orientations[k].angles.phi1 << ", "
                       << fit.orientations[k].angles.Phi << ", " << fit.orientations[k].angles.phi2
@@ -396,6 +397,52 @@ TEST(Fit, ReportsTheScoresOwnMaximum) {
                 << "turned " << degrees << " about " << x << " " << y << " " << z;
           }
         }
+  }
+}
+
+// A figure measured to 10 degrees of tilt holds one pole at most: the crystal may turn about it
+// unseen. The fit says so, names the pole (where the test's own matrix puts it) and lists no
+// orientation, nor a component.
+TEST(Fit, ARangeThatCannotFixTheOrientationSaysWhichTurnIsFree) {
+  struct Case {
+    const char* label;
+    synth::Component truth;
+  };
+  const Case cases[] = {{"(111)", {0, 54.7, 45, 1, 7}},  // E: (111) on the sample normal
+                        {"(111)", {20, 50, 40, 1, 7}},   // a (111) pole about 5 degrees off it
+                        {"(200)", {10, 3, 0, 1, 7}},     // a cube tilted by 3 degrees
+                        {"(220)", {0, 45, 0, 1, 7}}};    // Goss: (011) on the sample normal
+  for (const Case& c : cases) {
+    SCOPED_TRACE(::testing::Message()
+                 << c.label << " " << c.truth.phi1 << ", " << c.truth.Phi << ", " << c.truth.phi2);
+    synth::Texture t;
+    t.components = {c.truth};
+    t.labels = {c.label};
+    t.alphaMax = 10;
+    t.noise = 0.03;
+    const FitResult fit = Fit_Orientations(Load(t, "ten.epf"), UnitCell{});
+    EXPECT_TRUE(fit.orientations.empty());
+    ASSERT_EQ(fit.free.kind, FreeTurn::AboutPole)
+        << Free_Turn_Text(fit.free) << " best " << fit.bestScore << " listed "
+        << fit.orientations.size();
+    EXPECT_EQ(fit.free.label, c.label);
+    // The pole of the family that lies inside the range, by the test's own turn.
+    double alpha = 90, beta = 0;
+    for (const synth::Vec& n : synth::Family_Normals(c.label, t)) {
+      const synth::Vec v = synth::Sample_Direction(c.truth, n);
+      const double a = std::acos(std::clamp(v[2], -1.0, 1.0)) * 180 / synth::kPi;
+      if (a < alpha) {
+        alpha = a;
+        beta = std::atan2(v[1], v[0]) * 180 / synth::kPi;
+      }
+    }
+    EXPECT_NEAR(fit.free.alpha, alpha, 2.0);
+    if (alpha > 3) {
+      EXPECT_NEAR(std::remainder(fit.free.beta - beta, 360.0), 0, 15.0);
+    }
+    const std::string text = Free_Turn_Text(fit.free);
+    EXPECT_NE(text.find(std::string("the turn about the ") + c.label + " pole"), std::string::npos)
+        << text;
   }
 }
 
