@@ -63,6 +63,34 @@ void TForm1::FitOrientationClick(QObject* Sender) {
         MsgButton::Ok);
     return;
   }
+  if (fit.free.kind != FreeTurn::None) {
+    // The figures cannot fix the orientation: nothing goes onto the bars, and no component is
+    // named.
+    const FreeTurn& t = fit.free;
+    const QString where =
+        QString::fromUtf8("α = %1°, β = %2°").arg(number(t.alpha, 1), number(t.beta, 1));
+    QString free;
+    if (t.kind == FreeTurn::Any)
+      free = english
+                 ? QStringLiteral("No pole falls inside the measured ranges: every turn is free.")
+                 : QString::fromUtf8(
+                       "Żaden biegun nie leży w zmierzonym zakresie: każdy obrót jest swobodny.");
+    else if (t.kind == FreeTurn::AboutPole)
+      free = (english ? QStringLiteral("The turn about the %1 pole at %2 is free.")
+                      : QString::fromUtf8("Swobodny jest obrót wokół bieguna %1 w %2."))
+                 .arg(QString::fromStdString(t.label), where);
+    else
+      free = (english ? QStringLiteral("The turn about the sample direction at %1 is free.")
+                      : QString::fromUtf8("Swobodny jest obrót wokół kierunku próbki w %1."))
+                 .arg(where);
+    platform_.MessageBox(
+        this, MsgIcon::Information,
+        (english ? QStringLiteral("The measured range cannot fix the orientation.")
+                 : QString::fromUtf8("Zmierzony zakres nie wyznacza orientacji.")) +
+            QLatin1Char('\n') + free + QLatin1Char('\n') + used,
+        MsgButton::Ok);
+    return;
+  }
   if (fit.orientations.empty()) {
     const QString text =
         english ? QStringLiteral("No clear texture component (best score %1).")
