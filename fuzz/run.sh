@@ -56,8 +56,9 @@ build() {
     esac
     traced=("$repo/formats/$reader.cpp" "$repo/formats/TextFields.cpp" "$repo/fuzz/fuzz_$1.cpp")
   else
-    plain=("$repo/fuzz/fuzz_render.cpp" "$repo/poles/Frames.cpp" "$repo"/raster/*.cpp
-      "$repo/files/FileBytes.cpp")
+    # The renderers draw into the picture; encoding it as PNG is not what is fuzzed here.
+    plain=("$repo/fuzz/fuzz_render.cpp" "$repo/poles/Frames.cpp" "$repo/raster/Canvas.cpp"
+      "$repo/raster/Picture.cpp" "$repo/files/FileBytes.cpp")
     for f in "$repo"/measured/*.cpp; do
       case "$f" in */FigureHeader.cpp | */LoadNote.cpp) ;; *) plain+=("$f") ;; esac
     done
