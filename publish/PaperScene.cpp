@@ -15,8 +15,13 @@ void Append_Indices(TextRuns& runs, const std::array<int, 3>& indices, char open
   runs.push_back({std::string(1, open)});
   for (int k = 0; k < 3; ++k) {
     if (spaced && k > 0) runs.push_back({" "});
-    // A combining overline after the digit it bars.
-    runs.push_back({std::to_string(std::abs(indices[k])) + (indices[k] < 0 ? "\u0305" : "")});
+    // A combining overline after each digit: one bar over the whole number, -11 as 1̅1̅.
+    std::string digits;
+    for (char d : std::to_string(std::abs(indices[k]))) {
+      digits += d;
+      if (indices[k] < 0) digits += "\u0305";
+    }
+    runs.push_back({digits});
   }
   runs.push_back({std::string(1, close)});
 }
@@ -71,18 +76,21 @@ TextRuns CaptionRuns(const PoleSettings& poles) {
     std::snprintf(buf, sizeof buf, "%g\u00b0", v);
     return std::string(buf);
   };
-  // The indices of the whole degrees, reduced, as the window and the fit give them: those of a
-  // fractional angle are a long approximation no reader wants.
-  MillerTriple hkl, uvw;
-  Euler_To_HKLUVW(Whole_Euler_Degrees(c.phi1), Whole_Euler_Degrees(c.Phi),
-                  Whole_Euler_Degrees(c.phi2), hkl, uvw);
-  Simplify_Miller(hkl);
-  Simplify_Miller(uvw);
+  // A plane and a direction in it, of small indices, that a reader can check: the closest such
+  // pair to the angles, and how far it is from them when that is more than a degree.
+  const MillerPair pair = Nearest_Miller_Pair(c.phi1, c.Phi, c.phi2);
+  const bool close = pair.miss <= 1.0;
   // Subscript digits as characters of their own: the same in every viewer and text extraction.
   TextRuns runs{{"\u03c6\u2081 = " + deg(c.phi1) + ", \u03a6 = " + deg(c.Phi) +
-                 ", \u03c6\u2082 = " + deg(c.phi2) + "    (hkl)[uvw] = "}};
-  Append_Indices(runs, {hkl.p, hkl.q, hkl.r}, '(', ')');
-  Append_Indices(runs, {uvw.p, uvw.q, uvw.r}, '[', ']');
+                 ", \u03c6\u2082 = " + deg(c.phi2) + "    (hkl)[uvw] " +
+                 (close ? "= " : "\u2248 ")}};
+  Append_Indices(runs, {pair.hkl.p, pair.hkl.q, pair.hkl.r}, '(', ')');
+  Append_Indices(runs, {pair.uvw.p, pair.uvw.q, pair.uvw.r}, '[', ']');
+  if (!close) {
+    char buf[48];
+    std::snprintf(buf, sizeof buf, " (%.1f\u00b0 apart)", pair.miss);
+    runs.push_back({buf});
+  }
   return runs;
 }
 
