@@ -158,9 +158,11 @@ PaperScene Build_Paper_Scene(const PoleFigureStore* store, const ComposeSettings
   // In mrd every figure is divided by its own area-weighted mean, so one scale compares like with
   // like; raw values mean nothing side by side, so each figure keeps its own scale then.
   double top = 0;
+  bool anyLoaded = false;
   for (int f = 0; f < 3; ++f) {
     PaperFigure& fig = scene.figures[f];
     if (!fig.loaded) continue;
+    anyLoaded = true;
     fig.shown = paper.raw ? 1.0 : PF_Mrd_Factor(*store, f);
     if (std::isfinite(fig.max)) top = std::max(top, fig.max * fig.shown);
   }
@@ -172,7 +174,7 @@ PaperScene Build_Paper_Scene(const PoleFigureStore* store, const ComposeSettings
     else
       fig.top = fig.shown > 0 ? scene.scaleMax / fig.shown : INFINITY;
   }
-  scene.units = paper.raw ? "intensity" : "mrd";
+  scene.units = paper.raw || !anyLoaded ? "intensity" : "mrd";
   if (settings.poles) {
     scene.caption = CaptionRuns(*settings.poles);
     scene.mirror = settings.poles->mirror;

@@ -87,17 +87,21 @@ TEST(PaperField, NodesAndEdgesOfTheShading) {
   for (int f = 0; f < 3; ++f) {
     FigureField field;
     if (!field.Build(store, f)) continue;
-    const double hA = static_cast<int>(store.AlphaStep[f] / 2);
-    for (int i : {0, 3, 15})
+    // The nodes are the measured values at their own tilt and azimuth; ring 0 is the centre,
+    // where the field takes the mean of its values.
+    double centre = 0;
+    for (int j = 0; j < 72; ++j) centre += store.PFData[f][0][j] / 72;
+    EXPECT_NEAR(field.At(0, 0), centre, 1e-9);
+    for (int i : {1, 3, 15})
       for (int j : {0, 1, 17, 40, 71}) {
-        const StereoOffset p = StereoPoint(i * store.AlphaStep[f] + hA, j * store.BetaStep[f]);
+        const StereoOffset p = StereoPoint(i * store.AlphaStep[f], j * store.BetaStep[f]);
         EXPECT_NEAR(field.At(p.dx, p.dy), store.PFData[f][i][j], 1e-6) << f << " " << i << " " << j;
         ++checked;
       }
     EXPECT_FALSE(std::isnan(field.At(0, field.OuterRadius() - 0.01)));
     EXPECT_TRUE(std::isnan(field.At(0, field.OuterRadius() + 0.01)));
     // Between the last node of a ring and its first, the wedge closes the turn.
-    const StereoOffset a = StereoPoint(5 * store.AlphaStep[f] + hA, 357.5);
+    const StereoOffset a = StereoPoint(5 * store.AlphaStep[f], 357.5);
     EXPECT_NEAR(field.At(a.dx, a.dy), (store.PFData[f][5][71] + store.PFData[f][5][0]) / 2, 1e-6);
   }
   EXPECT_GT(checked, 0);
@@ -121,11 +125,15 @@ TEST(PaperContours, VerticesLieOnTheWindowsLevels) {
       std::vector<double> window;
       for (float g : Window_Contour_Levels(store, f, n))
         window.push_back((254.0 - g) / 255.0 * store.PFMax[f]);
-      // The window's first level is its grey 0 (the frame), the last no intensity.
-      ASSERT_EQ(window.size(), static_cast<size_t>(n));
-      EXPECT_EQ(fig.levels, std::vector<double>(window.rbegin() + 1, window.rend() - 1));
       FigureField field;
       ASSERT_TRUE(field.Build(store, f));
+      // The window's last level is no intensity. Its first, grey 0 (the frame and the maximum's
+      // own pixels), is listed when the paper field, which passes through the measured maximum
+      // at its node, reaches above it: a small loop round the maximum.
+      ASSERT_EQ(window.size(), static_cast<size_t>(n));
+      const std::vector<double> inner(window.rbegin() + 1, window.rend() - 1);
+      const std::vector<double> withTop(window.rbegin() + 1, window.rend());
+      EXPECT_TRUE(fig.levels == inner || fig.levels == withTop);
       std::set<double> drawn;
       for (const ContourLine& line : fig.contours) {
         drawn.insert(line.level);
@@ -356,13 +364,14 @@ TEST(PaperSvg, CellsCarryTheirValuesColour) {
       if (std::hypot(dx, dy) > 99.9 || !scene.figures[f].loaded) continue;
       const StereoAngles a = StereoAnglesAt(dx, dy);
       const double aStep = store.AlphaStep[f], bStep = store.BetaStep[f];
-      const int h = static_cast<int>(bStep / 2);
-      const int i = static_cast<int>(std::lround(a.alpha / aStep)) - 1;
+      // Cells centred on their own tilt and azimuth: the outer edge half a step beyond both.
+      const int i = static_cast<int>(std::lround((a.alpha - aStep / 2) / aStep));
       const int nB = static_cast<int>(store.BetaMax[f] / bStep);
-      const int j = ((static_cast<int>(std::lround((a.beta + h) / bStep)) - 1) % nB + nB) % nB;
+      const int j = ((static_cast<int>(std::lround((a.beta - bStep / 2) / bStep))) % nB + nB) % nB;
       const int nA = static_cast<int>(store.AlphaMax[f] / aStep);
       ASSERT_TRUE(i >= 0 && i <= nA) << a.alpha << " " << a.beta;
-      const Rgb want = map.At(store.PFData[f][i][j] / scene.scaleMax);
+      // In mrd on the shared scale: the figure's top is the scale's top over its own factor.
+      const Rgb want = map.At(store.PFData[f][i][j] / scene.figures[f].top);
       EXPECT_NEAR(r / 100, want.r, 0.005) << f << " " << i << " " << j;
       EXPECT_NEAR(g / 100, want.g, 0.005) << f << " " << i << " " << j;
       EXPECT_NEAR(b / 100, want.b, 0.005) << f << " " << i << " " << j;
@@ -377,13 +386,22 @@ TEST(PaperSvg, CellsCarryTheirValuesColour) {
     }
 }
 
-// The scale's units: multiples of random for popLA's normalised figures, plain intensity else.
+// The scale's units: mrd by normalisation whatever the file's divisor, the file's own values
+// ("intensity", each figure on its own scale) with raw.
 TEST(PaperScale, UnitsAndRange) {
   PoleFigureStore store = Bump();
+  for (auto& ring : store.PFData[1])
+    for (double& v : ring) v = 4.0;  // uniform: 1 mrd everywhere, whatever its level
+  store.PFMax[1] = 4.0;
   EXPECT_EQ(Build_Paper_Scene(&store, {}, {}, {}).units, "mrd");
-  EXPECT_DOUBLE_EQ(Build_Paper_Scene(&store, {}, {}, {}).scaleMax, 10);
+  EXPECT_NEAR(Build_Paper_Scene(&store, {}, {}, {}).scaleMax, 1.0, 1e-9);
   store.PFDivisor[1] = 1;
-  EXPECT_EQ(Build_Paper_Scene(&store, {}, {}, {}).units, "intensity");
+  EXPECT_EQ(Build_Paper_Scene(&store, {}, {}, {}).units, "mrd");
+  PaperSettings raw;
+  raw.raw = true;
+  const PaperScene r = Build_Paper_Scene(&store, {}, {}, raw);
+  EXPECT_EQ(r.units, "intensity");
+  EXPECT_DOUBLE_EQ(r.figures[1].top, 4.0);
   EXPECT_EQ(Build_Paper_Scene(nullptr, {}, {}, {}).units, "intensity");
 }
 

@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <string>
@@ -59,6 +60,28 @@ TEST(RingCount, NoRingLostForAnyStepAndRange) {
                         << " of " << n;
           if (++lost > 10) return;
           continue;
+        }
+        int ring = -1, value = -1;
+        ASSERT_TRUE(FindMeasuredCell(store, 0, grid.tilts.back(), 0.0, ring, value));
+        EXPECT_EQ(ring, n) << step << " " << n;
+        // And the cells draw it: black (the figure's maximum) straight below the centre, between
+        // the edges of its band on the 99.5 tan(alpha / 2) projection.
+        if ((cases % 11) == 0) {
+          Picture pic;
+          pic.SetSize(680, 220);
+          for (int y = 0; y < 220; ++y)
+            for (int x = 0; x < 240; ++x) pic.SetPixel(x, y, {10, 200, 30});
+          CountingGauge gauge;
+          Draw_NoInterpolated(pic, store, 0, 120, 110, gauge);
+          const double t = grid.tilts.back() * 3.14159265358979323846 / 360;
+          const double from =
+              99.5 * std::tan(std::max(0.0, t - step * 3.14159265358979323846 / 720));
+          const double to = 99.5 * std::tan(std::min(t + step * 3.14159265358979323846 / 720,
+                                                     3.14159265358979323846 / 4));
+          bool black = false;
+          for (int y = static_cast<int>(110 + from) - 1; y <= 110 + to + 1 && y < 220; ++y)
+            black = black || pic.Pixel(120, y) == Color{0, 0, 0};
+          EXPECT_TRUE(black) << "last ring not drawn: step " << step << " to " << grid.tilts.back();
         }
       }
   }

@@ -361,17 +361,27 @@ TEST_F(Exchange, TooltipReadsTheCellUnderThePointer) {
   ASSERT_TRUE(f.open(QIODevice::ReadOnly));
   const QList<QByteArray> lines = f.readAll().split('\n');
   const int first = 3 * 79 + 2;
-  double max = 0;
-  for (int line = first; line < first + 17 * 4; ++line)
-    for (int k = 0; k < 18; ++k) max = std::max(max, Field(lines[line], k, 100));
+  // Its mean over the measured range, each ring weighted by the area of the band it stands for
+  // (half a step to either side, ring 0 a cap of half a step, the last ring to 82.5 degrees).
+  double sum = 0, area = 0;
+  for (int ring = 0; ring <= 16; ++ring) {
+    double ringSum = 0;
+    for (int line = 0; line < 4; ++line)
+      for (int k = 0; k < 18; ++k) ringSum += Field(lines[first + ring * 4 + line], k, 100);
+    const double from = std::max(0.0, ring * 5 - 2.5), to = ring * 5 + 2.5;
+    const double w = std::cos(from * M_PI / 180) - std::cos(to * M_PI / 180);
+    sum += w * ringSum / 72;
+    area += w;
+  }
+  const double mean = sum / area;
   // Pixel (578, 109) of the right figure: its middle lies 18.5 pixels right of the centre and
-  // half a pixel above it, at tilt 23.0 and azimuth 91.5: ring 4 (20 to 25 degrees), value 18
-  // (88 to 93 degrees), the first field of the ring's second line.
+  // half a pixel above it, at tilt 2 atan(18.51 / 99.5) = 21.1 and azimuth 91.5: ring 4 (17.5 to
+  // 22.5 degrees), value 18 (87.5 to 92.5 degrees), the first field of the ring's second line.
   const double value = Field(lines[first + 4 * 4 + 1], 0, 100);
-  const QString percent = QString::number(100.0 * value / max, 'f', 1);
+  const QString mrd = QString::number(value / mean, 'f', 2);
   const QString polish =
-      QString::fromUtf8("α = 23.0°, β = 91.5°\nfigura (200)\nWartość: %1 (%2% maksimum)")
-          .arg(QString::number(value), percent);
+      QString::fromUtf8("α = 21.1°, β = 91.5°\nfigura (200)\nWartość: %1 mrd, zliczenia: %2")
+          .arg(mrd, QString::number(value));
   EXPECT_EQ(form->FigureTip(QPoint(578, 109)), polish);
 
   QHelpEvent help(QEvent::ToolTip, QPoint(578, 109), View()->mapToGlobal(QPoint(578, 109)));
@@ -381,8 +391,8 @@ TEST_F(Exchange, TooltipReadsTheCellUnderThePointer) {
 
   Click(form->BLanguage);
   EXPECT_EQ(form->FigureTip(QPoint(578, 109)),
-            QString::fromUtf8("α = 23.0°, β = 91.5°\nfigure (200)\nValue: %1 (%2% of the maximum)")
-                .arg(QString::number(value), percent));
+            QString::fromUtf8("α = 21.1°, β = 91.5°\nfigure (200)\nValue: %1 mrd, %2 counts")
+                .arg(mrd, QString::number(value)));
 
   // Between the figures and in a square's corner: nothing.
   for (QPoint outside : {QPoint(230, 110), QPoint(21, 11), QPoint(600, 215)}) {

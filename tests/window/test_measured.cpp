@@ -80,8 +80,9 @@ TEST_F(Measured, CellsCarryTheGreyOfTheirValue) {
   // Ring i holds 25 * i everywhere: PFMax 4.5 at ring 18, grey = trunc(255 - v * 255 / 4.5).
   Load(Write("rings.pf", Figure("(111)", [](int i, int) { return 25 * i; })));
   for (int i : {2, 6, 10, 14}) {
-    const double alpha = (i + 0.5) * 5 * 0.017453292;
-    const double r = 91 * std::tan(alpha / 2);
+    // The middle of ring i's cell: its own tilt, on the poles' projection.
+    const double alpha = i * 5 * 0.017453292;
+    const double r = 99.5 * std::tan(alpha / 2);
     const int x = static_cast<int>(120 + r * std::cos(0.785398)),
               y = static_cast<int>(110 + r * std::sin(0.785398));
     const int grey = static_cast<int>(255.0 - 0.25 * i * (255.0 / 4.5));
@@ -99,16 +100,16 @@ TEST_F(Measured, RealFileRendersItsCubicFigures) {
   // A cell at beta 45 of every ring holds the grey its value gives.
   for (int k = 1; k < 3; ++k) {
     const double pfmax = Process.Store.PFMax[k];
-    for (int i = 1; i < 15; i += 3) {
+    for (int i = 7; i <= 16; i += 3) {  // cells at least two pixels wide
       const double v = Process.Store.PFData[k][i][9];
-      const double r = 91 * std::tan((i + 0.5) * 5 * 0.017453292 / 2);
+      const double r = 99.5 * std::tan(i * 5 * 0.017453292 / 2);
       const int x = static_cast<int>(120 + 220 * k + r * std::cos(0.785398));
       const int y = static_cast<int>(110 + r * std::sin(0.785398));
       const uint8_t g = static_cast<uint8_t>(static_cast<int>(255.0 - v * (255.0 / pfmax)));
       EXPECT_EQ(SurfacePixel(x, y), (Color{g, g, g})) << "figure " << k << " ring " << i;
     }
   }
-  // The measured range ends at 80 degrees: the dotted blue circle one step beyond it.
+  // The measured range ends at 80 degrees: the dotted blue circle at its last ring's edge, 82.5.
   EXPECT_GT(CountColour({0, 0, 255}), 100);
 
   Click(form->RBShow2);
