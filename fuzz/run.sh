@@ -5,8 +5,11 @@
 #   render: the reader and every renderer, drawing into a picture whose rows are separate blocks;
 #   xpert, uxd, asc: the readers of X'Pert text, Bruker UXD and Rigaku ASC, with checks on the
 #   figures they give;
-#   labotex, xrdml: the readers of those layouts and the resampling onto the store's grid.
-# Usage: fuzz/run.sh [SECONDS] [reader|render|xpert|uxd|asc|labotex|xrdml|all]   (defaults 60, all).
+#   labotex, xrdml: the readers of those layouts and the resampling onto the store's grid;
+#   nja, gpol, ppf, rw1, ras: the readers of Seifert, Bruker GADDS, LaboTex PPF, X'Pert binary and
+#   Rigaku SmartLab RAS, with both checks.
+# Usage: fuzz/run.sh [SECONDS] [reader|render|xpert|uxd|asc|labotex|xrdml|nja|gpol|ppf|rw1|ras|all]
+#   (defaults 60, all). FUZZ_RUNS=N stops each target after N inputs instead.
 # Exits non-zero on any crash, leak, hang or broken invariant.
 set -euo pipefail
 
@@ -18,9 +21,9 @@ cxx="${FUZZ_CXX:-$(command -v clang++ || command -v clang++-14)}"
 mkdir -p "$out"
 
 case "$which" in
-  reader | render | xpert | uxd | asc | labotex | xrdml) targets=("$which") ;;
-  all) targets=(reader render xpert uxd asc labotex xrdml) ;;
-  *) echo "unknown target: $which (reader, render, xpert, uxd, asc, labotex, xrdml or all)" >&2; exit 2 ;;
+  reader | render | xpert | uxd | asc | labotex | xrdml | nja | gpol | ppf | rw1 | ras) targets=("$which") ;;
+  all) targets=(reader render xpert uxd asc labotex xrdml nja gpol ppf rw1 ras) ;;
+  *) echo "unknown target: $which (reader, render, xpert, uxd, asc, labotex, xrdml, nja, gpol, ppf, rw1, ras or all)" >&2; exit 2 ;;
 esac
 
 flags=(-std=c++20 -g -O2 -fno-omit-frame-pointer -fsanitize=address,undefined
@@ -54,6 +57,18 @@ build() {
       asc) reader=RigakuAsc ;;
     esac
     traced=("$repo/formats/$reader.cpp" "$repo/formats/TextFields.cpp" "$repo/fuzz/fuzz_$1.cpp")
+  elif [ "$1" = nja ] || [ "$1" = gpol ] || [ "$1" = ppf ] || [ "$1" = rw1 ] || [ "$1" = ras ]; then
+    # The reader and the shared field reading traced, the resampling behind it only counted.
+    local reader
+    case "$1" in
+      nja) reader=SeifertNja ;;
+      gpol) reader=GaddsPole ;;
+      ppf) reader=LaboTexPpf ;;
+      rw1) reader=XpertBinary ;;
+      ras) reader=RigakuRas ;;
+    esac
+    traced=("$repo/formats/$reader.cpp" "$repo/formats/TextFields.cpp" "$repo/fuzz/fuzz_$1.cpp")
+    plain=("$repo/formats/Resample.cpp" "$repo/measured/FigureHeader.cpp")
   else
     plain=("$repo/fuzz/fuzz_render.cpp" "$repo/poles/Frames.cpp" "$repo"/raster/*.cpp)
     for f in "$repo"/measured/*.cpp; do
@@ -95,7 +110,7 @@ seed_corpus() {
   find "$repo/tests/data/formats" -maxdepth 1 -type f -exec cp {} "$corpus/" \;
   case "$target" in
     # The instrument samples, each cut to the fuzzer's largest input so its end is kept too.
-    xpert | uxd | asc)
+    xpert | uxd | asc | nja | gpol | ppf | rw1 | ras)
       local f
       for f in "$repo"/tests/data/formats/*; do
         head -c 65536 "$f" > "$corpus/$(basename "$f").head"
@@ -103,6 +118,23 @@ seed_corpus() {
       done
       ;;
   esac
+  # The GADDS sample's picture is far beyond the fuzzer's inputs: a small frame of the same kind,
+  # 32 x 32 pixels of one byte around a centre, with one overflow entry.
+  if [ "$target" = gpol ]; then
+    {
+      local field
+      for field in "FORMAT :        86" "VERSION:         8" "HDRBLKS:         2" \
+        "TYPE   :POLE FIGURE, STEREO" "TITLE  :Pole Figure  at 2theta:  44.650" \
+        "NOVERFL:         1" "NPIXELB:         1" "NROWS  :        32" "NCOLS  :        32" \
+        "CENTER :    15.5000000    15.5000000" "INCREME:    30.0000000"; do
+        printf '%-80s' "$field"
+      done
+      printf '%-144s' ''
+      local p
+      for p in $(seq 0 1023); do printf "\\$(printf '%03o' $((p % 7 + 1)))"; done
+      printf '%9d%7d' 300 528
+    } > "$corpus/small.gpol"
+  fi
   # A generated seed in the usual layout, so the run never starts from nothing.
   {
     printf 'seed figure\r\n(111)  5.0 10.0 20.0360.0 1 1 2 1 3    1    0\r\n'
@@ -128,12 +160,14 @@ for t in "${targets[@]}"; do
   corpora+=("$corpus")
   seed_corpus "$corpus" "$t"
   dict="$repo/fuzz/reader.dict"
-  case "$t" in xpert | uxd | asc) dict="$repo/fuzz/instruments.dict" ;; esac
+  case "$t" in xpert | uxd | asc | nja | gpol | ppf | rw1 | ras) dict="$repo/fuzz/instruments.dict" ;; esac
   # The XRDML sample is 72 kB: room for whole instrument files.
   maxlen=65536
   case "$t" in labotex | xrdml) maxlen=131072 ;; esac
   echo "== fuzz_$t for ${seconds}s"
-  "$out/fuzz_$t" -max_total_time="$seconds" -timeout=10 -rss_limit_mb=2048 -max_len="$maxlen" \
+  runs=()
+  if [ -n "${FUZZ_RUNS:-}" ]; then runs=(-runs="$FUZZ_RUNS"); fi
+  "$out/fuzz_$t" "${runs[@]}" -max_total_time="$seconds" -timeout=10 -rss_limit_mb=2048 -max_len="$maxlen" \
     -dict="$dict" -artifact_prefix="$artifacts/$t-" -print_final_stats=1 \
     "$corpus"
 done
