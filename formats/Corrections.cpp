@@ -237,6 +237,8 @@ std::string Correct_Figures(std::vector<RawFigure>& figures, const std::string& 
     const std::string name = f.label.empty() ? "figure " + std::to_string(n + 1) : f.label;
     std::vector<std::string> steps;
     const bool perTime = f.countTime > 0.0;
+    // The constant is a count as the file states its counts, over the figure's counting time.
+    const double constant = corrections.backgroundValue / (perTime ? f.countTime : 1.0);
     Per_Counting_Time(f);
     std::string what;
     const RawFigure* off = nullptr;
@@ -244,16 +246,17 @@ std::string Correct_Figures(std::vector<RawFigure>& figures, const std::string& 
       off = Matching(offPeak, f);
       if (!off) return name + ": no figure of " + Name_Of(corrections.backgroundPath) + " fits it";
     }
-    const long long clipped =
-        Subtract_Background(f, off, corrections.background == PFCorrections::Background::Value,
-                            corrections.backgroundValue, what);
+    const long long clipped = Subtract_Background(
+        f, off, corrections.background == PFCorrections::Background::Value, constant, what);
+    if (corrections.background == PFCorrections::Background::Value)
+      what = "background " + text_fields::Real_Text(corrections.backgroundValue);
     if (off) what = "background from " + Name_Of(corrections.backgroundPath);
     if (!what.empty()) {
       if (clipped > 0) what += " (" + std::to_string(clipped) + " values below it set to 0)";
       steps.push_back(what);
     }
     if (perTime) steps.push_back("per second");
-    if (!randoms.empty()) {
+    if (automatic || !randoms.empty()) {
       std::string why, used;
       std::vector<double> factors;
       for (const auto& [file, figs] : randoms) {

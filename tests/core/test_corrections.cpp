@@ -161,15 +161,17 @@ TEST(Background, AConstantOrAFigureOffThePeak) {
     EXPECT_EQ(applied[0], "figure 1: background from off.nja");
   }
   {
+    // Counts over 4 s; the constant is a count over those 4 s as well.
     std::vector<RawFigure> figures{
-        Grid(5, 80, [](double t, double a) { return Truth(t, a) + 30.0; })};
+        Grid(5, 80, [](double t, double a) { return 4.0 * Truth(t, a) + 30.0; })};
+    figures[0].countTime = 4.0;
     PFCorrections c;
     c.background = PFCorrections::Background::Value;
     c.backgroundValue = 30.0;
     std::vector<std::string> applied;
     ASSERT_EQ(Correct_Figures(figures, "x.nja", c, applied), "");
     EXPECT_LT(Worst(figures[0], Truth), 1e-12);
-    EXPECT_EQ(applied[0], "figure 1: background 30");
+    EXPECT_EQ(applied[0], "figure 1: background 30, per second");
   }
 }
 
@@ -267,10 +269,13 @@ TEST(Defocusing, AutoTakesTheMatchingFileBesideTheFigure) {
   EXPECT_EQ(load.corrected[0],
             "(111): background from file, per second, defocusing from Random_111.nja");
   // Without a matching file beside it, the figure is refused with the reason.
-  fs::remove(fs::path(figure).parent_path() / "Random_111.nja");
-  const FigureLoad alone = Load_Figure_File(store, figure, kNoFamily, c);
-  EXPECT_EQ(alone.errorFile, figure);
-  EXPECT_NE(alone.error.find("no defocusing file beside it"), std::string::npos) << alone.error;
+  // Without a matching file beside it, or without any, the figure is refused with the reason.
+  for (const char* gone : {"Random_111.nja", "defocus_200.nja"}) {
+    fs::remove(fs::path(figure).parent_path() / gone);
+    const FigureLoad alone = Load_Figure_File(store, figure, kNoFamily, c);
+    EXPECT_EQ(alone.errorFile, figure);
+    EXPECT_NE(alone.error.find("no defocusing file beside it"), std::string::npos) << alone.error;
+  }
 }
 
 // popLA's figures are corrected already: asking to correct one again is refused.
