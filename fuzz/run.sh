@@ -9,7 +9,8 @@
 #   nja, gpol, ppf, rw1, ras: the readers of Seifert, Bruker GADDS, LaboTex PPF, X'Pert binary and
 #   Rigaku SmartLab RAS, with both checks.
 # Usage: fuzz/run.sh [SECONDS] [reader|render|xpert|uxd|asc|labotex|xrdml|nja|gpol|ppf|rw1|ras|all]
-#   (defaults 60, all). FUZZ_RUNS=N stops each target after N inputs instead.
+#   (defaults 60, all). FUZZ_RUNS=N stops each target after N inputs instead; FUZZ_MAX_LEN=N
+#   keeps inputs to N bytes (default 64 KiB, 128 KiB for labotex and xrdml).
 # Exits non-zero on any crash, leak, hang or broken invariant.
 set -euo pipefail
 
@@ -135,6 +136,42 @@ seed_corpus() {
       printf '%9d%7d' 300 528
     } > "$corpus/small.gpol"
   fi
+  # Small files of the other new layouts, whole within a short input, so long runs can keep
+  # inputs small (FUZZ_MAX_LEN) and still reach past the header.
+  case "$target" in
+    nja)
+      {
+        printf '#MeasParameter\n#TextureParameter\n&H=1\t&K=1\t&L=1\n'
+        printf '&AlphaStart=0\t&AlphaEnd=10\t&AlphaStep=5\n&BetaStart=0\t&BetaEnd=360\t&BetaStep=90\n'
+        printf '&2Theta=44.5\n&Time=2\t&BGTime=1\n\n#Values\n&NoValues=15\n'
+        local a b
+        for a in 0 5 10; do for b in 0 90 180 270 360; do printf '%s\t%s\t%s.5\t3\n' "$a" "$b" "$((a + b))"; done; done
+      } > "$corpus/small.nja"
+      ;;
+    ppf)
+      {
+        printf 'Cu\n\nStructure Code a b c alfa beta gamma\n 7 1 1 1 90 90 90\n'
+        printf ' 2 number of Pole Figures\n 2theta alf-s alf-e d-alf bet-s bet-e d-bet indx H K L P/B\n'
+        printf ' 44.5 0 10 5 0 270 90 0 1 1 1 1 1\n 52.0 0 5 5 0 180 180 0 2 0 0 1 1\n'
+        printf ' 0.1E+03 0.2E+03 0.3E+03 0.4E+03 0.5E+03 0.6E+03\n 0.7E+03 0.8E+03 0.9E+03 0.1E+04 0.11E+04 0.12E+04\n'
+        printf ' 0.5E+01 0.6E+01 0.7E+01 0.8E+01\n'
+      } > "$corpus/small.ppf"
+      ;;
+    ras)
+      {
+        printf '*RAS_DATA_START\r\n'
+        local chi
+        for chi in 90 80 70; do
+          printf '*RAS_HEADER_START\r\n*FILE_DATA_TYPE "RAS_3DE_POLEFIG"\r\n*MEAS_SCAN_AXIS_X "Phi"\r\n'
+          printf '*MEAS_COND_AXIS_NAME-1 "2-Theta"\r\n*MEAS_COND_AXIS_POSITION-1 "32.2"\r\n'
+          printf '*MEAS_COND_AXIS_NAME-4 "Chi"\r\n*MEAS_COND_AXIS_POSITION-4 "%s"\r\n' "$chi"
+          printf '*MEAS_SCAN_SPEED "200"\r\n*MEAS_SCAN_STEP "90"\r\n*RAS_HEADER_END\r\n*RAS_INT_START\r\n'
+          printf '0 %s 1\r\n90 12 1\r\n180 13 2\r\n270 14 1\r\n360 15 1\r\n*RAS_INT_END\r\n' "$chi"
+        done
+        printf '*RAS_DATA_END\r\n'
+      } > "$corpus/small.ras"
+      ;;
+  esac
   # A generated seed in the usual layout, so the run never starts from nothing.
   {
     printf 'seed figure\r\n(111)  5.0 10.0 20.0360.0 1 1 2 1 3    1    0\r\n'
@@ -164,6 +201,7 @@ for t in "${targets[@]}"; do
   # The XRDML sample is 72 kB: room for whole instrument files.
   maxlen=65536
   case "$t" in labotex | xrdml) maxlen=131072 ;; esac
+  maxlen="${FUZZ_MAX_LEN:-$maxlen}"
   echo "== fuzz_$t for ${seconds}s"
   runs=()
   if [ -n "${FUZZ_RUNS:-}" ]; then runs=(-runs="$FUZZ_RUNS"); fi
