@@ -27,6 +27,12 @@ bool Key_Line(std::string_view line, std::string_view& key, std::string_view& va
   return true;
 }
 
+// The few of a block's hundreds of keys that the figure needs.
+bool Wanted(std::string_view key) {
+  return key == "*FILE_DATA_TYPE" || key.starts_with("*MEAS_SCAN_") ||
+         key.starts_with("*MEAS_COND_AXIS_NAME-") || key.starts_with("*MEAS_COND_AXIS_POSITION-");
+}
+
 struct Block {
   std::map<std::string, std::string, std::less<>> keys;
   std::vector<double> phis, counts;
@@ -107,7 +113,7 @@ class RasReader {
       } else if (key == "*RAS_INT_START") {
         if (where != kHeader) return Fail(Block_Name() + " has points but no header");
         where = kPoints;
-      } else if (where == kHeader) {
+      } else if (where == kHeader && Wanted(key)) {
         block_.keys[std::string(key)] = std::string(value);
       }
     }
