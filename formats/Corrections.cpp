@@ -105,6 +105,10 @@ const RawFigure* Matching(const std::vector<RawFigure>& candidates, const RawFig
 }  // namespace
 
 void Per_Counting_Time(RawFigure& figure) {
+  // A time no instrument counts for is damage, not a time: the counts are left as they are.
+  auto sane = [](double t) { return t >= 1e-6 && t <= 1e9; };
+  if (!sane(figure.countTime)) figure.countTime = 0.0;
+  if (!sane(figure.backgroundTime)) figure.backgroundTime = 0.0;
   if (figure.countTime > 0.0)
     for (auto& scan : figure.values)
       for (double& v : scan) v /= figure.countTime;
@@ -236,7 +240,7 @@ std::string Correct_Figures(std::vector<RawFigure>& figures, const std::string& 
     RawFigure& f = figures[n];
     const std::string name = f.label.empty() ? "figure " + std::to_string(n + 1) : f.label;
     std::vector<std::string> steps;
-    const bool perTime = f.countTime > 0.0;
+    const bool perTime = f.countTime >= 1e-6 && f.countTime <= 1e9;
     // The constant is a count as the file states its counts, over the figure's counting time.
     const double constant = corrections.backgroundValue / (perTime ? f.countTime : 1.0);
     Per_Counting_Time(f);
@@ -281,6 +285,10 @@ std::string Correct_Figures(std::vector<RawFigure>& figures, const std::string& 
       Divide_Rings(f, factors);
       steps.push_back("defocusing from " + Name_Of(used));
     }
+    for (const auto& scan : f.values)
+      for (double v : scan)
+        if (!std::isfinite(v) || v > 1e15)
+          return name + ": the corrections give values out of range";
     if (steps.empty()) continue;
     std::string line = name + ": ";
     for (size_t k = 0; k < steps.size(); ++k) line += (k ? ", " : "") + steps[k];

@@ -6,6 +6,7 @@
 #include <numbers>
 #include <string>
 #include <string_view>
+#include <unordered_map>
 #include <vector>
 
 #include "formats/TextFields.h"
@@ -84,13 +85,8 @@ RawReadResult Read_Gadds_Pole(const uint8_t* data, size_t size) {
     return fail("the picture of " + std::to_string(nr) + " x " + std::to_string(nc) +
                 " pixels is cut short");
   const uint8_t* pixels = data + headerBytes;
-  std::vector<double> picture(nr * nc);
-  for (size_t p = 0; p < nr * nc; ++p) {
-    uint32_t v = 0;
-    for (size_t b = bytes; b-- > 0;) v = (v << 8) | pixels[p * bytes + b];
-    picture[p] = v;
-  }
-  // Counts that did not fit in the pixel's bytes.
+  // Counts that did not fit in the pixel's bytes, by pixel.
+  std::unordered_map<size_t, double> overflow;
   if (overflows > 0 && depth < 4) {
     const size_t n = static_cast<size_t>(overflows);
     const size_t at = headerBytes + pictureBytes;
@@ -103,9 +99,18 @@ RawReadResult Read_Gadds_Pole(const uint8_t* data, size_t size) {
           !Parse_Real(Trim(entry.substr(9, 7)), index) || index < 0 ||
           index >= static_cast<double>(nr * nc) || count < 0 || count > kLargestValue)
         return fail("overflow entry " + std::to_string(e + 1) + " is " + Quoted(entry));
-      picture[static_cast<size_t>(index)] = count;
+      overflow[static_cast<size_t>(index)] = count;
     }
   }
+  auto pixel = [&](size_t p) {
+    if (!overflow.empty()) {
+      const auto it = overflow.find(p);
+      if (it != overflow.end()) return it->second;
+    }
+    uint32_t v = 0;
+    for (size_t b = bytes; b-- > 0;) v = (v << 8) | pixels[p * bytes + b];
+    return static_cast<double>(v);
+  };
 
   double cx = (cols - 1) / 2.0, cy = (rows - 1) / 2.0;
   if (First(h, "CENTER").size()) {
@@ -137,7 +142,7 @@ RawReadResult Read_Gadds_Pole(const uint8_t* data, size_t size) {
   for (size_t r = 0; r < nr; ++r) {
     const double dy = static_cast<double>(r) - cy;
     for (size_t c = 0; c < nc; ++c) {
-      const double v = picture[r * nc + c];
+      const double v = pixel(r * nc + c);
       if (v == 0.0) continue;
       const double dx = static_cast<double>(c) - cx;
       const double rho = std::hypot(dx, dy) / radius;

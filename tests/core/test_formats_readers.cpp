@@ -207,10 +207,13 @@ TEST(LayoutSamples, RigakuRasOneBlockPerChi) {
 // inverse, cos t = (1 - q^2) / (1 + q^2) with q = r / R, and its azimuth as an angle to the node's
 // direction by the dot product.
 TEST(LayoutSamples, GaddsPictureMeansAroundEachNode) {
-  const std::string bytes = Sample(kGpol.sample);
+  std::string bytes = Sample(kGpol.sample);
   constexpr size_t kHeader = 15 * 512, kSide = 512;
   constexpr double kCentre = 255.5, kR = 256.0, kDeg = std::numbers::pi / 180.0;
+  size_t overflowAt = kSide * kSide;  // the pixel the overflow table replaces, none at first
+  double overflowCount = 0;
   auto pixel = [&](size_t row, size_t col) {
+    if (row * kSide + col == overflowAt) return overflowCount;
     const size_t at = kHeader + 2 * (row * kSide + col);
     return static_cast<double>(static_cast<uint8_t>(bytes[at]) +
                                256 * static_cast<uint8_t>(bytes[at + 1]));
@@ -246,6 +249,19 @@ TEST(LayoutSamples, GaddsPictureMeansAroundEachNode) {
   const double nodes[][2] = {{0, 0}, {0, 185}, {20, 0}, {40, 90}, {60, 180}, {75, 270}};
   for (const auto& node : nodes)
     EXPECT_NEAR(At(f, node[0], node[1]), mean(node[0], node[1]), 1e-9) << node[0] << " " << node[1];
+
+  // One overflow entry (a 9-digit count, a 7-digit pixel index) after the picture replaces the
+  // count of a pixel by the centre.
+  overflowAt = 255 * kSide + 256;
+  overflowCount = 123456;
+  const std::string noted = "NOVERFL:         1";
+  bytes.replace(bytes.find("NOVERFL:         0"), noted.size(), noted);
+  const std::string entry = "   123456 " + std::to_string(overflowAt);
+  bytes.replace(kHeader + 2 * kSide * kSide, entry.size(), entry);
+  const RawReadResult over = Read(kGpol, bytes);
+  ASSERT_EQ(over.figures.size(), 1u) << over.error;
+  EXPECT_NEAR(At(over.figures[0], 0, 0), mean(0, 0), 1e-9);
+  EXPECT_GT(At(over.figures[0], 0, 0), At(f, 0, 0) + 100);
 }
 
 // Every sample is taken for its own layout by content alone, whatever the order of the table.
