@@ -210,9 +210,11 @@ bool Within_Value_Limit(size_t scans, size_t valuesPerScan) {
 
 std::string Finish_Figure(RawFigure& figure) {
   if (figure.tilts.empty() || figure.azimuths.empty()) return "no values";
-  for (double t : figure.tilts)
+  for (double& t : figure.tilts) {
     if (!(t >= -kAngleTolerance && t <= 90.0 + kAngleTolerance))
       return "tilt " + Real_Text(t) + " lies outside 0 to 90 degrees";
+    t = std::clamp(t, 0.0, 90.0);  // within the tolerance: the centre or the rim itself
+  }
 
   std::vector<size_t> order(figure.tilts.size());
   std::iota(order.begin(), order.end(), size_t{0});

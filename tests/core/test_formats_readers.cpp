@@ -436,6 +436,16 @@ TEST(LayoutDamage, RefusedWithTheFileAndTheReason) {
   }
 }
 
+// A start a rounding error below tilt 0 (as a fuzzer found in an X'Pert header) is the centre:
+// no figure leaves its reader with a tilt outside 0 to 90.
+TEST(LayoutDamage, ATiltARoundingErrorBelowZeroIsTheCentre) {
+  const std::string bytes = Poke64(Poke64(Sample(kRw1.sample), 0x64, -2e-173), 0x6c, 85.0 - 2e-173);
+  const RawReadResult r = Read(kRw1, bytes);
+  ASSERT_EQ(r.figures.size(), 1u) << r.error;
+  EXPECT_EQ(r.figures[0].tilts.front(), 0.0);
+  EXPECT_FALSE(std::signbit(r.figures[0].tilts.front()));
+}
+
 // Every prefix of every sample: a reason or well-formed figures, never a crash or half a grid.
 TEST(LayoutDamage, EveryCutIsSafe) {
   for (const Layout* layout : kLayouts) {
