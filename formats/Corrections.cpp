@@ -8,7 +8,6 @@
 
 #include "formats/Layouts.h"
 #include "formats/TextFields.h"
-#include "measured/PoleFigureReader.h"
 
 namespace {
 
@@ -72,21 +71,18 @@ std::string Lower(std::string s) {
   return s;
 }
 
-// The figures of a raw layout's file, each per counting time with its own background taken off.
+// The figures of a file of any layout, each per counting time with its own background taken off.
 std::string Read_Raw(const std::string& path, std::vector<RawFigure>& figures) {
-  std::vector<uint8_t> bytes;
-  const PFLoadResult read = Read_PF_File_Bytes(path, bytes);
-  if (!read.opened) return path + ": " + (read.error.empty() ? "cannot be opened" : read.error);
-  const PFLayout* layout = PF_Layout_Of(bytes.data(), bytes.size());
-  if (!layout) return path + ": not a measurement in an instrument's layout";
-  RawReadResult raw = layout->read(bytes.data(), bytes.size());
-  if (!raw.error.empty()) return path + ": " + layout->name + ": " + raw.error;
-  for (RawFigure& f : raw.figures) {
+  RawFileRead read = Read_Raw_Figure_File(path);
+  if (!read.file.opened)
+    return path + ": " + (read.file.error.empty() ? "cannot be opened" : read.file.error);
+  if (!read.raw.error.empty()) return path + ": " + read.layout + ": " + read.raw.error;
+  for (RawFigure& f : read.raw.figures) {
     Per_Counting_Time(f);
     std::string what;
     Subtract_Background(f, nullptr, false, 0.0, what);
   }
-  figures = std::move(raw.figures);
+  figures = std::move(read.raw.figures);
   return {};
 }
 
