@@ -83,8 +83,53 @@ CellOrientation Parse_Cell(const std::string& text) {
   return CellOrientation{v[0], v[1], v[2], v[3], v[4], v[5]};
 }
 
-bool Load_Figures(PoleFigureStore& store, const std::string& path, std::string& error) {
-  const FigureLoad loaded = Load_Figure_File(store, path);
+bool Load_Figures(PoleFigureStore& store, const std::string& path, std::string& error,
+                  const PFCorrections& corrections, std::vector<std::string>* corrected) {
+  const FigureLoad loaded = Load_Figure_File(store, path, kNoFamily, corrections);
   error = loaded.error;
+  if (corrected) *corrected = loaded.corrected;
   return error.empty();
+}
+
+void Parse_Correction(const std::string& option, const std::string& value,
+                      PFCorrections& corrections) {
+  if (value.empty()) throw Usage{option + " needs a value"};
+  if (option == "--defocus") {
+    corrections.defocusPath = value;
+    return;
+  }
+  // A number is a constant background; anything else names a figure measured off the peak.
+  double constant = 0.0;
+  const char* end = value.data() + value.size();
+  const auto [ptr, ec] = std::from_chars(value.data(), end, constant);
+  if (ec == std::errc() && ptr == end) {
+    if (!(constant >= 0.0 && constant <= 1e12))
+      throw Usage{"--background needs a count of 0 or more or a file, not '" + value + "'"};
+    corrections.background = PFCorrections::Background::Value;
+    corrections.backgroundValue = constant;
+  } else {
+    corrections.background = PFCorrections::Background::Figure;
+    corrections.backgroundPath = value;
+  }
+}
+
+const char* Corrections_Help() {
+  return R"(Corrections of an instrument's raw counts, before normalisation (each figure:
+counts per counting time, background, then defocusing; one note line on
+stderr a figure says what was applied):
+  --background VALUE|FILE
+                         the background under every count: a constant (counts
+                         over the figure's counting time), or a figure
+                         measured off the peak in FILE, on any grid. Without
+                         it, the file's own background where it holds one.
+                         Counts that would go below zero are set to zero and
+                         counted in the note.
+  --defocus FILE|auto    divide each tilt ring by that ring's mean in FILE, a
+                         random sample measured with the same reflection and
+                         geometry, normalised to 1 at tilt 0; refused for a
+                         2-theta more than 0.5 degrees away or a shorter tilt
+                         range. auto takes a file beside each figure whose
+                         name says "defocus" or "random" and whose 2-theta
+                         matches.
+)";
 }

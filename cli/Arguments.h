@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "compose/Compose.h"
+#include "formats/Corrections.h"
 #include "measured/PoleFigureStore.h"
 
 // A refused command line: thrown by the helpers below, caught once by each command's parser.
@@ -32,4 +33,14 @@ CellOrientation Parse_Cell(const std::string& text);
 
 // Loads a pole-figure file for a command: false with the reason (for "FILE: reason") when the file
 // cannot be read or holds no figure that can be drawn.
-bool Load_Figures(PoleFigureStore& store, const std::string& path, std::string& error);
+// What was corrected in each figure goes to corrected, one line a figure.
+bool Load_Figures(PoleFigureStore& store, const std::string& path, std::string& error,
+                  const PFCorrections& corrections = {},
+                  std::vector<std::string>* corrected = nullptr);
+
+// --background VALUE|FILE and --defocus FILE|auto into corrections, or Usage naming the option.
+void Parse_Correction(const std::string& option, const std::string& value,
+                      PFCorrections& corrections);
+
+// The help lines of those two options.
+const char* Corrections_Help();

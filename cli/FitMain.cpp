@@ -18,6 +18,7 @@ struct FitCommand {
   CellOrientation cell;
   int top = 3;
   bool json = false;
+  PFCorrections corrections;
   std::string error;
 };
 
@@ -39,7 +40,8 @@ FitCommand Parse(const std::vector<std::string>& args) {
       // "--top N", "--top=N", and the same for --cell.
       const size_t eq = arg.find('=');
       const std::string name = arg.substr(0, eq);
-      if (name != "--top" && name != "--cell") throw Usage{"unknown option '" + arg + "'"};
+      if (name != "--top" && name != "--cell" && name != "--background" && name != "--defocus")
+        throw Usage{"unknown option '" + arg + "'"};
       std::string value;
       if (eq != std::string::npos) {
         value = arg.substr(eq + 1);
@@ -49,8 +51,10 @@ FitCommand Parse(const std::vector<std::string>& args) {
       }
       if (name == "--top")
         cmd.top = Parse_Whole(name, value, 1, 20);
-      else
+      else if (name == "--cell")
         cmd.cell = Parse_Cell(value);
+      else
+        Parse_Correction(name, value, cmd.corrections);
     }
   }
   if (cmd.inputs.empty()) throw Usage{"no pole-figure file to fit"};
@@ -186,12 +190,15 @@ int FitMain(int argc, char** argv) {
   PoleFigureStore store;
   for (const std::string& input : cmd.inputs) {
     std::string error;
-    if (!Load_Figures(store, input, error)) {
+    std::vector<std::string> corrected;
+    if (!Load_Figures(store, input, error, cmd.corrections, &corrected)) {
       std::fflush(stdout);  // the answers before it stay before it
       std::fprintf(stderr, "%s\n", Shown_Name(input + ": " + error).c_str());
       anyFailed = true;
       continue;
     }
+    for (const std::string& line : corrected)
+      std::fprintf(stderr, "%s\n", Shown_Name(input + ": " + line).c_str());
     const FitResult fit = Fit_Orientations(store, Fit_Cell(cmd.cell), options);
     if (fit.figuresUsed.empty()) {
       std::fflush(stdout);
@@ -250,6 +257,8 @@ A file that cannot be opened, from which no pole figure could be read, or whose
 figures hold no intensity, is reported on stderr as 'FILE: reason'; the other
 files are still answered.
 
+)" + std::string(Corrections_Help()) +
+         R"(
 Exit status: 0 every file answered; 1 a file could not be read; 2 a usage
 error.
 )";

@@ -72,13 +72,14 @@ bool Render_One(const std::vector<std::string>& inputs, const std::string& outpu
   std::string names;
   for (const std::string& input : inputs) names += (names.empty() ? "" : ", ") + input;
   if (!inputs.empty()) {
-    const FigureLoad loaded = Load_Figure_Files(w.store, inputs, o.family);
+    const FigureLoad loaded = Load_Figure_Files(w.store, inputs, o.family, o.corrections);
     if (!loaded.error.empty()) {
       error = loaded.errorFile.empty() ? loaded.error : loaded.errorFile + ": " + loaded.error;
       if (loaded.needsFamily) error += "; give --family";
       return false;
     }
     notes.push_back(PF_Load_Note_Text(names, loaded.note));
+    for (const std::string& line : loaded.corrected) notes.push_back(names + ": " + line);
     store = &w.store;
   }
   ComposeSettings settings = o.compose;

@@ -28,16 +28,17 @@ fs::path Identity(const std::string& path) {
 // The options that take a value, by every spelling.
 const std::map<std::string, std::string>& ValueOptions() {
   static const std::map<std::string, std::string> names{
-      {"-o", "--output"},       {"--output", "--output"},
-      {"-d", "--output-dir"},   {"--output-dir", "--output-dir"},
-      {"--mode", "--mode"},     {"--levels", "--levels"},
-      {"--euler", "--euler"},   {"--miller", "--miller"},
-      {"--cell", "--cell"},     {"--scale", "--scale"},
-      {"-j", "--jobs"},         {"--jobs", "--jobs"},
-      {"--family", "--family"}, {"--format", "--format"},
-      {"--style", "--style"},   {"--colormap", "--colormap"},
-      {"--title", "--title"},   {"--width", "--width"},
-      {"--dpi", "--dpi"}};
+      {"-o", "--output"},        {"--output", "--output"},
+      {"-d", "--output-dir"},    {"--output-dir", "--output-dir"},
+      {"--mode", "--mode"},      {"--levels", "--levels"},
+      {"--euler", "--euler"},    {"--miller", "--miller"},
+      {"--cell", "--cell"},      {"--scale", "--scale"},
+      {"-j", "--jobs"},          {"--jobs", "--jobs"},
+      {"--family", "--family"},  {"--format", "--format"},
+      {"--style", "--style"},    {"--colormap", "--colormap"},
+      {"--title", "--title"},    {"--width", "--width"},
+      {"--dpi", "--dpi"},        {"--background", "--background"},
+      {"--defocus", "--defocus"}};
   return names;
 }
 
@@ -208,6 +209,8 @@ RenderCommand Parse(const std::vector<std::string>& args, int cores) {
         throw Usage{"--family is 111, 110 or 100, not '" + value + "'"};
     } else if (option == "--cell") {
       cell = Parse_Cell(value);
+    } else if (option == "--background" || option == "--defocus") {
+      Parse_Correction(option, value, o.corrections);
     }
   }
 
@@ -391,8 +394,9 @@ Simulated poles, drawn over the figures as after "Przerysuj":
   --mirror               add the mirror images of every pole
   With no FILE and an orientation, the poles are drawn on empty frames.
 
-Files of other layouts (LaboTex EPF, XRDML, X'Pert text, Bruker UXD, Rigaku
-ASC) are recognised by their content. Each figure goes into the circle of its
+Files of other layouts (LaboTex EPF and PPF, XRDML, X'Pert text and binary,
+Bruker UXD and GADDS, Rigaku ASC and RAS, Seifert) are recognised by their
+content. Each figure goes into the circle of its
 plane family, from its (hkl) in the file, else in the file name ("_111",
 "-200", "220."); figures of other families are not drawn. One note line on
 stderr says what went where.
@@ -402,6 +406,8 @@ stderr says what went where.
                          one figure per file); two files for one circle is an
                          error. The picture is named after the first FILE.
 
+)" + std::string(Corrections_Help()) +
+         R"(
 Batch:
   -j, --jobs N           files rendered at once, 1 to 256 (default: the number
                          of cores)

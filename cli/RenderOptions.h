@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "compose/Compose.h"
+#include "formats/Corrections.h"
 #include "publish/PaperFigure.h"
 
 struct RenderOptions {
@@ -17,7 +18,8 @@ struct RenderOptions {
   bool fit = false;                  // compose.poles takes the angles of each file's best fit
   // The circle (0 {111}, 1 {110}, 2 {100}) of a figure whose file names no (hkl); -1: none given.
   int family = -1;
-  bool combine = false;  // all inputs make one picture, each figure in its family's circle
+  PFCorrections corrections;  // of each instrument measurement before it is drawn
+  bool combine = false;       // all inputs make one picture, each figure in its family's circle
   PaperFormat format = PaperFormat::Png;  // of every output
   bool paper = false;                     // the paper style, not the window's picture
   PaperSettings paperSettings;            // colour map, size, title, labels, scale

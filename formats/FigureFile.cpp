@@ -86,8 +86,14 @@ int Family_Option_Slot(std::string_view option) {
   return Family_Slot(Family_Of_Label(option));
 }
 
+bool Corrections_Asked(const PFCorrections& corrections) {
+  return corrections.background != PFCorrections::Background::FromFile ||
+         !corrections.defocusPath.empty();
+}
+
 FigureLoad Load_Figure_Bytes(PoleFigureStore& store, const uint8_t* data, size_t size,
-                             const std::string& path, int family) {
+                             const std::string& path, int family,
+                             const PFCorrections& corrections) {
   FigureLoad load;
   load.opened = true;
   load.fileSize = static_cast<long long>(size);
@@ -95,6 +101,10 @@ FigureLoad Load_Figure_Bytes(PoleFigureStore& store, const uint8_t* data, size_t
   const PFLayout* layout = PF_Layout_Of(data, size);
   if (!layout) {
     load.layout = "popLA";
+    if (Corrections_Asked(corrections))
+      return Fail(store, load,
+                  "popLA: a figure of popLA's layout is corrected already; background and "
+                  "defocusing corrections apply to an instrument's measurement");
     load.note = Load_PF_Bytes(store, data, size);
     if (!Any_PF_Loaded(store)) {
       load.nothingDrawable = true;
@@ -103,8 +113,10 @@ FigureLoad Load_Figure_Bytes(PoleFigureStore& store, const uint8_t* data, size_t
     return load;
   }
   load.layout = layout->name;
-  const RawReadResult raw = layout->read(data, size);
+  RawReadResult raw = layout->read(data, size);
   if (!raw.error.empty()) return Fail(store, load, load.layout + ": " + raw.error);
+  const std::string why = Correct_Figures(raw.figures, path, corrections, load.corrected);
+  if (!why.empty()) return Fail(store, load, why);
   load = Place_Raw(store, load, raw, path, family);
   if (load.error.empty() && !Any_PF_Loaded(store)) {
     load.nothingDrawable = true;
@@ -113,7 +125,8 @@ FigureLoad Load_Figure_Bytes(PoleFigureStore& store, const uint8_t* data, size_t
   return load;
 }
 
-FigureLoad Load_Figure_File(PoleFigureStore& store, const std::string& path, int family) {
+FigureLoad Load_Figure_File(PoleFigureStore& store, const std::string& path, int family,
+                            const PFCorrections& corrections) {
   Clear_Slots(store);  // even a file that cannot be read must leave no figure shown
   std::vector<uint8_t> bytes;
   const PFFileRead read = Read_PF_File_Bytes(path, bytes);
@@ -126,22 +139,22 @@ FigureLoad Load_Figure_File(PoleFigureStore& store, const std::string& path, int
     load.fileSize = read.fileSize;
     return load;
   }
-  FigureLoad load = Load_Figure_Bytes(store, bytes.data(), bytes.size(), path, family);
+  FigureLoad load = Load_Figure_Bytes(store, bytes.data(), bytes.size(), path, family, corrections);
   load.fileSize = read.fileSize;
   if (!load.error.empty()) load.errorFile = path;
   return load;
 }
 
 FigureLoad Load_Figure_Files(PoleFigureStore& store, const std::vector<std::string>& paths,
-                             int family) {
-  if (paths.size() == 1) return Load_Figure_File(store, paths[0], family);
+                             int family, const PFCorrections& corrections) {
+  if (paths.size() == 1) return Load_Figure_File(store, paths[0], family, corrections);
   Clear_Slots(store);
   FigureLoad all;
   all.opened = true;
   std::string from[3];  // the file that fills each slot
   PoleFigureStore one;
   for (const std::string& path : paths) {
-    FigureLoad load = Load_Figure_File(one, path, family);
+    FigureLoad load = Load_Figure_File(one, path, family, corrections);
     all.layout = load.layout;
     // A file whose figures all have no circle still counts: the others may fill the picture.
     if (!load.error.empty() && !load.nothingDrawable) {
@@ -173,6 +186,7 @@ FigureLoad Load_Figure_Files(PoleFigureStore& store, const std::vector<std::stri
     append(all.note.repeated, load.note.repeated);
     append(all.note.cutOff, load.note.cutOff);
     append(all.note.damaged, load.note.damaged);
+    append(all.corrected, load.corrected);
     all.fileSize += load.fileSize;
   }
   if (!Any_PF_Loaded(store)) {

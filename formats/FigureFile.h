@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "files/FileBytes.h"
+#include "formats/Corrections.h"
 #include "measured/LoadNote.h"
 #include "measured/PoleFigureStore.h"
 
@@ -28,6 +29,9 @@ struct FigureLoad {
   bool needsFamily = false;      // refused only because a figure's family is named nowhere
   bool nothingDrawable = false;  // read, but no figure of it can be drawn
   PFLoadNote note;               // where each figure went
+  // What was corrected in each figure read from an instrument's layout, one line a figure:
+  // "(111): background from file, per second, defocusing from random_111.nja".
+  std::vector<std::string> corrected;
 };
 
 // No family given: a figure whose file names no (hkl) is refused with needsFamily set.
@@ -37,17 +41,24 @@ inline constexpr int kNoFamily = -1;
 // the file itself (a regular file within the size limit). Every slot's flag is cleared first, and
 // a file that fails leaves none set. A figure's family comes from its (hkl) in the file, else
 // from the file name ("_111", "-200", "220."), else from family (a slot 0 to 2).
-FigureLoad Load_Figure_File(PoleFigureStore& store, const std::string& path,
-                            int family = kNoFamily);
+// The figures of an instrument's layout are corrected first (background, counting time,
+// defocusing: see Corrections.h); corrections asked of a popLA file are refused, its values
+// being corrected already.
+FigureLoad Load_Figure_File(PoleFigureStore& store, const std::string& path, int family = kNoFamily,
+                            const PFCorrections& corrections = {});
 
 // The same for bytes already in memory; path names the file for its (hkl).
 FigureLoad Load_Figure_Bytes(PoleFigureStore& store, const uint8_t* data, size_t size,
-                             const std::string& path, int family = kNoFamily);
+                             const std::string& path, int family = kNoFamily,
+                             const PFCorrections& corrections = {});
 
 // Several files into one picture, each figure in its family's circle; two files for one circle
 // are an error naming both. One file alone loads as Load_Figure_File does.
 FigureLoad Load_Figure_Files(PoleFigureStore& store, const std::vector<std::string>& paths,
-                             int family = kNoFamily);
+                             int family = kNoFamily, const PFCorrections& corrections = {});
+
+// Whether corrections ask for anything beyond the file's own background.
+bool Corrections_Asked(const PFCorrections& corrections);
 
 // The reflection a file name states, as "(111)": three digits after '_', '-' or a blank, or at
 // the start, and before '.', '_', '-', a blank or the end ("a_111.xrdml", "Cu-200.uxd",

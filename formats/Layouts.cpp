@@ -1,9 +1,14 @@
 #include "formats/Layouts.h"
 
 #include "formats/BrukerUxd.h"
+#include "formats/GaddsPole.h"
 #include "formats/LaboTex.h"
+#include "formats/LaboTexPpf.h"
 #include "formats/PopLA.h"
 #include "formats/RigakuAsc.h"
+#include "formats/RigakuRas.h"
+#include "formats/SeifertNja.h"
+#include "formats/XpertBinary.h"
 #include "formats/XpertText.h"
 #include "formats/Xrdml.h"
 
@@ -16,6 +21,12 @@ const std::vector<PFLayout>& PF_Layouts() {
       {"X'Pert text", "X'Pert text (*.txt)", Looks_Like_Xpert_Text, Read_Xpert_Text},
       {"Bruker UXD", "Bruker UXD (*.uxd)", Looks_Like_Bruker_Uxd, Read_Bruker_Uxd},
       {"Rigaku ASC", "Rigaku ASC (*.asc)", Looks_Like_Rigaku_Asc, Read_Rigaku_Asc},
+      // The binary layouts by their header's structure, then the text ones by their marks.
+      {"GADDS", "Bruker GADDS (*.gpol)", Looks_Like_Gadds_Pole, Read_Gadds_Pole},
+      {"X'Pert binary", "X'Pert binary (*.rw1)", Looks_Like_Xpert_Binary, Read_Xpert_Binary},
+      {"Seifert", "Seifert (*.nja)", Looks_Like_Seifert_Nja, Read_Seifert_Nja},
+      {"LaboTex PPF", "LaboTex PPF (*.ppf)", Looks_Like_LaboTex_Ppf, Read_LaboTex_Ppf},
+      {"Rigaku RAS", "Rigaku RAS (*.ras)", Looks_Like_Rigaku_Ras, Read_Rigaku_Ras},
   };
   return layouts;
 }

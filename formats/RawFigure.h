@@ -18,6 +18,17 @@ struct RawFigure {
   std::vector<double> azimuths;
   // values[i][j]: scan i (tilts[i]) at azimuths[j], as the file states them (raw counts).
   std::vector<std::vector<double>> values;
+  // background[i][j]: the background under values[i][j] where the file measured one beside each
+  // value (a background column); empty otherwise.
+  std::vector<std::vector<double>> background;
+  // Background scans on either side of the peak, one value per tilt (backgroundLow at
+  // twoThetaLow, backgroundHigh at twoThetaHigh), where the file holds them; empty otherwise.
+  std::vector<double> backgroundLow, backgroundHigh;
+  double twoThetaLow = 0.0, twoThetaHigh = 0.0;
+  // The peak's 2-theta in degrees, 0 where the file states none.
+  double twoTheta = 0.0;
+  // Counting time of each value and of each background value in seconds, 0 where not stated.
+  double countTime = 0.0, backgroundTime = 0.0;
 };
 
 // What the reader of one layout found: the figures in the file's order, or why it read none.

@@ -210,9 +210,11 @@ bool Within_Value_Limit(size_t scans, size_t valuesPerScan) {
 
 std::string Finish_Figure(RawFigure& figure) {
   if (figure.tilts.empty() || figure.azimuths.empty()) return "no values";
-  for (double t : figure.tilts)
+  for (double& t : figure.tilts) {
     if (!(t >= -kAngleTolerance && t <= 90.0 + kAngleTolerance))
       return "tilt " + Real_Text(t) + " lies outside 0 to 90 degrees";
+    t = std::clamp(t, 0.0, 90.0);  // within the tolerance: the centre or the rim itself
+  }
 
   std::vector<size_t> order(figure.tilts.size());
   std::iota(order.begin(), order.end(), size_t{0});
@@ -221,21 +223,33 @@ std::string Finish_Figure(RawFigure& figure) {
   for (size_t i = 1; i < order.size(); ++i)
     if (figure.tilts[order[i]] - figure.tilts[order[i - 1]] < kAngleTolerance)
       return "two scans at tilt " + Real_Text(figure.tilts[order[i]]);
-  std::vector<double> tilts;
-  std::vector<std::vector<double>> values;
+  // The background, where the file gives one, follows its values through every reordering.
+  const bool perValue = figure.background.size() == figure.values.size();
+  const bool perTilt = figure.backgroundLow.size() == figure.tilts.size() &&
+                       figure.backgroundHigh.size() == figure.tilts.size();
+  if (!perValue) figure.background.clear();
+  if (!perTilt) figure.backgroundLow.clear(), figure.backgroundHigh.clear();
+  std::vector<double> tilts, low, high;
+  std::vector<std::vector<double>> values, background;
   tilts.reserve(order.size());
   values.reserve(order.size());
   for (size_t i : order) {
     tilts.push_back(figure.tilts[i]);
     values.push_back(std::move(figure.values[i]));
+    if (perValue) background.push_back(std::move(figure.background[i]));
+    if (perTilt) low.push_back(figure.backgroundLow[i]), high.push_back(figure.backgroundHigh[i]);
   }
   figure.tilts = std::move(tilts);
   figure.values = std::move(values);
+  figure.background = std::move(background);
+  figure.backgroundLow = std::move(low);
+  figure.backgroundHigh = std::move(high);
 
   auto& az = figure.azimuths;
   if (az.size() > 1 && az.front() > az.back()) {
     std::reverse(az.begin(), az.end());
     for (auto& scan : figure.values) std::reverse(scan.begin(), scan.end());
+    for (auto& scan : figure.background) std::reverse(scan.begin(), scan.end());
   }
   for (size_t j = 1; j < az.size(); ++j)
     if (!(az[j] - az[j - 1] >= kAngleTolerance))
@@ -243,6 +257,7 @@ std::string Finish_Figure(RawFigure& figure) {
   if (az.size() > 1 && std::fabs(az.back() - (az.front() + 360.0)) < kAngleTolerance) {
     az.pop_back();
     for (auto& scan : figure.values) scan.pop_back();
+    for (auto& scan : figure.background) scan.pop_back();
   }
   if (az.back() - az.front() >= 360.0)
     return "azimuths " + Real_Text(az.front()) + " to " + Real_Text(az.back()) +

@@ -5,8 +5,12 @@
 #   render: the reader and every renderer, drawing into a picture whose rows are separate blocks;
 #   xpert, uxd, asc: the readers of X'Pert text, Bruker UXD and Rigaku ASC, with checks on the
 #   figures they give;
-#   labotex, xrdml: the readers of those layouts and the resampling onto the store's grid.
-# Usage: fuzz/run.sh [SECONDS] [reader|render|xpert|uxd|asc|labotex|xrdml|all]   (defaults 60, all).
+#   labotex, xrdml: the readers of those layouts and the resampling onto the store's grid;
+#   nja, gpol, ppf, rw1, ras: the readers of Seifert, Bruker GADDS, LaboTex PPF, X'Pert binary and
+#   Rigaku SmartLab RAS, with both checks.
+# Usage: fuzz/run.sh [SECONDS] [reader|render|xpert|uxd|asc|labotex|xrdml|nja|gpol|ppf|rw1|ras|all]
+#   (defaults 60, all). FUZZ_RUNS=N stops each target after N inputs instead; FUZZ_MAX_LEN=N
+#   keeps inputs to N bytes (default 64 KiB, 128 KiB for labotex and xrdml).
 # Exits non-zero on any crash, leak, hang or broken invariant.
 set -euo pipefail
 
@@ -18,9 +22,9 @@ cxx="${FUZZ_CXX:-$(command -v clang++ || command -v clang++-14)}"
 mkdir -p "$out"
 
 case "$which" in
-  reader | render | xpert | uxd | asc | labotex | xrdml) targets=("$which") ;;
-  all) targets=(reader render xpert uxd asc labotex xrdml) ;;
-  *) echo "unknown target: $which (reader, render, xpert, uxd, asc, labotex, xrdml or all)" >&2; exit 2 ;;
+  reader | render | xpert | uxd | asc | labotex | xrdml | nja | gpol | ppf | rw1 | ras) targets=("$which") ;;
+  all) targets=(reader render xpert uxd asc labotex xrdml nja gpol ppf rw1 ras) ;;
+  *) echo "unknown target: $which (reader, render, xpert, uxd, asc, labotex, xrdml, nja, gpol, ppf, rw1, ras or all)" >&2; exit 2 ;;
 esac
 
 flags=(-std=c++20 -g -O2 -fno-omit-frame-pointer -fsanitize=address,undefined
@@ -55,6 +59,18 @@ build() {
       asc) reader=RigakuAsc ;;
     esac
     traced=("$repo/formats/$reader.cpp" "$repo/formats/TextFields.cpp" "$repo/fuzz/fuzz_$1.cpp")
+  elif [ "$1" = nja ] || [ "$1" = gpol ] || [ "$1" = ppf ] || [ "$1" = rw1 ] || [ "$1" = ras ]; then
+    # The reader and the shared field reading traced, the resampling behind it only counted.
+    local reader
+    case "$1" in
+      nja) reader=SeifertNja ;;
+      gpol) reader=GaddsPole ;;
+      ppf) reader=LaboTexPpf ;;
+      rw1) reader=XpertBinary ;;
+      ras) reader=RigakuRas ;;
+    esac
+    traced=("$repo/formats/$reader.cpp" "$repo/formats/TextFields.cpp" "$repo/fuzz/fuzz_$1.cpp")
+    plain=("$repo/formats/Resample.cpp" "$repo/measured/FigureHeader.cpp")
   else
     # The renderers draw into the picture; encoding it as PNG is not what is fuzzed here.
     plain=("$repo/fuzz/fuzz_render.cpp" "$repo/poles/Frames.cpp" "$repo/raster/Canvas.cpp"
@@ -98,12 +114,65 @@ seed_corpus() {
   find "$repo/tests/data/formats" -maxdepth 1 -type f -exec cp {} "$corpus/" \;
   case "$target" in
     # The instrument samples, each cut to the fuzzer's largest input so its end is kept too.
-    xpert | uxd | asc)
+    xpert | uxd | asc | nja | gpol | ppf | rw1 | ras)
       local f
       for f in "$repo"/tests/data/formats/*; do
         head -c 65536 "$f" > "$corpus/$(basename "$f").head"
         tail -c 65536 "$f" > "$corpus/$(basename "$f").tail"
       done
+      ;;
+  esac
+  # The GADDS sample's picture is far beyond the fuzzer's inputs: a small frame of the same kind,
+  # 32 x 32 pixels of one byte around a centre, with one overflow entry.
+  if [ "$target" = gpol ]; then
+    {
+      local field
+      for field in "FORMAT :        86" "VERSION:         8" "HDRBLKS:         2" \
+        "TYPE   :POLE FIGURE, STEREO" "TITLE  :Pole Figure  at 2theta:  44.650" \
+        "NOVERFL:         1" "NPIXELB:         1" "NROWS  :        32" "NCOLS  :        32" \
+        "CENTER :    15.5000000    15.5000000" "INCREME:    30.0000000"; do
+        printf '%-80s' "$field"
+      done
+      printf '%-144s' ''
+      local p
+      for p in $(seq 0 1023); do printf "\\$(printf '%03o' $((p % 7 + 1)))"; done
+      printf '%9d%7d' 300 528
+    } > "$corpus/small.gpol"
+  fi
+  # Small files of the other new layouts, whole within a short input, so long runs can keep
+  # inputs small (FUZZ_MAX_LEN) and still reach past the header.
+  case "$target" in
+    nja)
+      {
+        printf '#MeasParameter\n#TextureParameter\n&H=1\t&K=1\t&L=1\n'
+        printf '&AlphaStart=0\t&AlphaEnd=10\t&AlphaStep=5\n&BetaStart=0\t&BetaEnd=360\t&BetaStep=90\n'
+        printf '&2Theta=44.5\n&Time=2\t&BGTime=1\n\n#Values\n&NoValues=15\n'
+        local a b
+        for a in 0 5 10; do for b in 0 90 180 270 360; do printf '%s\t%s\t%s.5\t3\n' "$a" "$b" "$((a + b))"; done; done
+      } > "$corpus/small.nja"
+      ;;
+    ppf)
+      {
+        printf 'Cu\n\nStructure Code a b c alfa beta gamma\n 7 1 1 1 90 90 90\n'
+        printf ' 2 number of Pole Figures\n 2theta alf-s alf-e d-alf bet-s bet-e d-bet indx H K L P/B\n'
+        printf ' 44.5 0 10 5 0 270 90 0 1 1 1 1 1\n 52.0 0 5 5 0 180 180 0 2 0 0 1 1\n'
+        printf ' 0.1E+03 0.2E+03 0.3E+03 0.4E+03 0.5E+03 0.6E+03\n 0.7E+03 0.8E+03 0.9E+03 0.1E+04 0.11E+04 0.12E+04\n'
+        printf ' 0.5E+01 0.6E+01 0.7E+01 0.8E+01\n'
+      } > "$corpus/small.ppf"
+      ;;
+    ras)
+      {
+        printf '*RAS_DATA_START\r\n'
+        local chi
+        for chi in 90 80 70; do
+          printf '*RAS_HEADER_START\r\n*FILE_DATA_TYPE "RAS_3DE_POLEFIG"\r\n*MEAS_SCAN_AXIS_X "Phi"\r\n'
+          printf '*MEAS_COND_AXIS_NAME-1 "2-Theta"\r\n*MEAS_COND_AXIS_POSITION-1 "32.2"\r\n'
+          printf '*MEAS_COND_AXIS_NAME-4 "Chi"\r\n*MEAS_COND_AXIS_POSITION-4 "%s"\r\n' "$chi"
+          printf '*MEAS_SCAN_SPEED "200"\r\n*MEAS_SCAN_STEP "90"\r\n*RAS_HEADER_END\r\n*RAS_INT_START\r\n'
+          printf '0 %s 1\r\n90 12 1\r\n180 13 2\r\n270 14 1\r\n360 15 1\r\n*RAS_INT_END\r\n' "$chi"
+        done
+        printf '*RAS_DATA_END\r\n'
+      } > "$corpus/small.ras"
       ;;
   esac
   # A generated seed in the usual layout, so the run never starts from nothing.
@@ -131,12 +200,15 @@ for t in "${targets[@]}"; do
   corpora+=("$corpus")
   seed_corpus "$corpus" "$t"
   dict="$repo/fuzz/reader.dict"
-  case "$t" in xpert | uxd | asc) dict="$repo/fuzz/instruments.dict" ;; esac
+  case "$t" in xpert | uxd | asc | nja | gpol | ppf | rw1 | ras) dict="$repo/fuzz/instruments.dict" ;; esac
   # The XRDML sample is 72 kB: room for whole instrument files.
   maxlen=65536
   case "$t" in labotex | xrdml) maxlen=131072 ;; esac
+  maxlen="${FUZZ_MAX_LEN:-$maxlen}"
   echo "== fuzz_$t for ${seconds}s"
-  "$out/fuzz_$t" -max_total_time="$seconds" -timeout=10 -rss_limit_mb=2048 -max_len="$maxlen" \
+  runs=()
+  if [ -n "${FUZZ_RUNS:-}" ]; then runs=(-runs="$FUZZ_RUNS"); fi
+  "$out/fuzz_$t" "${runs[@]}" -max_total_time="$seconds" -timeout=10 -rss_limit_mb=2048 -max_len="$maxlen" \
     -dict="$dict" -artifact_prefix="$artifacts/$t-" -print_final_stats=1 \
     "$corpus"
 done

@@ -97,7 +97,9 @@ done
 grep -qF ':application/vnd.panalytical.xrdml+xml:*.xrdml' "$prefix/share/mime/globs2" ||
   fail "MIME glob *.xrdml missing"
 for type in application/vnd.panalytical.xrdml+xml text/x-labotex-pole-figure \
-  text/x-xpert-pole-figure text/x-bruker-uxd text/x-rigaku-pole-figure; do
+  text/x-xpert-pole-figure text/x-bruker-uxd text/x-rigaku-pole-figure \
+  text/x-seifert-pole-figure application/x-bruker-gadds-pole-figure text/x-labotex-ppf \
+  text/x-rigaku-ras-pole-figure; do
   grep -qF "[80:$type]" "$prefix/share/mime/magic" || fail "MIME magic for $type missing"
   grep -q "^MimeType=.*$type;" "$desktop" || fail "MimeType line lacks $type"
 done

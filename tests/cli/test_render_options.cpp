@@ -298,3 +298,63 @@ TEST(RenderOptions, PaperSettings) {
 }
 
 }  // namespace
+
+namespace {
+
+// --background takes a count or a file, --defocus a file or "auto"; both reach the load.
+TEST(RenderOptions, CorrectionsOfRawCounts) {
+  const RenderCommand value = Parse({"--background", "12.5", "--defocus", "auto", "a.nja"});
+  ASSERT_EQ(value.kind, RenderCommand::Kind::Run) << value.error;
+  EXPECT_EQ(value.options.corrections.background, PFCorrections::Background::Value);
+  EXPECT_EQ(value.options.corrections.backgroundValue, 12.5);
+  EXPECT_EQ(value.options.corrections.defocusPath, "auto");
+  const RenderCommand file = Parse({"--background=off.nja", "--defocus=r.nja", "a.nja"});
+  ASSERT_EQ(file.kind, RenderCommand::Kind::Run) << file.error;
+  EXPECT_EQ(file.options.corrections.background, PFCorrections::Background::Figure);
+  EXPECT_EQ(file.options.corrections.backgroundPath, "off.nja");
+  EXPECT_EQ(file.options.corrections.defocusPath, "r.nja");
+  EXPECT_EQ(Parse({"a.nja"}).options.corrections.background, PFCorrections::Background::FromFile);
+  for (const Args& args : {Args{"--background", "-3", "a.nja"}, Args{"--background=", "a.nja"},
+                           Args{"--defocus", "", "a.nja"}, Args{"a.nja", "--defocus"}})
+    EXPECT_EQ(Parse(args).kind, RenderCommand::Kind::UsageError) << args[0] << " " << args[1];
+}
+
+// The measurements of every new layout render, and the load says what it corrected.
+TEST(RenderOptions, InstrumentLayoutsRenderWithTheirCorrections) {
+  QTemporaryDir dir;
+  struct Case {
+    const char* file;
+    QStringList extra;
+    const char* note;  // a line of stderr
+  } cases[] = {
+      {"formats/seifert-111.nja", {}, "(111): background from file, per second"},
+      // Its counts run from about 40 to 90: some fall below 60.
+      {"formats/seifert-111.nja", {"--background", "60"}, "values below it set to 0), per second"},
+      {"formats/Al_111.gpol", {}, "(111) in {111}"},
+      {"formats/LaboTEX.PPF", {}, "(111) in {111}, (110) in {110}, (100) in {100}"},
+      {"formats/philipsXpert.rw1", {}, "(002) in {100}"},
+      {"formats/Bruker_xrd_10-10.ras", {"--family", "110"}, "figure 1: per second"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.file);
+    const RenderRun r = Run_Render(
+        QStringList{Test_Data(c.file), "-o", dir.filePath("out.png")} + c.extra, dir.path());
+    EXPECT_EQ(r.exitCode, 0) << r.err.toStdString();
+    EXPECT_TRUE(r.err.contains(c.note)) << r.err.toStdString();
+    EXPECT_FALSE(QImage(dir.filePath("out.png")).isNull());
+  }
+  // A defocusing file of another reflection: the file named, the reason given, no picture.
+  QFile::remove(dir.filePath("out.png"));
+  const RenderRun refused =
+      Run_Render({Test_Data("formats/seifert-111.nja"), "--defocus",
+                  Test_Data("formats/philipsXpert.rw1"), "-o", dir.filePath("out.png")},
+                 dir.path());
+  EXPECT_EQ(refused.exitCode, 1);
+  EXPECT_TRUE(refused.err.contains(
+      "seifert-111.nja: (111): the defocusing measurement philipsXpert.rw1 measured at 2-theta "
+      "34.4, the figure at 57 (more than 0.5 degrees apart)"))
+      << refused.err.toStdString();
+  EXPECT_FALSE(QFile::exists(dir.filePath("out.png")));
+}
+
+}  // namespace
