@@ -263,9 +263,10 @@ OdfResult Compute_Odf(const std::vector<RawFigure>& figures, const UnitCell& cel
   const PoleGrid poleGrid = PoleGrid::For(grid);
 
   std::vector<Problem> problems;
-  for (const RawFigure& raw : figures) {
+  for (size_t number = 0; number < figures.size(); ++number) {
+    const RawFigure& raw = figures[number];
     const std::string name =
-        raw.label.empty() ? std::string("a figure without a label") : raw.label;
+        raw.label.empty() ? "figure " + std::to_string(number + 1) + " (no label)" : raw.label;
     const auto hkl = Label_Indices(raw.label);
     if (!hkl) {
       result.notes.push_back(name + " left out: its label names no plane (hkl)");
