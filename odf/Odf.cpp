@@ -461,7 +461,7 @@ double Volume_Fraction(const Odf& odf, const EulerAngles& at, const std::vector<
   const double step = grid.Resolution();
   const double reach = 1.5 * step;
   double fraction = 0;
-  const int s = 4;
+  const int s = 3;
   for (size_t c = 0; c < grid.Size(); ++c) {
     if (odf.f[c] == 0) continue;
     const EulerAngles e = grid.Centre(c);
