@@ -155,8 +155,9 @@ std::string Json_Number(const char* format, double v) {
   return Format(format, std::isfinite(v) ? v : 0.0);
 }
 
-// The store's figure of a slot as the file gave it: rings from tilt 0, values from azimuth 0.
-RawFigure Slot_Figure(const PoleFigureStore& store, int slot) {
+}  // namespace
+
+RawFigure Store_Slot_Figure(const PoleFigureStore& store, int slot) {
   RawFigure f;
   f.label = store.PFLabel[slot];
   const double aStep = store.AlphaStep[slot], bStep = store.BetaStep[slot];
@@ -170,8 +171,6 @@ RawFigure Slot_Figure(const PoleFigureStore& store, int slot) {
   }
   return f;
 }
-
-}  // namespace
 
 bool Read_Odf_Figures(const std::string& path, std::vector<RawFigure>& figures,
                       std::string& error) {
@@ -207,7 +206,7 @@ bool Read_Odf_Figures(const std::string& path, std::vector<RawFigure>& figures,
     return false;
   }
   for (int slot = 0; slot < 3; ++slot)
-    if (store.PFLoaded[slot]) figures.push_back(Slot_Figure(store, slot));
+    if (store.PFLoaded[slot]) figures.push_back(Store_Slot_Figure(store, slot));
   return true;
 }
 

@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "formats/RawFigure.h"
+#include "measured/PoleFigureStore.h"
 #include "odf/Odf.h"
 
 // `pole-figures odf [options] FILE...`: the orientation distribution of the measured pole figures
@@ -16,6 +17,9 @@ int OdfMain(int argc, char** argv);
 // Every figure of the file, each labelled with its (hkl) (from the file name where the file names
 // none); false with the reason ("cannot be opened", ...).
 bool Read_Odf_Figures(const std::string& path, std::vector<RawFigure>& figures, std::string& error);
+
+// The store's figure in a slot as RawFigure: rings from tilt 0, values from azimuth 0.
+RawFigure Store_Slot_Figure(const PoleFigureStore& store, int slot);
 
 // One component of the answer's table.
 struct OdfComponentRow {

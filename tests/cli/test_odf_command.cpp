@@ -163,3 +163,59 @@ TEST_F(OdfCommand, Refusals) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(OdfCommand, RenderRecalculatedAndDifference) {
+  const QString in = Goss();
+  auto render = [&](const QStringList& args) { return Run_Command("render", args, dir.path()); };
+  const RenderRun measured = render({in, "-o", "measured.png"});
+  const RenderRun recalculated = render({"--recalculated", in, "-o", "recalculated.png"});
+  const RenderRun difference =
+      render({"--difference", "--sample-symmetry", "orthorhombic", in, "-o", "difference.png"});
+  ASSERT_EQ(measured.exitCode, 0) << measured.err.toStdString();
+  ASSERT_EQ(recalculated.exitCode, 0) << recalculated.err.toStdString();
+  ASSERT_EQ(difference.exitCode, 0) << difference.err.toStdString();
+  EXPECT_TRUE(recalculated.err.contains("recalculated from the ODF (RP (111)"))
+      << recalculated.err.toStdString();
+  EXPECT_TRUE(difference.err.contains("measured minus recalculated"))
+      << difference.err.toStdString();
+  const QImage m(dir.filePath("measured.png")), r(dir.filePath("recalculated.png")),
+      d(dir.filePath("difference.png"));
+  ASSERT_FALSE(m.isNull() || r.isNull() || d.isNull());
+  EXPECT_NE(m, r);
+  EXPECT_NE(m, d);
+  // The measured file stops at 80 degrees; the recalculated figures reach the rim. Goss has a
+  // {100} pole on the rim (along RD), so the band of the {100} circle beyond 80 degrees holds
+  // shading in the recalculated picture and none in the measured one.
+  auto shaded = [](const QImage& img) {
+    int n = 0;
+    for (int y = 10; y < 211; ++y)
+      for (int x = 460; x < 661; ++x) {
+        const int dx = x - 560, dy = y - 110;
+        const double radius = std::hypot(dx, dy);
+        if (radius > 87 && radius < 97 && std::abs(dx) > 2 && std::abs(dy) > 2 &&
+            qGray(img.pixel(x, y)) < 240)
+          ++n;
+      }
+    return n;
+  };
+  EXPECT_EQ(shaded(m), 0);
+  EXPECT_GT(shaded(r), 50);
+
+  const struct {
+    QStringList args;
+    const char* message;
+  } refusals[] = {
+      {{"--recalculated", "--difference", in}, "use one"},
+      {{"--resolution", "5", in}, "--resolution is for the ODF of --recalculated or --difference"},
+      {{"--recalculated", "--euler", "0,0,0"}, "--recalculated needs pole-figure files"},
+  };
+  for (const auto& c : refusals) {
+    const RenderRun x = render(c.args);
+    EXPECT_EQ(x.exitCode, 2) << c.args.join(' ').toStdString();
+    EXPECT_TRUE(x.err.contains(c.message)) << x.err.toStdString();
+  }
+}
+
+}  // namespace
