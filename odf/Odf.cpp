@@ -58,7 +58,13 @@ ObservedFigure Observe(const RawFigure& raw, const PoleGrid& grid) {
     const auto it = std::upper_bound(v.begin(), v.end(), x);
     return it == v.begin() ? size_t(0) : size_t(it - v.begin() - 1);
   };
-  auto value = [&](size_t i, size_t j) { return std::max(0.0, raw.values[i][j]); };
+  // A value that is no number, or is missing, counts as nothing; a negative one (a background
+  // subtracted too far) as zero.
+  auto value = [&](size_t i, size_t j) {
+    if (i >= raw.values.size() || j >= raw.values[i].size()) return 0.0;
+    const double v = raw.values[i][j];
+    return std::isfinite(v) ? std::max(0.0, v) : 0.0;
+  };
   // Bilinear between the scans and round the circle.
   auto interpolate = [&](double tilt, double az) {
     const double tc = std::clamp(tilt, t.front(), t.back());
@@ -282,9 +288,10 @@ OdfResult Compute_Odf(const std::vector<RawFigure>& figures, const UnitCell& cel
       hi = std::max(hi, p.observed.value[n]);
       ++count;
     }
-    if (count == 0 || !(hi > 0) || !std::isfinite(hi) || hi - lo <= 1e-9 * hi) {
-      result.notes.push_back(name + (count && hi <= 0 ? " left out: all its values are zero"
-                                                      : " left out: its values are all the same"));
+    if (count == 0 || !(hi > 0) || hi - lo <= 1e-9 * hi) {
+      result.notes.push_back(name + (count == 0 ? " left out: it holds no measured point"
+                                     : hi <= 0  ? " left out: all its values are zero"
+                                                : " left out: its values are all the same"));
       continue;
     }
     p.used.label = raw.label;

@@ -188,7 +188,8 @@ TEST(Odf, RefusesWhatItCannotUse) {
 TEST(Odf, LeavesOutFiguresWithoutContrastOrIndices) {
   const odfsynth::Drawn drawn = odfsynth::Draw({{{0, 0, 0, 0.4, 8}}, false, 40000, 1});
   std::vector<RawFigure> figs = Figures(drawn, 80);
-  RawFigure zero = figs[0], constant = figs[0], unnamed = figs[0], broken = figs[1];
+  RawFigure zero = figs[0], constant = figs[0], unnamed = figs[0], broken = figs[1], empty;
+  empty.label = "(123)";
   zero.label = "(311)";
   constant.label = "(112)";
   unnamed.label = "Bragg peak";
@@ -196,14 +197,17 @@ TEST(Odf, LeavesOutFiguresWithoutContrastOrIndices) {
   for (auto& row : zero.values) std::fill(row.begin(), row.end(), 0.0);
   for (auto& row : constant.values) std::fill(row.begin(), row.end(), 5.0);
   broken.values[3][4] = std::nan("");
-  broken.values[5][1] = -20;  // a background subtracted too far
-  figs.insert(figs.end(), {zero, constant, unnamed, broken});
+  broken.values[4][4] = HUGE_VAL;
+  broken.values[6].pop_back();  // a scan one value short
+  broken.values[5][1] = -20;    // a background subtracted too far
+  figs.insert(figs.end(), {zero, constant, unnamed, broken, empty});
   const OdfResult r = Compute_Odf(figs, kCube);
   ASSERT_TRUE(r.error.empty()) << r.error;
   EXPECT_EQ(r.figures.size(), 4u);  // (111), (200), (220) and the (103) with two bad values
   const std::vector<std::string> notes{"(311) left out: all its values are zero",
                                        "(112) left out: its values are all the same",
-                                       "Bragg peak left out: its label names no plane (hkl)"};
+                                       "Bragg peak left out: its label names no plane (hkl)",
+                                       "(123) left out: it holds no measured point"};
   EXPECT_EQ(r.notes, notes);
   EXPECT_TRUE(All_Finite(r.odf));
   for (const OdfFigureUsed& f : r.figures) EXPECT_TRUE(std::isfinite(f.rp)) << f.label;
