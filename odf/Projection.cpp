@@ -79,25 +79,30 @@ Projection Project(const OrientationGrid& grid, const PoleGrid& poles,
             const double w =
                 std::sin(Phi / kDeg) / (subTotal * sub * sub) / double(ops.size() * normals.size());
             const Matrix3 m = Orientation_Matrix(e.phi1 + offsets[a], Phi, e.phi2 + offsets[k]);
-            for (size_t oi = 0; oi < ops.size(); ++oi) {
-              const Matrix3 om = Multiply(ops[oi], m);
-              std::vector<double>& acc = rowScratch[oi];
-              for (const auto& n : normals) {
-                double y[3];
-                for (int i = 0; i < 3; ++i)
-                  y[i] = om[i][0] * n[0] + om[i][1] * n[1] + om[i][2] * n[2];
-                if (y[2] < 0)  // the lower hemisphere's pole is its opposite's
-                  for (double& v : y) v = -v;
-                const double tilt = std::acos(std::min(1.0, y[2])) * kDeg;
-                double az = std::atan2(y[1], y[0]) * kDeg;
+            for (const auto& n : normals) {
+              double y[3];
+              for (int i = 0; i < 3; ++i) y[i] = m[i][0] * n[0] + m[i][1] * n[1] + m[i][2] * n[2];
+              // The sample's rotations are two-fold turns about its axes (sign changes), so every
+              // copy of the pole has the same tilt, and an azimuth of +-az or 180 -+ az.
+              const double tilt = std::acos(std::min(1.0, std::fabs(y[2]))) * kDeg;
+              const double az0 = std::atan2(y[1], y[0]) * kDeg;
+              const double tk = tilt * inv;
+              const int k0 = std::min(int(tk), poles.nTilt - 1);
+              const int k1 = std::min(k0 + 1, poles.nTilt - 1);
+              const double u = std::clamp(tk - k0, 0.0, 1.0);
+              for (size_t oi = 0; oi < ops.size(); ++oi) {
+                const Matrix3& o = ops[oi];
+                // The lower hemisphere's pole is its opposite's.
+                const double fold = o[2][2] * y[2] < 0 ? -1 : 1;
+                const bool flipX = fold * o[0][0] < 0, flipY = fold * o[1][1] < 0;
+                double az = flipX ? (flipY ? az0 + 180 : 180 - az0) : (flipY ? -az0 : az0);
+                az = std::fmod(az, 360.0);
                 if (az < 0) az += 360.0;
-                const double tk = tilt * inv, aj = az * inv;
-                const int k0 = std::min(int(tk), poles.nTilt - 1);
-                const int k1 = std::min(k0 + 1, poles.nTilt - 1);
-                const double u = std::clamp(tk - k0, 0.0, 1.0);
+                const double aj = az * inv;
                 const int j0 = int(aj) % poles.nAz;
                 const int j1 = (j0 + 1) % poles.nAz;
                 const double v = std::clamp(aj - std::floor(aj), 0.0, 1.0);
+                std::vector<double>& acc = rowScratch[oi];
                 acc[poles.Node(k0, j0)] += w * (1 - u) * (1 - v);
                 acc[poles.Node(k0, j1)] += w * (1 - u) * v;
                 acc[poles.Node(k1, j0)] += w * u * (1 - v);
