@@ -1,7 +1,6 @@
 #include "app/MainWindow.h"
 
 #include <QAction>
-#include <QBuffer>
 #include <QCheckBox>
 #include <QCloseEvent>
 #include <QContextMenuEvent>
@@ -46,6 +45,7 @@
 #include "geometry/Miller.h"
 #include "poles/Poles.h"
 #include "publish/PaperFigure.h"
+#include "raster/PngEncoder.h"
 
 namespace {
 
@@ -615,6 +615,9 @@ static const PFNoteWords& PolishNoteWords() {
     w.ringOf = " z ";
     w.damaged = ": nagłówek nie opisuje figury do narysowania";
     w.empty = " puste";
+    w.coincides = " ma tę samą odległość międzypłaszczyznową co ";
+    w.orWord = " lub ";
+    w.cubicByLabel = " w krysztale regularnym; umieszczona według etykiety";
     w.andMore = " i ";
     w.more = " więcej";
     return w;
@@ -795,12 +798,14 @@ bool TForm1::WritePicture(const QString& path, const QByteArray& bytes, QString&
 
 namespace {
 
-QByteArray PngBytes(const QImage& image) {
-  QByteArray bytes;
-  QBuffer buffer(&bytes);
-  buffer.open(QIODevice::WriteOnly);
-  if (!image.save(&buffer, "PNG")) return {};
-  return bytes;
+// Through the encoder `render` writes with, so the window's picture file is the command's, byte
+// for byte.
+QByteArray PngBytes(const PngImage& image) {
+  std::vector<uint8_t> encoded;
+  std::string error;
+  if (!Encode_Png(image, encoded, error)) return {};
+  return QByteArray(reinterpret_cast<const char*>(encoded.data()),
+                    static_cast<qsizetype>(encoded.size()));
 }
 
 }  // namespace
@@ -826,7 +831,10 @@ bool TForm1::PaperPicture(PaperFormat format, QByteArray& bytes, QString& reason
                        static_cast<qsizetype>(out.bytes.size()));
     return true;
   }
-  const QImage image(out.rgb.data(), out.width, out.height, out.width * 3, QImage::Format_RGB888);
+  PngImage image;
+  image.width = out.width;
+  image.height = out.height;
+  image.pixels = std::move(out.rgb);
   bytes = PngBytes(image);
   if (bytes.isEmpty()) reason = QStringLiteral("the PNG could not be written");
   return !bytes.isEmpty();
@@ -853,7 +861,7 @@ void TForm1::SavePictureClick(QObject*) {
   QString reason;
   bool ok = true;
   if (kind == 0) {
-    bytes = PngBytes(SurfaceImage());
+    bytes = PngBytes(Picture_To_Image(surface_, 1));
     ok = !bytes.isEmpty();
     if (!ok) reason = QStringLiteral("the PNG could not be written");
   } else {
@@ -932,13 +940,16 @@ QString TForm1::FigureTip(QPoint at) const {
     lines << (english ? QStringLiteral("figure %1") : QStringLiteral("figura %1"))
                  .arg(QString::fromStdString(Process.Store.PFLabel[r.figure]));
   if (r.measured) {
-    QString value = (english ? QStringLiteral("Value: %1") : QString::fromUtf8("Wartość: %1"))
-                        .arg(locale.toString(r.intensity, 'g', 6));
-    if (r.hasPercent)
-      value +=
-          (english ? QStringLiteral(" (%1% of the maximum)") : QStringLiteral(" (%1% maksimum)"))
-              .arg(locale.toString(r.percent, 'f', 1));
-    lines << value;
+    // Both: mrd to compare with other figures and programs, and the file's own value.
+    const QString counts = locale.toString(r.intensity, 'g', 6);
+    if (r.hasMrd)
+      lines << (english ? QStringLiteral("Value: %1 mrd, %2 counts")
+                        : QString::fromUtf8("Wartość: %1 mrd, zliczenia: %2"))
+                   .arg(locale.toString(r.mrd, 'f', 2), counts);
+    else
+      lines << (english ? QStringLiteral("Value: %1 counts")
+                        : QString::fromUtf8("Wartość: zliczenia: %1"))
+                   .arg(counts);
   }
   if (!r.planes.empty()) {
     QStringList planes;

@@ -13,7 +13,6 @@
 #include "files/PictureFile.h"
 #include "formats/FigureFile.h"
 #include "formats/Layouts.h"
-#include "measured/PoleFigureReader.h"
 #include "texture/Components.h"
 
 namespace {
@@ -160,12 +159,10 @@ std::string Json_Number(const char* format, double v) {
 RawFigure Store_Slot_Figure(const PoleFigureStore& store, int slot) {
   RawFigure f;
   f.label = store.PFLabel[slot];
-  const double aStep = store.AlphaStep[slot], bStep = store.BetaStep[slot];
-  const long long nA = std::llround(store.AlphaMax[slot] / aStep);
-  const long long nB = std::llround(store.BetaMax[slot] / bStep);
-  for (long long j = 0; j < nB; ++j) f.azimuths.push_back(double(j) * bStep);
-  for (long long i = 0; i <= nA && size_t(i) < store.PFData[slot].size(); ++i) {
-    f.tilts.push_back(double(i) * aStep);
+  const int nA = PF_Last_Ring(store, slot), nB = PF_Ring_Values(store, slot);
+  for (int j = 0; j < nB; ++j) f.azimuths.push_back(j * store.BetaStep[slot]);
+  for (int i = 0; i <= nA && size_t(i) < store.PFData[slot].size(); ++i) {
+    f.tilts.push_back(i * store.AlphaStep[slot]);
     const auto& ring = store.PFData[slot][size_t(i)];
     f.values.emplace_back(ring.begin(), ring.begin() + std::min<long long>(nB, ring.size()));
   }
@@ -174,39 +171,22 @@ RawFigure Store_Slot_Figure(const PoleFigureStore& store, int slot) {
 
 bool Read_Odf_Figures(const std::string& path, std::vector<RawFigure>& figures,
                       std::string& error) {
-  std::vector<uint8_t> bytes;
-  const PFLoadResult read = Read_PF_File_Bytes(path, bytes);
-  if (!read.opened) {
-    error = read.error.empty() ? "cannot be opened" : read.error;
+  RawFileRead read = Read_Raw_Figure_File(path);
+  if (!read.file.opened) {
+    error = read.file.error.empty() ? "cannot be opened" : read.file.error;
     return false;
   }
-  const PFLayout* layout = PF_Layout_Of(bytes.data(), bytes.size());
-  if (layout) {
-    RawReadResult raw = layout->read(bytes.data(), bytes.size());
-    if (!raw.error.empty()) {
-      error = std::string(layout->name) + ": " + raw.error;
-      return false;
-    }
-    const std::string fromName = Hkl_From_File_Name(path);
-    for (RawFigure& f : raw.figures) {
-      if (!Label_Indices(f.label) && !fromName.empty()) f.label = fromName;
-      figures.push_back(std::move(f));
-    }
-    if (raw.figures.empty()) {
-      error = "no pole figure could be read";
-      return false;
-    }
-    return true;
-  }
-  // popLA: read into the store; its three drawn families are what the reader gives for now.
-  PoleFigureStore store;
-  const FigureLoad load = Load_Figure_Bytes(store, bytes.data(), bytes.size(), path);
-  if (!load.error.empty()) {
-    error = load.error;
+  if (!read.raw.error.empty() || read.raw.figures.empty()) {
+    error = read.layout + ": " +
+            (read.raw.error.empty() ? std::string("no pole figure could be read") : read.raw.error);
     return false;
   }
-  for (int slot = 0; slot < 3; ++slot)
-    if (store.PFLoaded[slot]) figures.push_back(Store_Slot_Figure(store, slot));
+  // A file of one figure that names no (hkl) may name it in the file's name ("Cu_200.xrdml").
+  const std::string fromName = Hkl_From_File_Name(path);
+  for (RawFigure& f : read.raw.figures) {
+    if (!Label_Indices(f.label) && !fromName.empty()) f.label = fromName;
+    figures.push_back(std::move(f));
+  }
   return true;
 }
 

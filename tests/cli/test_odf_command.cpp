@@ -185,7 +185,8 @@ TEST_F(OdfCommand, RenderRecalculatedAndDifference) {
   ASSERT_FALSE(m.isNull() || r.isNull() || d.isNull());
   EXPECT_NE(m, r);
   EXPECT_NE(m, d);
-  // The measured file stops at 80 degrees; the recalculated figures reach the rim. Goss has a
+  // The measured file stops at 80 degrees (its last ring reaching to 82.5, r 87 pixels); the
+  // recalculated figures reach the rim. Goss has a
   // {100} pole on the rim (along RD), so the band of the {100} circle beyond 80 degrees holds
   // shading in the recalculated picture and none in the measured one.
   auto shaded = [](const QImage& img) {
@@ -194,7 +195,7 @@ TEST_F(OdfCommand, RenderRecalculatedAndDifference) {
       for (int x = 460; x < 661; ++x) {
         const int dx = x - 560, dy = y - 110;
         const double radius = std::hypot(dx, dy);
-        if (radius > 87 && radius < 97 && std::abs(dx) > 2 && std::abs(dy) > 2 &&
+        if (radius > 90 && radius < 97 && std::abs(dx) > 2 && std::abs(dy) > 2 &&
             qGray(img.pixel(x, y)) < 240)
           ++n;
       }
