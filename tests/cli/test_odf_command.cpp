@@ -132,6 +132,15 @@ TEST_F(OdfCommand, RealSamplesGiveAnOdf) {
   }
 }
 
+TEST_F(OdfCommand, PoplaUsesAllFourFigures) {
+  const RenderRun r = Odf({"--json", Test_Data("popla.epf")});
+  ASSERT_EQ(r.exitCode, 0) << r.err.toStdString();
+  const QJsonArray figures = Last_Json(r)["figures"].toArray();
+  QStringList labels;
+  for (const QJsonValue f : figures) labels << f.toString();
+  EXPECT_EQ(labels, (QStringList{"(103)", "(110)", "(112)", "(200)"}));
+}
+
 TEST_F(OdfCommand, Refusals) {
   struct Case {
     QStringList args;
@@ -186,9 +195,9 @@ TEST_F(OdfCommand, RenderRecalculatedAndDifference) {
   EXPECT_NE(m, r);
   EXPECT_NE(m, d);
   // The measured file stops at 80 degrees (its last ring reaching to 82.5, r 87 pixels); the
-  // recalculated figures reach the rim. Goss has a
-  // {100} pole on the rim (along RD), so the band of the {100} circle beyond 80 degrees holds
-  // shading in the recalculated picture and none in the measured one.
+  // recalculated figures reach the rim. Goss has a {100} pole on the rim (along RD), so the band
+  // of the {100} circle beyond 84 degrees holds shading in the recalculated picture and none in
+  // the measured one.
   auto shaded = [](const QImage& img) {
     int n = 0;
     for (int y = 10; y < 211; ++y)
