@@ -19,7 +19,8 @@ CommandLine ParseCommandLine(const QStringList& arguments, const QList<QByteArra
                      "(.pf, .epf).\n"
                      "\n"
                      "  %1 render --help   draws pictures without a window (PNG)\n"
-                     "  %1 fit --help      finds the orientations the measured figures show")
+                     "  %1 fit --help      finds the orientations the measured figures show\n"
+                     "  %1 odf --help      the orientation distribution (ODF) the figures give")
           .arg(program));
   const QCommandLineOption help(QStringList{QStringLiteral("h"), QStringLiteral("help")},
                                 QStringLiteral("Show this help and exit."));

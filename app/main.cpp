@@ -7,11 +7,13 @@
 
 #include "cli/FitMain.h"
 #include "cli/Modules.h"
+#include "cli/OdfMain.h"
 #include "cli/RenderMain.h"
 
 int main(int argc, char** argv) {
   if (argc > 1 && std::strcmp(argv[1], "render") == 0) return RenderMain(argc, argv);
   if (argc > 1 && std::strcmp(argv[1], "fit") == 0) return FitMain(argc, argv);
+  if (argc > 1 && std::strcmp(argv[1], "odf") == 0) return OdfMain(argc, argv);
   const std::string path = Own_Module_Path(POLE_WINDOW_MODULE);
   if (path.empty()) {
     std::fprintf(stderr, "pole-figures: cannot find the program's own file: %s\n",

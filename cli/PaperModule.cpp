@@ -11,6 +11,8 @@ namespace {
 
 struct Loaded {
   Paper_Entry entry = nullptr;
+  Odf_Sections_Entry sections = nullptr;
+  Odf_Fibres_Entry fibres = nullptr;
   std::string error;
 };
 
@@ -24,8 +26,13 @@ const Loaded& Load() {
     }
     // Kept for the life of the process.
     void* module = ::dlopen(path.c_str(), RTLD_NOW | RTLD_LOCAL);
-    if (module) l.entry = reinterpret_cast<Paper_Entry>(::dlsym(module, POLE_PAPER_ENTRY));
-    if (!l.entry) {
+    if (module) {
+      l.entry = reinterpret_cast<Paper_Entry>(::dlsym(module, POLE_PAPER_ENTRY));
+      l.sections = reinterpret_cast<Odf_Sections_Entry>(::dlsym(module, POLE_ODF_SECTIONS_ENTRY));
+      l.fibres = reinterpret_cast<Odf_Fibres_Entry>(::dlsym(module, POLE_ODF_FIBRES_ENTRY));
+    }
+    if (!l.entry || !l.sections || !l.fibres) {
+      l.entry = nullptr;
       const char* why = ::dlerror();  // names the module's file
       l.error = "cannot load the paper drawing: " + (why ? why : path + ": no entry point");
     }
@@ -49,4 +56,24 @@ bool Draw_Paper_In_Module(PaperFormat format, const PoleFigureStore* store,
     return false;
   }
   return module.entry(format, store, &settings, &scene, &paper, &out, &error);
+}
+
+bool Draw_Odf_Sections_In_Module(PaperFormat format, const OdfSectionsScene& scene,
+                                 PaperOutput& out, std::string& error) {
+  const Loaded& module = Load();
+  if (!module.entry) {
+    error = module.error;
+    return false;
+  }
+  return module.sections(format, &scene, &out, &error);
+}
+
+bool Draw_Odf_Fibres_In_Module(PaperFormat format, const OdfFibresScene& scene, PaperOutput& out,
+                               std::string& error) {
+  const Loaded& module = Load();
+  if (!module.entry) {
+    error = module.error;
+    return false;
+  }
+  return module.fibres(format, &scene, &out, &error);
 }

@@ -5,6 +5,7 @@
 
 #include <string>
 
+#include "publish/OdfPaper.h"
 #include "publish/PaperFigure.h"
 
 // Loads the module, once for the process; a thread may do it while the scene is being built.
@@ -21,3 +22,15 @@ bool Draw_Paper_In_Module(PaperFormat format, const PoleFigureStore* store,
 using Paper_Entry = bool (*)(PaperFormat format, const PoleFigureStore* store,
                              const ComposeSettings* settings, const PaperScene* scene,
                              const PaperSettings* paper, PaperOutput* out, std::string* error);
+
+// The ODF's sections and fibres, drawn in the same module.
+bool Draw_Odf_Sections_In_Module(PaperFormat format, const OdfSectionsScene& scene,
+                                 PaperOutput& out, std::string& error);
+bool Draw_Odf_Fibres_In_Module(PaperFormat format, const OdfFibresScene& scene, PaperOutput& out,
+                               std::string& error);
+#define POLE_ODF_SECTIONS_ENTRY "pole_figures_draw_odf_sections"
+#define POLE_ODF_FIBRES_ENTRY "pole_figures_draw_odf_fibres"
+using Odf_Sections_Entry = bool (*)(PaperFormat format, const OdfSectionsScene* scene,
+                                    PaperOutput* out, std::string* error);
+using Odf_Fibres_Entry = bool (*)(PaperFormat format, const OdfFibresScene* scene, PaperOutput* out,
+                                  std::string* error);

@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <array>
 #include <atomic>
+#include <cmath>
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
@@ -17,12 +18,14 @@
 
 #include "cli/Arguments.h"
 #include "cli/FitMain.h"
+#include "cli/OdfMain.h"
 #include "cli/PaperModule.h"
 #include "cli/RenderOptions.h"
 #include "compose/Compose.h"
 #include "files/FileNames.h"
 #include "files/PictureFile.h"
 #include "formats/FigureFile.h"
+#include "formats/Resample.h"
 #include "measured/PoleFigureStore.h"
 #include "publish/PaperFigure.h"
 
@@ -57,6 +60,74 @@ extern "C" void On_Stop_Signal(int signal) {
 // ("FILE: reason", or a sentence naming the files); also false, with no message, when the batch
 // was stopped before the picture was written. `notes` gets the lines worth telling: what went
 // into which circle, and a fit that found nothing. No input is the picture of the poles alone.
+// The store's three figures replaced by the ODF's: recalculated, or measured minus recalculated.
+bool Replace_By_Odf(const std::vector<std::string>& inputs, const RenderOptions& o,
+                    PoleFigureStore& store, std::string& error, std::vector<std::string>& notes) {
+  std::vector<RawFigure> figures;
+  for (const std::string& input : inputs)
+    if (!Read_Odf_Figures(input, figures, error)) return false;
+  const OdfResult r = Compute_Odf(figures, UnitCell{}, o.odf);
+  if (!r.error.empty()) {
+    error = r.error;
+    return false;
+  }
+  std::string rp;
+  for (const OdfFigureUsed& f : r.figures) {
+    char t[64];
+    std::snprintf(t, sizeof t, "%s%s %.1f %%", rp.empty() ? "" : ", ", f.label.c_str(), f.rp);
+    rp += t;
+  }
+  std::string names;
+  for (const std::string& input : inputs) names += (names.empty() ? "" : ", ") + input;
+  notes.push_back(names + ": " + (o.recalculated ? "recalculated" : "measured minus recalculated") +
+                  " from the ODF (RP " + rp + ")");
+  static const std::array<int, 3> kFamilies[3] = {{1, 1, 1}, {1, 1, 0}, {1, 0, 0}};
+  for (int slot = 0; slot < 3; ++slot) {
+    RawFigure calc = Recalculated_Figure(r.odf, kFamilies[slot]);
+    if (o.recalculated) {
+      if (!Store_Raw_Figure(store, slot, calc, error)) return false;
+      continue;
+    }
+    if (!store.PFLoaded[slot]) continue;
+    // Measured (in mrd, by the factor the reconstruction found for it) against recalculated, at
+    // the measured figure's own points.
+    const std::string label = store.PFLabel[slot];
+    double factor = 0;
+    for (const OdfFigureUsed& f : r.figures)
+      if (f.label == label && Label_Indices(f.label)) {
+        std::array<int, 3> a = *Label_Indices(f.label);
+        for (int& v : a) v = std::abs(v);
+        std::sort(a.begin(), a.end());
+        std::array<int, 3> b = kFamilies[slot];
+        std::sort(b.begin(), b.end());
+        if (a == b) factor = f.normalisation;
+      }
+    if (factor <= 0) {
+      store.PFLoaded[slot] = 0;  // left out of the ODF: nothing to compare
+      continue;
+    }
+    RawFigure measured = Store_Slot_Figure(store, slot);
+    const double step = calc.tilts.size() > 1 ? calc.tilts[1] : 5;
+    for (size_t i = 0; i < measured.tilts.size(); ++i)
+      for (size_t j = 0; j < measured.azimuths.size(); ++j) {
+        // Bilinear in the recalculated figure's grid, round the circle.
+        const double a = measured.tilts[i] / step, b = measured.azimuths[j] / step;
+        const size_t k0 = std::min(size_t(a), calc.tilts.size() - 1);
+        const size_t k1 = std::min(k0 + 1, calc.tilts.size() - 1);
+        const size_t n = calc.azimuths.size();
+        const size_t j0 = size_t(b) % n, j1 = (j0 + 1) % n;
+        const double u = std::clamp(a - double(k0), 0.0, 1.0), v = b - std::floor(b);
+        const double c = (1 - u) * ((1 - v) * calc.values[k0][j0] + v * calc.values[k0][j1]) +
+                         u * ((1 - v) * calc.values[k1][j0] + v * calc.values[k1][j1]);
+        // The size of the difference: the window's scales and the paper's run from 0.
+        measured.values[i][j] = std::fabs(factor * measured.values[i][j] - c);
+      }
+    measured.label = label;
+    if (!Store_Raw_Figure(store, slot, measured, error)) return false;
+  }
+  return true;
+}
+
 bool Render_One(const std::vector<std::string>& inputs, const std::string& output,
                 const RenderOptions& o, Worker& w, std::string& error,
                 std::vector<std::string>& notes) {
@@ -81,6 +152,13 @@ bool Render_One(const std::vector<std::string>& inputs, const std::string& outpu
     notes.push_back(PF_Load_Note_Text(names, loaded.note));
     for (const std::string& line : loaded.corrected) notes.push_back(names + ": " + line);
     store = &w.store;
+  }
+  if (store && (o.recalculated || o.difference)) {
+    std::string why;
+    if (!Replace_By_Odf(inputs, o, w.store, why, notes)) {
+      error = names + ": " + why;
+      return false;
+    }
   }
   ComposeSettings settings = o.compose;
   if (o.fit && store && settings.poles) {

@@ -27,18 +27,29 @@ fs::path Identity(const std::string& path) {
 
 // The options that take a value, by every spelling.
 const std::map<std::string, std::string>& ValueOptions() {
-  static const std::map<std::string, std::string> names{
-      {"-o", "--output"},        {"--output", "--output"},
-      {"-d", "--output-dir"},    {"--output-dir", "--output-dir"},
-      {"--mode", "--mode"},      {"--levels", "--levels"},
-      {"--euler", "--euler"},    {"--miller", "--miller"},
-      {"--cell", "--cell"},      {"--scale", "--scale"},
-      {"-j", "--jobs"},          {"--jobs", "--jobs"},
-      {"--family", "--family"},  {"--format", "--format"},
-      {"--style", "--style"},    {"--colormap", "--colormap"},
-      {"--title", "--title"},    {"--width", "--width"},
-      {"--dpi", "--dpi"},        {"--background", "--background"},
-      {"--defocus", "--defocus"}};
+  static const std::map<std::string, std::string> names{{"-o", "--output"},
+                                                        {"--output", "--output"},
+                                                        {"-d", "--output-dir"},
+                                                        {"--output-dir", "--output-dir"},
+                                                        {"--mode", "--mode"},
+                                                        {"--levels", "--levels"},
+                                                        {"--euler", "--euler"},
+                                                        {"--miller", "--miller"},
+                                                        {"--cell", "--cell"},
+                                                        {"--scale", "--scale"},
+                                                        {"-j", "--jobs"},
+                                                        {"--jobs", "--jobs"},
+                                                        {"--family", "--family"},
+                                                        {"--format", "--format"},
+                                                        {"--style", "--style"},
+                                                        {"--colormap", "--colormap"},
+                                                        {"--title", "--title"},
+                                                        {"--width", "--width"},
+                                                        {"--dpi", "--dpi"},
+                                                        {"--background", "--background"},
+                                                        {"--defocus", "--defocus"},
+                                                        {"--resolution", "--resolution"},
+                                                        {"--sample-symmetry", "--sample-symmetry"}};
   return names;
 }
 
@@ -68,6 +79,7 @@ RenderCommand Parse(const std::vector<std::string>& args, int cores) {
   std::optional<bool> paperStyle;
   std::optional<int> scale;
   std::vector<std::string> paperOnly;  // paper options given, to refuse with the window style
+  std::vector<std::string> odfOnly;    // ODF options given, to refuse without an ODF
 
   for (size_t i = 0; i < args.size(); ++i) {
     const std::string& arg = args[i];
@@ -105,6 +117,10 @@ RenderCommand Parse(const std::vector<std::string>& args, int cores) {
     }
     if (arg == "--combine") {
       o.combine = true;
+      continue;
+    }
+    if (arg == "--recalculated" || arg == "--difference") {
+      (arg == "--recalculated" ? o.recalculated : o.difference) = true;
       continue;
     }
     if (arg == "--reverse" || arg == "--pole-labels" || arg == "--no-scale" || arg == "--raw") {
@@ -211,8 +227,30 @@ RenderCommand Parse(const std::vector<std::string>& args, int cores) {
       cell = Parse_Cell(value);
     } else if (option == "--background" || option == "--defocus") {
       Parse_Correction(option, value, o.corrections);
+    } else if (option == "--resolution") {
+      double r = 0;
+      if (!Parse_Number(value, r) || (r != 2.5 && r != 5 && r != 7.5 && r != 10))
+        throw Usage{"--resolution is 2.5, 5, 7.5 or 10 (degrees), not '" + value + "'"};
+      o.odf.resolution = r;
+      odfOnly.push_back(option);
+    } else if (option == "--sample-symmetry") {
+      if (value == "triclinic")
+        o.odf.sample = SampleSymmetry::Triclinic;
+      else if (value == "orthorhombic")
+        o.odf.sample = SampleSymmetry::Orthorhombic;
+      else
+        throw Usage{"--sample-symmetry is triclinic or orthorhombic, not '" + value + "'"};
+      odfOnly.push_back(option);
     }
   }
+
+  if (o.recalculated && o.difference)
+    throw Usage{"--recalculated and --difference draw different figures; use one"};
+  if ((o.recalculated || o.difference) && o.inputs.empty())
+    throw Usage{std::string(o.recalculated ? "--recalculated" : "--difference") +
+                " needs pole-figure files to compute the ODF from"};
+  if (!odfOnly.empty() && !o.recalculated && !o.difference)
+    throw Usage{odfOnly.front() + " is for the ODF of --recalculated or --difference"};
 
   // The poles.
   if (euler && miller) throw Usage{"--euler and --miller both give the orientation; use one"};
@@ -408,6 +446,16 @@ stderr says what went where.
 
 )" + std::string(Corrections_Help()) +
          R"(
+The orientation distribution (see 'pole-figures odf --help'):
+  --recalculated         draw the {111}, {110} and {100} figures of the ODF
+                         computed from every figure of the file(s), complete
+                         to 90 degrees, in mrd, in place of the measured ones
+  --difference           draw |measured - recalculated| (mrd) inside the
+                         measured range: where the ODF does not explain
+                         the measurement
+  --resolution R         the ODF's cells: 2.5, 5 (default), 7.5 or 10 degrees
+  --sample-symmetry S    triclinic (default) or orthorhombic
+
 Batch:
   -j, --jobs N           files rendered at once, 1 to 256 (default: the number
                          of cores)

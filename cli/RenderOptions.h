@@ -7,6 +7,7 @@
 
 #include "compose/Compose.h"
 #include "formats/Corrections.h"
+#include "odf/Odf.h"
 #include "publish/PaperFigure.h"
 
 struct RenderOptions {
@@ -23,6 +24,12 @@ struct RenderOptions {
   PaperFormat format = PaperFormat::Png;  // of every output
   bool paper = false;                     // the paper style, not the window's picture
   PaperSettings paperSettings;            // colour map, size, title, labels, scale
+  // In place of the measured figures: the {111}, {110} and {100} figures of the ODF computed from
+  // all of them, complete to 90 degrees; or, with difference, measured minus recalculated (mrd)
+  // inside the measured range.
+  bool recalculated = false;
+  bool difference = false;
+  OdfOptions odf;  // resolution and sample symmetry
 };
 
 struct RenderCommand {

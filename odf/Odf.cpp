@@ -1,0 +1,544 @@
+#include "odf/Odf.h"
+
+#include <algorithm>
+#include <cctype>
+#include <cmath>
+#include <cstdint>
+#include <numeric>
+
+#include "odf/Projection.h"
+
+namespace {
+
+constexpr double kPi = 3.14159265358979323846;
+constexpr double kRad = kPi / 180.0;
+
+double Wrap(double x, double period) {
+  double d = std::fmod(x, period);
+  if (d < 0) d += period;
+  if (d >= period) d -= period;
+  return d;
+}
+
+bool Cubic_Cell(const UnitCell& c) {
+  auto same = [](double x, double y) { return std::fabs(x - y) <= 1e-9 * std::max(1.0, x); };
+  return c.a > 0 && same(c.a, c.b) && same(c.a, c.c) && same(c.alpha, 90) && same(c.beta, 90) &&
+         same(c.gamma, 90);
+}
+
+// The file's values on the figure's grid of nodes (tilt k * step, azimuth j * step): read by
+// bilinear interpolation where the file's grid is as coarse as ours or coarser, and as the mean
+// over the node's own patch (weighted by the area each value covers) where it is finer, so a 1°
+// figure is not read at a few of its points only. Nodes outside the measured range are marked.
+struct ObservedFigure {
+  std::vector<double> value;  // per node, the file's units
+  std::vector<uint8_t> measured;
+  double maxTilt = 0;
+};
+
+double Mean_Step(const std::vector<double>& v) {
+  return v.size() > 1 ? (v.back() - v.front()) / double(v.size() - 1) : 0;
+}
+
+ObservedFigure Observe(const RawFigure& raw, const PoleGrid& grid) {
+  ObservedFigure obs;
+  obs.value.assign(grid.Nodes(), 0);
+  obs.measured.assign(grid.Nodes(), 0);
+  const auto& t = raw.tilts;
+  const auto& a = raw.azimuths;
+  if (t.empty() || a.empty()) return obs;
+  obs.maxTilt = t.back();
+  const double tStep = Mean_Step(t), aStep = a.size() > 1 ? Mean_Step(a) : 360.0;
+  const bool fullCircle = a.back() - a.front() + aStep >= 359.5;
+  const double step = grid.step;
+  const bool finer = (tStep > 0 && tStep < 0.6 * step) || aStep < 0.6 * step;
+
+  // Index of the last value <= x in an ascending list (0 when below the first).
+  auto below = [](const std::vector<double>& v, double x) {
+    const auto it = std::upper_bound(v.begin(), v.end(), x);
+    return it == v.begin() ? size_t(0) : size_t(it - v.begin() - 1);
+  };
+  // A value that is no number, or is missing, counts as nothing; a negative one (a background
+  // subtracted too far) as zero.
+  auto value = [&](size_t i, size_t j) {
+    if (i >= raw.values.size() || j >= raw.values[i].size()) return 0.0;
+    const double v = raw.values[i][j];
+    return std::isfinite(v) ? std::max(0.0, v) : 0.0;
+  };
+  // Bilinear between the scans and round the circle.
+  auto interpolate = [&](double tilt, double az) {
+    const double tc = std::clamp(tilt, t.front(), t.back());
+    size_t i = below(t, tc);
+    size_t i1 = std::min(i + 1, t.size() - 1);
+    const double u = i1 > i ? (tc - t[i]) / (t[i1] - t[i]) : 0;
+    double azr = Wrap(az - a.front(), 360.0) + a.front();
+    size_t j, j1;
+    double v;
+    if (azr > a.back()) {  // between the last value and the first, round the circle
+      j = a.size() - 1;
+      j1 = 0;
+      const double gap = a.front() + 360.0 - a.back();
+      v = gap > 0 ? (azr - a.back()) / gap : 0;
+    } else {
+      j = below(a, azr);
+      j1 = std::min(j + 1, a.size() - 1);
+      v = j1 > j ? (azr - a[j]) / (a[j1] - a[j]) : 0;
+    }
+    return (1 - u) * ((1 - v) * value(i, j) + v * value(i, j1)) +
+           u * ((1 - v) * value(i1, j) + v * value(i1, j1));
+  };
+
+  const double tTol = std::max(0.5 * std::max(tStep, 0.0), 1e-6);
+  for (int k = 0; k < grid.nTilt; ++k) {
+    const double tilt = k * step;
+    if (tilt > t.back() + 1e-6 || tilt < t.front() - tTol) continue;
+    for (int j = 0; j < grid.nAz; ++j) {
+      const double az = j * step;
+      if (!fullCircle) {
+        const double rel = Wrap(az - a.front(), 360.0);
+        if (rel > a.back() - a.front() + 1e-6) continue;
+      }
+      const size_t n = grid.Node(k, j);
+      obs.measured[n] = 1;
+      if (!finer) {
+        obs.value[n] = interpolate(tilt, az);
+        continue;
+      }
+      // The mean over the node's patch: tilts within half a step, azimuths within half a step.
+      double sum = 0, weight = 0;
+      const size_t i0 = below(t, tilt - 0.5 * step);
+      for (size_t i = i0; i < t.size() && t[i] <= tilt + 0.5 * step; ++i) {
+        if (t[i] < tilt - 0.5 * step) continue;
+        const double w = std::max(std::sin(t[i] * kRad), 0.5 * tStep * kRad);
+        for (size_t jj = 0; jj < a.size(); ++jj) {
+          const double d = std::fabs(Wrap(a[jj] - az + 180.0, 360.0) - 180.0);
+          if (k > 0 && d > 0.5 * step + 1e-9) continue;
+          sum += w * value(i, jj);
+          weight += w;
+        }
+      }
+      obs.value[n] = weight > 0 ? sum / weight : interpolate(tilt, az);
+    }
+  }
+  return obs;
+}
+
+struct Problem {
+  OdfFigureUsed used;
+  ObservedFigure observed;
+  Projection projection;
+};
+
+}  // namespace
+
+const char* Sample_Symmetry_Name(SampleSymmetry symmetry) {
+  return symmetry == SampleSymmetry::Orthorhombic ? "orthorhombic" : "triclinic";
+}
+
+const std::vector<Matrix3>& Orthorhombic_Rotations() {
+  static const std::vector<Matrix3> ops = {
+      Matrix3{{{1, 0, 0}, {0, 1, 0}, {0, 0, 1}}},
+      Matrix3{{{1, 0, 0}, {0, -1, 0}, {0, 0, -1}}},
+      Matrix3{{{-1, 0, 0}, {0, 1, 0}, {0, 0, -1}}},
+      Matrix3{{{-1, 0, 0}, {0, -1, 0}, {0, 0, 1}}},
+  };
+  return ops;
+}
+
+OrientationGrid::OrientationGrid(double resolution, SampleSymmetry sample)
+    : step_(resolution), sample_(sample) {
+  nPhi_ = n2_ = std::max(1, int(std::lround(90.0 / resolution)));
+  step_ = 90.0 / nPhi_;
+  n1_ = sample == SampleSymmetry::Orthorhombic ? nPhi_ : 4 * nPhi_;
+  double total = 0;
+  for (int j = 0; j < nPhi_; ++j) {
+    const double w = std::cos(j * step_ * kRad) - std::cos((j + 1) * step_ * kRad);
+    weightOfRow_.push_back(w);
+    total += w * n1_ * n2_;
+  }
+  for (double& w : weightOfRow_) w /= total;
+  if (sample == SampleSymmetry::Orthorhombic)
+    sampleOps_ = Orthorhombic_Rotations();
+  else
+    sampleOps_ = {Orthorhombic_Rotations().front()};
+}
+
+EulerAngles OrientationGrid::Centre(size_t cell) const {
+  const int i1 = int(cell % n1_), iPhi = int((cell / n1_) % nPhi_), i2 = int(cell / n1_ / nPhi_);
+  return {(i1 + 0.5) * step_, (iPhi + 0.5) * step_, (i2 + 0.5) * step_};
+}
+
+size_t OrientationGrid::Cell_Of(const Matrix3& m) const {
+  const double range = Phi1_Range();
+  for (const Matrix3& o : sampleOps_) {
+    const Matrix3 om = Multiply(o, m);
+    for (const Matrix3& s : Cubic_Rotations()) {
+      const EulerAngles e = Euler_Of(Multiply(om, s));
+      if (e.Phi > 90 + 1e-9 || e.phi1 >= range + 1e-9 || e.phi2 >= 90 + 1e-9) continue;
+      auto index = [&](double x, int n) { return std::clamp(int(x / step_), 0, n - 1); };
+      return Index(index(e.phi1, n1_), index(e.Phi, nPhi_), index(e.phi2, n2_));
+    }
+  }
+  return 0;  // not reached: the box holds every orientation
+}
+
+double Odf::At(double phi1, double Phi, double phi2) const {
+  const double step = grid.Resolution();
+  const double range = grid.Phi1_Range();
+  const bool periodic1 = grid.Sample() == SampleSymmetry::Triclinic;
+  // Fractional cell coordinates of the point, centres at whole numbers.
+  const double x = phi1 / step - 0.5, y = Phi / step - 0.5, z = phi2 / step - 0.5;
+  const int x0 = int(std::floor(x)), y0 = int(std::floor(y)), z0 = int(std::floor(z));
+  const double fx = x - x0, fy = y - y0, fz = z - z0;
+  double sum = 0;
+  for (int c = 0; c < 8; ++c) {
+    const int ix = x0 + (c & 1), iy = y0 + ((c >> 1) & 1), iz = z0 + ((c >> 2) & 1);
+    const double w =
+        ((c & 1) ? fx : 1 - fx) * (((c >> 1) & 1) ? fy : 1 - fy) * (((c >> 2) & 1) ? fz : 1 - fz);
+    if (w == 0) continue;
+    size_t cell;
+    const bool inside = iy >= 0 && iy < grid.NPhi() && (periodic1 || (ix >= 0 && ix < grid.N1()));
+    if (inside) {
+      const int i1 = ((ix % grid.N1()) + grid.N1()) % grid.N1();
+      const int i2 = ((iz % grid.N2()) + grid.N2()) % grid.N2();  // the cube's four-fold axis
+      cell = grid.Index(i1, iy, i2);
+    } else {
+      // A neighbour across the edge of the box: the cell of an equivalent orientation.
+      cell = grid.Cell_Of(Orientation_Matrix(Wrap((ix + 0.5) * step, periodic1 ? range : 360.0),
+                                             (iy + 0.5) * step, (iz + 0.5) * step));
+    }
+    sum += w * f[cell];
+  }
+  return sum;
+}
+
+std::optional<std::array<int, 3>> Label_Indices(std::string_view label) {
+  std::string s(label);
+  // Brackets off; what is left is digits, minus signs, blanks and commas.
+  while (!s.empty() && std::isspace(static_cast<unsigned char>(s.back()))) s.pop_back();
+  size_t b = 0;
+  while (b < s.size() && std::isspace(static_cast<unsigned char>(s[b]))) ++b;
+  s = s.substr(b);
+  if (s.size() >= 2 &&
+      ((s.front() == '(' && s.back() == ')') || (s.front() == '{' && s.back() == '}') ||
+       (s.front() == '[' && s.back() == ']')))
+    s = s.substr(1, s.size() - 2);
+  std::vector<long long> idx;
+  const bool separated = s.find_first_of(" ,\t") != std::string::npos;
+  size_t i = 0;
+  while (i < s.size()) {
+    const char c = s[i];
+    if (c == ' ' || c == ',' || c == '\t') {
+      ++i;
+      continue;
+    }
+    int sign = 1;
+    if (c == '-') {
+      sign = -1;
+      ++i;
+    }
+    if (i >= s.size() || !std::isdigit(static_cast<unsigned char>(s[i]))) return std::nullopt;
+    long long v = 0;
+    if (separated) {
+      size_t digits = 0;
+      while (i < s.size() && std::isdigit(static_cast<unsigned char>(s[i])) && digits < 6) {
+        v = v * 10 + (s[i++] - '0');
+        ++digits;
+      }
+      if (i < s.size() && std::isdigit(static_cast<unsigned char>(s[i]))) return std::nullopt;
+    } else {
+      v = s[i++] - '0';  // one digit per index when nothing separates them
+    }
+    idx.push_back(sign * v);
+    if (idx.size() > 3) return std::nullopt;
+  }
+  if (idx.size() != 3) return std::nullopt;
+  long long g = std::gcd(std::gcd(std::llabs(idx[0]), std::llabs(idx[1])), std::llabs(idx[2]));
+  if (g == 0) return std::nullopt;
+  return std::array<int, 3>{int(idx[0] / g), int(idx[1] / g), int(idx[2] / g)};
+}
+
+OdfResult Compute_Odf(const std::vector<RawFigure>& figures, const UnitCell& cell,
+                      const OdfOptions& options) {
+  OdfResult result;
+  if (!Cubic_Cell(cell)) {
+    result.error = "an ODF is computed for cubic crystals only, and this cell is not cubic";
+    return result;
+  }
+  const OrientationGrid grid(options.resolution, options.sample);
+  const PoleGrid poleGrid = PoleGrid::For(grid);
+
+  std::vector<Problem> problems;
+  for (size_t number = 0; number < figures.size(); ++number) {
+    const RawFigure& raw = figures[number];
+    const std::string name =
+        raw.label.empty() ? "figure " + std::to_string(number + 1) + " (no label)" : raw.label;
+    const auto hkl = Label_Indices(raw.label);
+    if (!hkl) {
+      result.notes.push_back(name + " left out: its label names no plane (hkl)");
+      continue;
+    }
+    Problem p;
+    p.observed = Observe(raw, poleGrid);
+    double lo = 1e300, hi = -1e300;
+    size_t count = 0;
+    for (size_t n = 0; n < p.observed.value.size(); ++n) {
+      if (!p.observed.measured[n]) continue;
+      lo = std::min(lo, p.observed.value[n]);
+      hi = std::max(hi, p.observed.value[n]);
+      ++count;
+    }
+    if (count == 0 || !(hi > 0) || hi - lo <= 1e-9 * hi) {
+      result.notes.push_back(name + (count == 0 ? " left out: it holds no measured point"
+                                     : hi <= 0  ? " left out: all its values are zero"
+                                                : " left out: its values are all the same"));
+      continue;
+    }
+    p.used.label = raw.label;
+    p.used.hkl = *hkl;
+    p.used.maxTilt = p.observed.maxTilt;
+    problems.push_back(std::move(p));
+  }
+  // Two figures of the same family carry the same poles: at least two families are needed.
+  std::vector<std::array<int, 3>> families;
+  for (const Problem& p : problems) {
+    std::array<int, 3> key{std::abs(p.used.hkl[0]), std::abs(p.used.hkl[1]),
+                           std::abs(p.used.hkl[2])};
+    std::sort(key.begin(), key.end());
+    if (std::find(families.begin(), families.end(), key) == families.end()) families.push_back(key);
+  }
+  if (families.size() < 2) {
+    result.error = "an ODF needs at least two pole figures of different families";
+    return result;
+  }
+  for (Problem& p : problems) p.projection = Project(grid, poleGrid, p.used.hkl);
+
+  const size_t nCells = grid.Size();
+  std::vector<double> f(nCells, 1.0), logSum(nCells), wSum(nCells);
+  std::vector<std::vector<double>> calc(problems.size());
+  std::vector<std::vector<double>> logRatio(problems.size());
+
+  // P_calc of every figure, its normalisation factor against the measured range, and RP.
+  auto evaluate = [&]() {
+    double rpMean = 0;
+    for (size_t i = 0; i < problems.size(); ++i) {
+      Problem& p = problems[i];
+      p.projection.Apply(grid, f, calc[i]);
+      double num = 0, den = 0;
+      for (size_t n = 0; n < calc[i].size(); ++n) {
+        if (!p.observed.measured[n]) continue;
+        num += p.projection.random[n] * calc[i][n];
+        den += p.projection.random[n] * p.observed.value[n];
+      }
+      const double norm = den > 0 ? num / den : 0;
+      p.used.normalisation = norm;
+      double rp = 0;
+      size_t m = 0;
+      logRatio[i].assign(calc[i].size(), 0);
+      for (size_t n = 0; n < calc[i].size(); ++n) {
+        if (!p.observed.measured[n]) continue;
+        const double obs = norm * p.observed.value[n];
+        const double c = std::max(calc[i][n], 1e-12);
+        logRatio[i][n] = std::clamp(std::log(std::max(obs, 1e-6) / c), -4.0, 4.0);
+        if (obs >= 0.5) {
+          rp += std::fabs(obs - calc[i][n]) / obs;
+          ++m;
+        }
+      }
+      p.used.rp = m ? 100.0 * rp / double(m) : 0;
+      rpMean += p.used.rp;
+    }
+    return rpMean / double(problems.size());
+  };
+
+  double rpPrev = evaluate();
+  int iteration = 0;
+  while (iteration < options.maxIterations) {
+    ++iteration;
+    // WIMV: each cell is multiplied by the geometric mean over the figures of the ratio observed /
+    // calculated at its poles (each figure's own mean weighted by where the cell's poles fall).
+    std::fill(logSum.begin(), logSum.end(), 0.0);
+    std::fill(wSum.begin(), wSum.end(), 0.0);
+    for (size_t i = 0; i < problems.size(); ++i)
+      problems[i].projection.Accumulate_Log(logRatio[i], problems[i].observed.measured, logSum,
+                                            wSum);
+    double integral = 0;
+    for (size_t c = 0; c < nCells; ++c) {
+      if (wSum[c] > 0) f[c] *= std::exp(logSum[c] / wSum[c]);
+      integral += grid.Weight(c) * f[c];
+    }
+    for (double& v : f) v /= integral;
+    const double rp = evaluate();
+    if (options.progress) options.progress(iteration, rp);
+    const bool done = std::fabs(rpPrev - rp) < options.stopChange;
+    rpPrev = rp;
+    if (done) break;
+  }
+  result.iterations = iteration;
+  for (Problem& p : problems) result.figures.push_back(p.used);
+
+  result.odf.grid = grid;
+  result.odf.f = std::move(f);
+  double j = 0;
+  size_t best = 0;
+  for (size_t c = 0; c < nCells; ++c) {
+    j += grid.Weight(c) * result.odf.f[c] * result.odf.f[c];
+    if (result.odf.f[c] > result.odf.f[best]) best = c;
+  }
+  result.textureIndex = j;
+  result.maxF = result.odf.f[best];
+  result.maxAt = grid.Centre(best);
+  return result;
+}
+
+namespace {
+
+using Quat = std::array<double, 4>;  // w, x, y, z
+
+Quat Bunge_Quat(double phi1, double Phi, double phi2) {
+  // The turn about z by phi1, then x by Phi, then z by phi2, as Orientation_Matrix builds it.
+  const double c = std::cos(0.5 * Phi * kRad), s = std::sin(0.5 * Phi * kRad);
+  const double sum = 0.5 * (phi1 + phi2) * kRad, diff = 0.5 * (phi1 - phi2) * kRad;
+  return {c * std::cos(sum), s * std::cos(diff), s * std::sin(diff), c * std::sin(sum)};
+}
+
+Quat Quat_Of(const Matrix3& m) {
+  // Largest of the four squared components first, for accuracy with 180 degree turns.
+  const double t = m[0][0] + m[1][1] + m[2][2];
+  Quat q;
+  if (t > 0) {
+    const double r = std::sqrt(1 + t) * 2;
+    q = {0.25 * r, (m[2][1] - m[1][2]) / r, (m[0][2] - m[2][0]) / r, (m[1][0] - m[0][1]) / r};
+  } else if (m[0][0] > m[1][1] && m[0][0] > m[2][2]) {
+    const double r = std::sqrt(1 + m[0][0] - m[1][1] - m[2][2]) * 2;
+    q = {(m[2][1] - m[1][2]) / r, 0.25 * r, (m[0][1] + m[1][0]) / r, (m[0][2] + m[2][0]) / r};
+  } else if (m[1][1] > m[2][2]) {
+    const double r = std::sqrt(1 + m[1][1] - m[0][0] - m[2][2]) * 2;
+    q = {(m[0][2] - m[2][0]) / r, (m[0][1] + m[1][0]) / r, 0.25 * r, (m[1][2] + m[2][1]) / r};
+  } else {
+    const double r = std::sqrt(1 + m[2][2] - m[0][0] - m[1][1]) * 2;
+    q = {(m[1][0] - m[0][1]) / r, (m[0][2] + m[2][0]) / r, (m[1][2] + m[2][1]) / r, 0.25 * r};
+  }
+  return q;
+}
+
+Quat Mul(const Quat& a, const Quat& b) {
+  return {a[0] * b[0] - a[1] * b[1] - a[2] * b[2] - a[3] * b[3],
+          a[0] * b[1] + a[1] * b[0] + a[2] * b[3] - a[3] * b[2],
+          a[0] * b[2] - a[1] * b[3] + a[2] * b[0] + a[3] * b[1],
+          a[0] * b[3] + a[1] * b[2] - a[2] * b[1] + a[3] * b[0]};
+}
+
+// The targets of a volume fraction: every variant v of the orientation turned by each of the
+// cube's rotations, v * S. The cosine of half the angle from q to the nearest of them is the
+// largest |q . t|.
+struct Targets {
+  std::vector<Quat> all;
+  double Cos_Half(const Quat& q) const {
+    double best = 0;
+    for (const Quat& t : all)
+      best = std::max(best, std::fabs(q[0] * t[0] + q[1] * t[1] + q[2] * t[2] + q[3] * t[3]));
+    return best;
+  }
+};
+
+}  // namespace
+
+double Volume_Fraction(const Odf& odf, const EulerAngles& at, const std::vector<Matrix3>& sampleOps,
+                       double within) {
+  const OrientationGrid& grid = odf.grid;
+  if (odf.f.size() != grid.Size()) return 0;
+  // Each cell of an orthorhombic grid stands for its copies turned by the sheet's symmetry, so
+  // there the ball is counted round every variant of the orientation.
+  const bool sheet = sampleOps.size() > 1 || grid.Sample() == SampleSymmetry::Orthorhombic;
+  const Quat g = Bunge_Quat(at.phi1, at.Phi, at.phi2);
+  static const std::vector<Quat> cube = [] {
+    std::vector<Quat> q;
+    for (const Matrix3& m : Cubic_Rotations()) q.push_back(Quat_Of(m));
+    return q;
+  }();
+  Targets targets;
+  for (const Matrix3& o : sheet ? Orthorhombic_Rotations() : grid.Sample_Rotations())
+    for (const Quat& s : cube) targets.all.push_back(Mul(Mul(Quat_Of(o), g), s));
+  // Within `within` degrees: cos of half the angle at least this.
+  const double inside = std::cos(0.5 * within * kRad);
+  auto degrees = [](double cosHalf) { return 2 * std::acos(std::min(1.0, cosHalf)) / kRad; };
+  // A turn by at most the sum of the three angle offsets separates a cell's points from its
+  // centre, so only cells near the boundary of the ball are looked at point by point.
+  const double step = grid.Resolution();
+  const double reach = 1.5 * step;
+  double fraction = 0;
+  const int s = 3;
+  for (size_t c = 0; c < grid.Size(); ++c) {
+    if (odf.f[c] == 0) continue;
+    const EulerAngles e = grid.Centre(c);
+    const double d = degrees(targets.Cos_Half(Bunge_Quat(e.phi1, e.Phi, e.phi2)));
+    double share;
+    if (d <= within - reach) {
+      share = 1;
+    } else if (d > within + reach) {
+      share = 0;
+    } else {
+      double in = 0, all = 0;
+      const double off = step / s;
+      for (int a = 0; a < s; ++a)
+        for (int b = 0; b < s; ++b)
+          for (int k = 0; k < s; ++k) {
+            const double p1 = e.phi1 - 0.5 * step + (a + 0.5) * off;
+            const double P = e.Phi - 0.5 * step + (b + 0.5) * off;
+            const double p2 = e.phi2 - 0.5 * step + (k + 0.5) * off;
+            const double w = std::sin(P * kRad);
+            all += w;
+            if (targets.Cos_Half(Bunge_Quat(p1, P, p2)) >= inside) in += w;
+          }
+      share = all > 0 ? in / all : 0;
+    }
+    fraction += share * grid.Weight(c) * odf.f[c];
+  }
+  return std::clamp(fraction, 0.0, 1.0);
+}
+
+std::vector<FibreProfile> Fibre_Profiles(const Odf& odf, double step) {
+  std::vector<FibreProfile> out(3);
+  out[0].name = "alpha";
+  out[1].name = "gamma";
+  out[2].name = "beta";
+  const int n = int(std::lround(90.0 / step));
+  for (int k = 0; k <= n; ++k) {
+    const double x = k * step;
+    out[0].points.emplace_back(x, odf.At(0, x, 45));
+    out[1].points.emplace_back(x, odf.At(x, 54.7356, 45));
+  }
+  // The beta fibre: in each phi2 section from 45 to 90, the maximum of f near the line from
+  // Copper (90, 35, 45) through S (59, 37, 63) to Brass (35, 45, 90).
+  for (double p2 = 45; p2 <= 90 + 1e-9; p2 += step) {
+    double best = 0;
+    for (double p1 = 25; p1 <= 90 + 1e-9; p1 += 1)
+      for (double P = 25; P <= 55 + 1e-9; P += 1) best = std::max(best, odf.At(p1, P, p2));
+    out[2].points.emplace_back(p2, best);
+  }
+  return out;
+}
+
+RawFigure Recalculated_Figure(const Odf& odf, const std::array<int, 3>& hkl) {
+  const PoleGrid pg = PoleGrid::For(odf.grid);
+  const Projection p = Project(odf.grid, pg, hkl);
+  std::vector<double> calc;
+  p.Apply(odf.grid, odf.f, calc);
+  RawFigure fig;
+  fig.label = "(" + std::to_string(hkl[0]) + std::to_string(hkl[1]) + std::to_string(hkl[2]) + ")";
+  for (int k = 0; k < pg.nTilt; ++k) fig.tilts.push_back(k * pg.step);
+  for (int j = 0; j < pg.nAz; ++j) fig.azimuths.push_back(j * pg.step);
+  for (int k = 0; k < pg.nTilt; ++k) {
+    std::vector<double> row(pg.nAz);
+    // The centre is one point: every azimuth there gets its mean.
+    double centre = 0;
+    if (k == 0) {
+      for (int j = 0; j < pg.nAz; ++j) centre += calc[pg.Node(0, j)];
+      centre /= pg.nAz;
+    }
+    for (int j = 0; j < pg.nAz; ++j) row[j] = k == 0 ? centre : calc[pg.Node(k, j)];
+    fig.values.push_back(std::move(row));
+  }
+  return fig;
+}

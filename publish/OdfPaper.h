@@ -1,0 +1,60 @@
+#pragma once
+
+// Paper figures of an orientation distribution: its constant-phi2 sections as texture papers
+// print them (phi1 across, Phi down, contour lines and shading in mrd, the named components marked,
+// a colour bar), and its fibre profiles (f against the angle along each fibre). The scenes hold
+// plain numbers; the front end fills them from the ODF.
+
+#include <string>
+#include <vector>
+
+#include "publish/Field.h"
+#include "publish/PaperFigure.h"
+
+struct OdfSectionMarker {
+  std::string name;
+  double phi1 = 0, Phi = 0;  // degrees
+};
+
+struct OdfSection {
+  double phi2 = 0;  // degrees
+  // f in mrd at phi1 = i * step (i = 0 .. nx - 1), Phi = j * step (j = 0 .. ny - 1), row j first.
+  int nx = 0, ny = 0;
+  double step = 1;
+  std::vector<double> f;
+  std::vector<ContourLine> contours;  // points in degrees: x = phi1, y = Phi
+  std::vector<OdfSectionMarker> markers;
+};
+
+struct OdfSectionsScene {
+  std::vector<OdfSection> sections;
+  std::vector<double> levels;  // mrd, ascending
+  std::string colorMap = "viridis";
+  std::string caption;  // under the maps: symmetry, resolution, method
+  double widthMm = 170;
+  int dpi = 300;
+};
+
+struct OdfFibreCurve {
+  std::string title;  // "α fibre"
+  std::string axis;   // "Φ (°)"
+  std::vector<std::pair<double, double>> points;
+};
+
+struct OdfFibresScene {
+  std::vector<OdfFibreCurve> curves;
+  double widthMm = 170;
+  int dpi = 300;
+};
+
+// The contour lines of a regular grid of values (row j at y = j * step, value i at x = i * step) by
+// marching squares, as segments: each line holds two points where the grid's bilinear surface
+// crosses the level on a cell's edge.
+std::vector<ContourLine> Grid_Contours(const std::vector<double>& values, int nx, int ny,
+                                       double step, const std::vector<double>& levels);
+
+// Drawn through cairo as PaperOutput holds it; false with the reason.
+bool Draw_Odf_Sections(PaperFormat format, const OdfSectionsScene& scene, PaperOutput& out,
+                       std::string& error);
+bool Draw_Odf_Fibres(PaperFormat format, const OdfFibresScene& scene, PaperOutput& out,
+                     std::string& error);

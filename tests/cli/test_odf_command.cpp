@@ -1,0 +1,231 @@
+// `pole-figures odf`: the built program on a synthetic popLA file of known texture and on the real
+// sample files, its table, its JSON, its paper figures and its grid export, and its refusals.
+
+#include <gtest/gtest.h>
+
+#include <QFile>
+#include <QImage>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QTemporaryDir>
+#include <cmath>
+
+#include "PoleSynth.h"
+#include "RenderRun.h"
+
+namespace {
+
+class OdfCommand : public ::testing::Test {
+ protected:
+  QString Goss() {
+    synth::Texture t;
+    t.components = {{0, 45, 0, 1, 7}};
+    t.noise = 0.03;
+    const QString path = dir.filePath("goss.epf");
+    QFile f(path);
+    EXPECT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write(QByteArray::fromStdString(synth::PopLA(t)));
+    return path;
+  }
+  RenderRun Odf(const QStringList& args) { return Run_Command("odf", args, dir.path()); }
+  static QJsonObject Last_Json(const RenderRun& r) {
+    const QList<QByteArray> lines = r.out.trimmed().split('\n');
+    return QJsonDocument::fromJson(lines.last()).object();
+  }
+
+  QTemporaryDir dir;
+};
+
+TEST_F(OdfCommand, TableAndJsonOfAGossTexture) {
+  const RenderRun r = Odf({"--json", "--sample-symmetry", "orthorhombic", "--component", "0,45,0",
+                           "--component=30,60,20", Goss()});
+  ASSERT_EQ(r.exitCode, 0) << r.err.toStdString();
+  EXPECT_FALSE(r.out.contains("nan")) << r.out.toStdString();
+  EXPECT_TRUE(r.out.startsWith("figures used: (111)")) << r.out.toStdString();
+  EXPECT_TRUE(r.out.contains("texture index J = ")) << r.out.toStdString();
+  const QJsonObject j = Last_Json(r);
+  ASSERT_FALSE(j.isEmpty()) << r.out.toStdString();
+  EXPECT_EQ(j["figures"].toArray().size(), 3);
+  for (const QJsonValue rp : j["rp"].toObject()) EXPECT_LT(rp.toDouble(), 15);
+  EXPECT_GT(j["texture_index"].toDouble(), 2);
+  // The strongest of the named components is Goss, and the user's Goss is the same volume.
+  const QJsonArray comps = j["components"].toArray();
+  QString best;
+  double bestFraction = -1, gossFraction = 0;
+  for (const QJsonValue c : comps) {
+    const QJsonObject o = c.toObject();
+    if (o["name"].toString() == "user") continue;
+    if (o["fraction"].toDouble() > bestFraction) {
+      bestFraction = o["fraction"].toDouble();
+      best = o["name"].toString();
+    }
+    if (o["name"].toString() == "Goss") gossFraction = o["fraction"].toDouble();
+  }
+  EXPECT_EQ(best, "Goss");
+  ASSERT_EQ(comps.size(), 15);
+  EXPECT_EQ(comps[13].toObject()["name"].toString(), "user");
+  EXPECT_NEAR(comps[13].toObject()["fraction"].toDouble(), gossFraction, 1e-4);
+  EXPECT_EQ(comps[14].toObject()["phi1"].toDouble(), 30);
+  const QJsonObject max = j["max"].toObject();
+  EXPECT_GT(max["f"].toDouble(), 5);
+  for (const char* fibre : {"alpha", "gamma", "beta"})
+    EXPECT_GE(j["fibres"].toObject()[fibre].toArray().size(), 10) << fibre;
+}
+
+TEST_F(OdfCommand, PaperFiguresAndExport) {
+  const QString in = Goss();
+  const RenderRun r = Odf({in, "-o", "sections.png", "--sections", "0,45,90", "--levels-at",
+                           "1,3,9", "--fibres", "fibres.svg", "--export", "odf.txt",
+                           "--sample-symmetry", "orthorhombic", "--resolution", "10"});
+  ASSERT_EQ(r.exitCode, 0) << r.err.toStdString();
+  const QImage png(dir.filePath("sections.png"));
+  EXPECT_FALSE(png.isNull());
+  EXPECT_GT(png.width(), png.height());  // three square maps side by side
+  QFile svg(dir.filePath("fibres.svg"));
+  ASSERT_TRUE(svg.open(QIODevice::ReadOnly));
+  EXPECT_TRUE(svg.readAll().contains("<svg"));
+
+  // The grid: a header, then 9 x 9 x 9 cells of 10 degrees whose f integrates to 1 with the
+  // volume each covers, the integral of sin Phi over the cell.
+  QFile text(dir.filePath("odf.txt"));
+  ASSERT_TRUE(text.open(QIODevice::ReadOnly));
+  const QList<QByteArray> lines = text.readAll().trimmed().split('\n');
+  int cells = 0;
+  double integral = 0, volume = 0;
+  bool header = true;
+  for (const QByteArray& line : lines) {
+    if (line.startsWith('#')) {
+      EXPECT_TRUE(header) << "a header line among the cells";
+      continue;
+    }
+    header = false;
+    const QList<QByteArray> v = line.split(' ');
+    ASSERT_EQ(v.size(), 4) << line.toStdString();
+    const double Phi = v[1].toDouble(), f = v[3].toDouble();
+    const double w = std::cos((Phi - 5) * M_PI / 180) - std::cos((Phi + 5) * M_PI / 180);
+    integral += w * f;
+    volume += w;
+    ++cells;
+  }
+  EXPECT_EQ(cells, 729);
+  EXPECT_NEAR(integral / volume, 1.0, 1e-3);
+  EXPECT_TRUE(lines[0].startsWith("#"));
+  const QByteArray all = lines.join('\n');
+  EXPECT_TRUE(all.contains("sample symmetry: orthorhombic"));
+  EXPECT_TRUE(all.contains("resolution: 10 degrees"));
+}
+
+TEST_F(OdfCommand, RealSamplesGiveAnOdf) {
+  // LaboTex's three figures alone, and with the XRDML file's (111) as a fourth of the measurement.
+  for (const QStringList& files :
+       {QStringList{Test_Data("formats/LaboTEX.epf")},
+        QStringList{Test_Data("formats/LaboTEX.epf"), Test_Data("formats/xrdml.xrdml")}}) {
+    const RenderRun r = Odf(QStringList{"--json"} + files);
+    ASSERT_EQ(r.exitCode, 0) << r.err.toStdString();
+    const QJsonObject j = Last_Json(r);
+    EXPECT_EQ(j["figures"].toArray().size(), files.size() == 1 ? 3 : 4);
+    for (const QJsonValue rp : j["rp"].toObject()) {
+      EXPECT_TRUE(std::isfinite(rp.toDouble()));
+      EXPECT_GT(rp.toDouble(), 0);
+    }
+  }
+}
+
+TEST_F(OdfCommand, PoplaUsesAllFourFigures) {
+  const RenderRun r = Odf({"--json", Test_Data("popla.epf")});
+  ASSERT_EQ(r.exitCode, 0) << r.err.toStdString();
+  const QJsonArray figures = Last_Json(r)["figures"].toArray();
+  QStringList labels;
+  for (const QJsonValue f : figures) labels << f.toString();
+  EXPECT_EQ(labels, (QStringList{"(103)", "(110)", "(112)", "(200)"}));
+}
+
+TEST_F(OdfCommand, Refusals) {
+  struct Case {
+    QStringList args;
+    int exit;
+    const char* message;
+  };
+  const QString goss = Goss();
+  const Case cases[] = {
+      {{Test_Data("formats/Rigaku_xrd_111.asc"), Test_Data("formats/philips-111.txt")},
+       1,
+       "an ODF needs at least two pole figures of different families"},
+      {{"--cell", "1,1,1.6,90,90,90", goss},
+       1,
+       "an ODF is computed for cubic crystals only, and this cell is not cubic"},
+      {{"--resolution", "3", goss}, 2, "--resolution is 2.5, 5, 7.5 or 10"},
+      {{"--sample-symmetry", "cubic", goss}, 2, "--sample-symmetry is triclinic or orthorhombic"},
+      {{"--component", "1,2", goss}, 2, "--component"},
+      {{"--sections", "0,120", goss}, 2, "--sections are phi2 values from 0 to 90"},
+      {{"--frobnicate", goss}, 2, "unknown option"},
+      {{}, 2, "no pole-figure file"},
+      {{dir.filePath("missing.epf")}, 1, "missing.epf"},
+      {{goss, "-o", "sections.gif"}, 1, "must end in .pdf, .svg or .png"},
+  };
+  for (const Case& c : cases) {
+    const RenderRun r = Odf(c.args);
+    EXPECT_EQ(r.exitCode, c.exit) << c.args.join(' ').toStdString();
+    EXPECT_TRUE(r.err.contains(c.message)) << r.err.toStdString();
+  }
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(OdfCommand, RenderRecalculatedAndDifference) {
+  const QString in = Goss();
+  auto render = [&](const QStringList& args) { return Run_Command("render", args, dir.path()); };
+  const RenderRun measured = render({in, "-o", "measured.png"});
+  const RenderRun recalculated = render({"--recalculated", in, "-o", "recalculated.png"});
+  const RenderRun difference =
+      render({"--difference", "--sample-symmetry", "orthorhombic", in, "-o", "difference.png"});
+  ASSERT_EQ(measured.exitCode, 0) << measured.err.toStdString();
+  ASSERT_EQ(recalculated.exitCode, 0) << recalculated.err.toStdString();
+  ASSERT_EQ(difference.exitCode, 0) << difference.err.toStdString();
+  EXPECT_TRUE(recalculated.err.contains("recalculated from the ODF (RP (111)"))
+      << recalculated.err.toStdString();
+  EXPECT_TRUE(difference.err.contains("measured minus recalculated"))
+      << difference.err.toStdString();
+  const QImage m(dir.filePath("measured.png")), r(dir.filePath("recalculated.png")),
+      d(dir.filePath("difference.png"));
+  ASSERT_FALSE(m.isNull() || r.isNull() || d.isNull());
+  EXPECT_NE(m, r);
+  EXPECT_NE(m, d);
+  // The measured file stops at 80 degrees (its last ring reaching to 82.5, r 87 pixels); the
+  // recalculated figures reach the rim. Goss has a {100} pole on the rim (along RD), so the band
+  // of the {100} circle beyond 84 degrees holds shading in the recalculated picture and none in
+  // the measured one.
+  auto shaded = [](const QImage& img) {
+    int n = 0;
+    for (int y = 10; y < 211; ++y)
+      for (int x = 460; x < 661; ++x) {
+        const int dx = x - 560, dy = y - 110;
+        const double radius = std::hypot(dx, dy);
+        if (radius > 90 && radius < 97 && std::abs(dx) > 2 && std::abs(dy) > 2 &&
+            qGray(img.pixel(x, y)) < 240)
+          ++n;
+      }
+    return n;
+  };
+  EXPECT_EQ(shaded(m), 0);
+  EXPECT_GT(shaded(r), 50);
+
+  const struct {
+    QStringList args;
+    const char* message;
+  } refusals[] = {
+      {{"--recalculated", "--difference", in}, "use one"},
+      {{"--resolution", "5", in}, "--resolution is for the ODF of --recalculated or --difference"},
+      {{"--recalculated", "--euler", "0,0,0"}, "--recalculated needs pole-figure files"},
+  };
+  for (const auto& c : refusals) {
+    const RenderRun x = render(c.args);
+    EXPECT_EQ(x.exitCode, 2) << c.args.join(' ').toStdString();
+    EXPECT_TRUE(x.err.contains(c.message)) << x.err.toStdString();
+  }
+}
+
+}  // namespace
