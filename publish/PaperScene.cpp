@@ -5,6 +5,7 @@
 
 #include "geometry/Miller.h"
 #include "geometry/Stereo.h"
+#include "measured/Normalise.h"
 #include "poles/Figures.h"
 #include "publish/PaperFigure.h"
 
@@ -118,8 +119,8 @@ PaperScene Build_Paper_Scene(const PoleFigureStore* store, const ComposeSettings
     fig.label = store->PFLabel[f];
     fig.min = field.MinValue();
     fig.max = field.MaxValue();
-    if (store->AlphaMax[f] != 90.0)
-      fig.rangeRadius = StereoRadius(store->AlphaMax[f] + store->AlphaStep[f]);
+    if (const double edge = PF_Measured_Edge(*store, f); edge < 90.0)
+      fig.rangeRadius = StereoRadius(edge);
     if (settings.mode == DisplayMode::Contours) {
       // The window's levels: a grey level L of its field bounds the pixels whose grey is at most
       // L, those of intensity above (254 - L) / 255 of the figure's maximum.
@@ -154,18 +155,24 @@ PaperScene Build_Paper_Scene(const PoleFigureStore* store, const ComposeSettings
     for (int f = 0; f < 3; ++f) build(f);
   }
 
-  bool allMrd = true, anyLoaded = false;
+  // In mrd every figure is divided by its own area-weighted mean, so one scale compares like with
+  // like; raw values mean nothing side by side, so each figure keeps its own scale then.
   double top = 0;
   for (int f = 0; f < 3; ++f) {
-    const PaperFigure& fig = scene.figures[f];
+    PaperFigure& fig = scene.figures[f];
     if (!fig.loaded) continue;
-    anyLoaded = true;
-    if (std::isfinite(fig.max)) top = std::max(top, fig.max);
-    allMrd = allMrd && store->PFDivisor[f] == 100;
+    fig.shown = paper.raw ? 1.0 : PF_Mrd_Factor(*store, f);
+    if (std::isfinite(fig.max)) top = std::max(top, fig.max * fig.shown);
   }
-  scene.scaleMax = top > 0 ? top : 1;
-  // popLA's normalised figures carry 100 per multiple of a random distribution.
-  scene.units = anyLoaded && allMrd ? "mrd" : "intensity";
+  scene.scaleMax = paper.raw ? 1.0 : (top > 0 ? top : 1.0);
+  for (PaperFigure& fig : scene.figures) {
+    if (!fig.loaded) continue;
+    if (paper.raw)
+      fig.top = fig.max > 0 && std::isfinite(fig.max) ? fig.max : 1.0;
+    else
+      fig.top = fig.shown > 0 ? scene.scaleMax / fig.shown : INFINITY;
+  }
+  scene.units = paper.raw ? "intensity" : "mrd";
   if (settings.poles) {
     scene.caption = CaptionRuns(*settings.poles);
     scene.mirror = settings.poles->mirror;

@@ -5,6 +5,7 @@
 #include <cstdio>
 
 #include "geometry/CrystalState.h"
+#include "measured/Normalise.h"
 #include "poles/Poles.h"
 #include "texture/Orientation.h"
 
@@ -139,7 +140,9 @@ bool Usable_Figure(const PoleFigureStore& store, int k, Figure& f) {
   if (!(as > 0) || !(bs > 0) || !std::isfinite(store.AlphaMax[k]) ||
       !std::isfinite(store.BetaMax[k]))
     return false;
-  const double nA = std::trunc(store.AlphaMax[k] / as), nB = std::trunc(store.BetaMax[k] / bs);
+  if (!PF_Header_Drawable(as, store.AlphaMax[k], bs, store.BetaMax[k])) return false;
+  const double nA = static_cast<double>(PF_Last_Ring(store, k)),
+               nB = static_cast<double>(PF_Ring_Values(store, k));
   if (!(nA >= 1) || !(nB >= 1) || nA * as > 180 + 1e-9 || nB > 100000) return false;
   const auto& data = store.PFData[k];
   f.slot = k;
@@ -157,20 +160,10 @@ bool Usable_Figure(const PoleFigureStore& store, int k, Figure& f) {
   f.period = 360.0 / bs;
   if (f.wraps && std::fabs(180.0 / bs - std::round(180.0 / bs)) < 1e-6)
     f.halfTurn = static_cast<int>(std::round(180.0 / bs));
-  // Each ring stands for the band half a step to either side of it, clipped to the measured
-  // range: the weights are those bands' areas on the sphere.
-  double sum = 0, weights = 0;
   f.grid.assign(static_cast<size_t>(f.rings) * (f.values + 1), 0.0);
-  for (int i = 0; i < f.rings; ++i) {
-    const double lo = std::max(0.0, (i - 0.5) * as), hi = std::min(f.alphaTop, (i + 0.5) * as);
-    const double w = std::cos(lo * kRadians) - std::cos(hi * kRadians);
-    double ring = 0;
-    for (int j = 0; j < f.values; ++j) ring += data[i][j];
-    sum += w * ring / f.values;
-    weights += w;
-  }
-  const double mean = sum / weights;
-  if (!(mean > 0) || !std::isfinite(mean)) return false;  // nothing measured to compare with
+  // In mrd, as the figures are drawn.
+  const double mean = PF_Mean_Intensity(store, k);
+  if (!(mean > 0)) return false;  // nothing measured to compare with
   for (int i = 0; i < f.rings; ++i) {
     double* row = f.grid.data() + static_cast<size_t>(i) * (f.values + 1);
     for (int j = 0; j < f.values; ++j) row[j] = data[i][j] / mean;

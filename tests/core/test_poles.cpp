@@ -249,7 +249,8 @@ TEST(Frames, OutlinesOverMeasuredFiguresAndTheMeasuredRangeCircle) {
     EXPECT_EQ(canvas.pen.style, PenStyle::Solid);
     return pic;
   };
-  Picture pic = render({MeasuredRange{}, MeasuredRange{true, 70, 5}, MeasuredRange{true, 90, 5}});
+  // Tilt step 5 to 70: the last ring's band ends at 72.5, r = 99.5 tan(36.25) = 72.95.
+  Picture pic = render({MeasuredRange{}, MeasuredRange{true, 72.5}, MeasuredRange{true, 90}});
   EXPECT_EQ(pic.Pixel(60, 60), Red);  // nothing filled
   EXPECT_EQ(pic.Pixel(120, 10), Black);
   EXPECT_EQ(pic.Pixel(340, 150), Black);
@@ -259,7 +260,7 @@ TEST(Frames, OutlinesOverMeasuredFiguresAndTheMeasuredRangeCircle) {
   Canvas rc(ring);
   rc.brush.style = BrushStyle::Clear;
   rc.pen.color = Blue;
-  rc.Ellipse(270, 40, 410, 180);
+  rc.Ellipse(267, 37, 413, 183);
   int blue = 0;
   for (int y = 0; y < PictureHeight; ++y)
     for (int x = 0; x < PictureWidth; ++x)
@@ -269,7 +270,7 @@ TEST(Frames, OutlinesOverMeasuredFiguresAndTheMeasuredRangeCircle) {
       }
   EXPECT_GT(blue, 100);
 
-  Picture none = render({MeasuredRange{}, MeasuredRange{false, 70, 5}, MeasuredRange{true, 90, 5}});
+  Picture none = render({MeasuredRange{}, MeasuredRange{false, 72.5}, MeasuredRange{true, 90}});
   for (int y = 0; y < PictureHeight; ++y)
     for (int x = 0; x < PictureWidth; ++x) ASSERT_NE(none.Pixel(x, y), Blue);
 }
