@@ -167,7 +167,11 @@ bool Render_One(const std::vector<std::string>& inputs, const std::string& outpu
     options.top = 1;
     const FitResult fit = Fit_Orientations(*store, Fit_Cell(settings.poles->cell), options);
     if (fit.orientations.empty()) {
-      notes.push_back(names + ": " + No_Component_Text(fit.bestScore) + "; drawn without poles");
+      const std::string why =
+          fit.free.kind != FreeTurn::None
+              ? "the measured range cannot fix the orientation: " + Free_Turn_Text(fit.free)
+              : No_Component_Text(fit.bestScore);
+      notes.push_back(names + ": " + why + "; drawn without poles");
       settings.poles.reset();
     } else {
       settings.poles->cell.phi1 = fit.orientations.front().angles.phi1;

@@ -17,9 +17,10 @@ constexpr double kRadians = kPi / 180.0;
 // A pole whose normal has |z| below this is on the equator, as the window draws it.
 constexpr double kEquator = 1e-6;
 
-// What a pole reads where nothing was measured: a random texture's density. A pole beyond the
-// outer edge of a figure's last ring (half a step past it) counts so, as does one in the gap of a
-// figure measured only part of the way round. Reading there the last ring's value instead would
+// What a pole reads where nothing was measured: a random texture's density. A pole more than
+// kFade past the outer edge of a figure's last ring (half a step past the ring) counts so, as does
+// one in the gap of a figure measured only part of the way round; nearer the edge the last ring's
+// value fades into it. Reading the last ring's value all the way instead would
 // score the tails of a component's own peaks, just inside the range, for every pole turned out of
 // it, and make orientations of their own of them. Counted as random, a pole turned out of the
 // range neither gains nor loses against the texture's mean.
@@ -52,7 +53,9 @@ struct Figure {
   // four rings and four values (Catmull and Rom, 1974): smooth, so that the score of an
   // orientation peaks where its poles sit on the middle of the measured peaks and not on the
   // nearest measured point, as a bilinear reading would.
-  bool AtGrid(double a, double b, double& v) const {
+  // The coarse search, which only looks for where to start climbing, reads bilinearly (`cubic`
+  // false): four values instead of sixteen.
+  bool AtGrid(double a, double b, double& v, bool cubic = true) const {
     if (a > edge + fade) return false;
     const double top = rings - 1.0, past = a - edge;
     a = std::min(a, top);
@@ -72,14 +75,20 @@ struct Figure {
       if (u > 1e-9) return false;
       u = 0;
     }
-    double wa[4], wb[4];
-    Weights(t, wa);
-    Weights(u, wb);
     double sum = 0;
-    for (int di = 0; di < 4; ++di) {
-      double ring = 0;
-      for (int dj = 0; dj < 4; ++dj) ring += wb[dj] * Sample(i + di - 1, j + dj - 1);
-      sum += wa[di] * ring;
+    if (cubic) {
+      double wa[4], wb[4];
+      Weights(t, wa);
+      Weights(u, wb);
+      for (int di = 0; di < 4; ++di) {
+        double ring = 0;
+        for (int dj = 0; dj < 4; ++dj) ring += wb[dj] * Sample(i + di - 1, j + dj - 1);
+        sum += wa[di] * ring;
+      }
+    } else {
+      const double* r0 = grid.data() + static_cast<size_t>(i) * (values + 1) + j;
+      const double* r1 = r0 + (values + 1);
+      sum = (1 - t) * ((1 - u) * r0[0] + u * r0[1]) + t * ((1 - u) * r1[0] + u * r1[1]);
     }
     // Past the edge the last ring's value fades to a random texture's over a few degrees, so that
     // a pole crossing the edge changes the score by degrees: a sudden step would reward turning
@@ -554,7 +563,7 @@ FitResult Fit_Orientations(const PoleFigureStore& store, const UnitCell& cell,
           double b = pole.b + k * shift[pole.figure];
           if (b >= fig.period) b -= fig.period * std::floor(b / fig.period);
           double v;
-          sum += fig.AtGrid(pole.a, b, v) ? v : kUnmeasured;
+          sum += fig.AtGrid(pole.a, b, v, false) ? v : kUnmeasured;
         }
         out[k] = count ? sum / count : 0.0;
       }

@@ -66,11 +66,13 @@ std::string Free_Turn_Text(const FreeTurn& turn);
 
 // Each loaded figure is normalised to mean 1 over its measured range, its rings weighted by the
 // area they cover; an orientation scores the mean of the normalised figures at the poles the window
-// plots for it (upper hemisphere, no mirror images), read by bilinear interpolation between the
-// rings and values (beyond the last ring, at the last ring). A random texture scores about 1.
-// The search covers orientation space on a coarse grid, climbs from its strongest maxima and
-// centres each on its peak; an orientation after the first is a component of its own only when
-// its poles away from the stronger components' poles still score minScore.
+// plots for it (upper hemisphere and both ends of the equator's, no mirror images), read by cubic
+// interpolation between the rings and values. A pole past the measured range reads what a random
+// texture would, 1, after a fade of 5 degrees from the last ring. A random texture scores about 1.
+// The search covers orientation space on a coarse grid and climbs from its strongest maxima to the
+// score's own maxima; an orientation after the first is a component of its own only when its poles
+// away from the stronger components' poles still score minScore. When the poles inside the
+// measured ranges cannot fix the best orientation, the result says which turn is free instead.
 FitResult Fit_Orientations(const PoleFigureStore& store, const UnitCell& cell,
                            const FitOptions& options = {});
 

@@ -64,7 +64,8 @@ TEST_F(RenderPaper, PdfAndSvgOfContoursWithPoles) {
   EXPECT_TRUE(text.contains(QLatin1String(max))) << max << "\n" << text.toStdString();
   EXPECT_TRUE(text.contains(QStringLiteral("Φ = 45°"))) << text.toStdString();
   // The bar over a negative index is drawn apart from its digit, and the text still says it.
-  EXPECT_TRUE(text.contains(QStringLiteral("(011)[42\u03052]"))) << text.toStdString();
+  // (35, 45, 0) is 0.3 degrees from Brass, (011)[2-11]: the closest pair, reduced.
+  EXPECT_TRUE(text.contains(QStringLiteral("(011)[21\u03051]"))) << text.toStdString();
 }
 
 TEST_F(RenderPaper, PrintPngAndFormatsForAFolder) {

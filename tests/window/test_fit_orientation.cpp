@@ -97,8 +97,11 @@ TEST_F(FitOrientationMenu, OnGossTheBarsMilleredEditsAndPolesFollow) {
                              .arg(want[4])
                              .arg(want[5]);
   EXPECT_TRUE(LastMessage().contains(miller)) << LastMessage().toStdString();
-  // A wait cursor, if any, was taken down again.
-  EXPECT_TRUE(platform.hourglass.empty() || platform.hourglass == std::vector<bool>({true, false}));
+  // A wait cursor, each time one was put up (the search when it takes long, the redraw), was
+  // taken down again.
+  for (size_t k = 0; k < platform.hourglass.size(); ++k)
+    EXPECT_EQ(platform.hourglass[k], k % 2 == 0) << k;
+  EXPECT_EQ(platform.hourglass.size() % 2, 0u);
 }
 
 TEST_F(FitOrientationMenu, AnOrientationWithoutMirrorSymmetryPutsThePolesOnThePeaks) {
@@ -134,6 +137,26 @@ TEST_F(FitOrientationMenu, SpeaksTheWindowsLanguageAndSaysWhenThereIsNoComponent
       << LastMessage().toStdString();
   Click(form->BLanguage);
   EXPECT_EQ(Action()->text(), QString::fromUtf8("Dopasuj orientację"));
+}
+
+// A figure measured to 10 degrees of tilt cannot fix the orientation: the window says so, names
+// the free turn and no component, and leaves the bars where they were.
+TEST_F(FitOrientationMenu, SaysWhenTheRangeCannotFixTheOrientation) {
+  Click(form->BLanguage);  // English
+  synth::Texture t;
+  t.components = {{0, 54.7, 45, 1, 7}};
+  t.labels = {"(111)"};
+  t.alphaMax = 10;
+  t.noise = 0.03;
+  Open(t, "ten.epf");
+  const std::array<int, 3> before = Bars();
+  Fit();
+  EXPECT_TRUE(LastMessage().startsWith(
+      QStringLiteral("The measured range cannot fix the orientation.\nThe turn about the (111) "
+                     "pole at ")))
+      << LastMessage().toStdString();
+  EXPECT_FALSE(LastMessage().contains(QStringLiteral("Component"))) << LastMessage().toStdString();
+  EXPECT_EQ(Bars(), before);
 }
 
 TEST_F(FitOrientationMenu, EndsMillerEditingAndIsDisabledWithoutFigures) {
