@@ -27,7 +27,7 @@ bool FigureField::Build(const PoleFigureStore& store, int figure) {
   betaStep_ = store.BetaStep[figure];
   inverseStep_ = 1.0 / betaStep_;
   // The window's node rings: ring i at tilt i * step + trunc(step / 2), rings 0 .. m + 1.
-  const int m = static_cast<int>(store.AlphaMax[figure] / aStep - 1.0);
+  const int m = static_cast<int>(Paper_Alpha_Max(store, figure) / aStep - 1.0);
   const int nB = static_cast<int>(store.BetaMax[figure] / betaStep_);
   const auto& rings = store.PFData[figure];
   if (m < 0 || nB < 2 || rings.size() < static_cast<size_t>(m) + 2) return false;
@@ -37,8 +37,10 @@ bool FigureField::Build(const PoleFigureStore& store, int figure) {
     ringRadius_.push_back(StereoRadius(i * aStep + hA));
     values_.emplace_back(rings[i].begin(), rings[i].begin() + nB);
   }
-  // The shading's outer band repeats the last ring out to this tilt.
-  outer_ = StereoRadius((m + 1) * aStep + 2.0 * hA * (1.0 + 2.0 / 7.0));
+  // The shading's outer band repeats the last ring out to this tilt, and never past the rim (a
+  // tilt past a half turn would even come back towards the centre).
+  const double outerTilt = (m + 1) * aStep + 2.0 * hA * (1.0 + 2.0 / 7.0);
+  outer_ = outerTilt < 180.0 ? std::min(StereoRadius(outerTilt), PaperRimRadius) : PaperRimRadius;
   centre_ = 0;
   for (double v : values_[0]) centre_ += v;
   centre_ /= nB;

@@ -9,6 +9,18 @@
 
 #include "measured/PoleFigureStore.h"
 
+// The largest measured tilt a paper figure draws: a header may claim a range up to a full turn,
+// but beyond the equator lies the other hemisphere, whose radius in the projection grows without
+// bound. The last ring drawn is the last one at or below this tilt.
+constexpr double PaperTiltMax = 90.0;
+// The rim of a figure, in the window's pixels from its centre: nothing is drawn beyond it.
+constexpr double PaperRimRadius = 100.0;
+
+// The measured tilts a paper figure draws of slot f: its header's, up to PaperTiltMax.
+inline double Paper_Alpha_Max(const PoleFigureStore& store, int f) {
+  return store.AlphaMax[f] < PaperTiltMax ? store.AlphaMax[f] : PaperTiltMax;
+}
+
 class FigureField {
  public:
   // False when the slot holds no figure the renderers can draw.
@@ -21,7 +33,7 @@ class FigureField {
   // The same at distance r from the centre and azimuth beta degrees (from straight below towards
   // the right), -360 < beta < 720.
   double AtPolar(double r, double beta) const;
-  double OuterRadius() const { return outer_; }  // where the shading ends
+  double OuterRadius() const { return outer_; }  // where the shading ends, at most the rim
   double MinValue() const { return min_; }       // of the nodes used
   double MaxValue() const { return max_; }
 

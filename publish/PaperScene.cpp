@@ -110,8 +110,13 @@ PaperScene Build_Paper_Scene(const PoleFigureStore* store, const ComposeSettings
     fig.label = store->PFLabel[f];
     fig.min = field.MinValue();
     fig.max = field.MaxValue();
-    if (store->AlphaMax[f] != 90.0)
-      fig.rangeRadius = StereoRadius(store->AlphaMax[f] + store->AlphaStep[f]);
+    // The dotted end of the measured range, where it lies inside the rim.
+    const double alphaMax = Paper_Alpha_Max(*store, f);
+    if (alphaMax != PaperTiltMax) {
+      const double rangeTilt = alphaMax + store->AlphaStep[f];
+      const double radius = StereoRadius(rangeTilt);
+      if (rangeTilt < 180.0 && radius < PaperRimRadius) fig.rangeRadius = radius;
+    }
     if (settings.mode == DisplayMode::Contours) {
       // The window's levels: a grey level L of its field bounds the pixels whose grey is at most
       // L, those of intensity above (254 - L) / 255 of the figure's maximum.
