@@ -10,6 +10,12 @@
 // argv[1] is "render". Returns the exit status: 0 all written, 1 a file failed, 2 a usage error.
 int RenderMain(int argc, char** argv);
 
+// Makes SIGINT, SIGTERM and SIGHUP ask a render batch to stop (the second one ends the program at
+// once). main calls it before RenderMain, first thing, so a signal that comes while the program
+// is still starting is already a stop: the batch then draws nothing and says "interrupted: 0 of
+// N pictures written".
+void Install_Stop_Handlers();
+
 // A picture ready for PNG: one byte a pixel into a palette of at most 256 colours, or three bytes
 // a pixel (red, green, blue) when there is no palette.
 struct PngImage {
