@@ -1,7 +1,6 @@
 #include "app/MainWindow.h"
 
 #include <QAction>
-#include <QBuffer>
 #include <QCheckBox>
 #include <QCloseEvent>
 #include <QContextMenuEvent>
@@ -46,6 +45,7 @@
 #include "geometry/Miller.h"
 #include "poles/Poles.h"
 #include "publish/PaperFigure.h"
+#include "raster/PngEncoder.h"
 
 namespace {
 
@@ -796,12 +796,14 @@ bool TForm1::WritePicture(const QString& path, const QByteArray& bytes, QString&
 
 namespace {
 
-QByteArray PngBytes(const QImage& image) {
-  QByteArray bytes;
-  QBuffer buffer(&bytes);
-  buffer.open(QIODevice::WriteOnly);
-  if (!image.save(&buffer, "PNG")) return {};
-  return bytes;
+// Through the encoder `render` writes with, so the window's picture file is the command's, byte
+// for byte.
+QByteArray PngBytes(const PngImage& image) {
+  std::vector<uint8_t> encoded;
+  std::string error;
+  if (!Encode_Png(image, encoded, error)) return {};
+  return QByteArray(reinterpret_cast<const char*>(encoded.data()),
+                    static_cast<qsizetype>(encoded.size()));
 }
 
 }  // namespace
@@ -827,7 +829,10 @@ bool TForm1::PaperPicture(PaperFormat format, QByteArray& bytes, QString& reason
                        static_cast<qsizetype>(out.bytes.size()));
     return true;
   }
-  const QImage image(out.rgb.data(), out.width, out.height, out.width * 3, QImage::Format_RGB888);
+  PngImage image;
+  image.width = out.width;
+  image.height = out.height;
+  image.pixels = std::move(out.rgb);
   bytes = PngBytes(image);
   if (bytes.isEmpty()) reason = QStringLiteral("the PNG could not be written");
   return !bytes.isEmpty();
@@ -854,7 +859,7 @@ void TForm1::SavePictureClick(QObject*) {
   QString reason;
   bool ok = true;
   if (kind == 0) {
-    bytes = PngBytes(SurfaceImage());
+    bytes = PngBytes(Picture_To_Image(surface_, 1));
     ok = !bytes.isEmpty();
     if (!ok) reason = QStringLiteral("the PNG could not be written");
   } else {

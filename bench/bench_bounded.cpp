@@ -10,7 +10,7 @@
 #include <string>
 
 #include "formats/FigureFile.h"
-#include "measured/PoleFigureReader.h"
+#include "formats/PopLA.h"
 #include "measured/PoleFigureStore.h"
 #include "publish/PaperFigure.h"
 

@@ -4,6 +4,7 @@
 #include <benchmark/benchmark.h>
 
 #include "compose/Compose.h"
+#include "formats/PopLA.h"
 
 static void BM_ComposePicture(benchmark::State& state) {
   PoleFigureStore store;

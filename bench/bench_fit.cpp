@@ -8,6 +8,7 @@
 #include <filesystem>
 #include <string>
 
+#include "formats/PopLA.h"
 #include "measured/PoleFigureStore.h"
 #include "tests/core/PoleSynth.h"
 #include "texture/Fit.h"

@@ -3,6 +3,7 @@
 #include <benchmark/benchmark.h>
 
 #include "compose/Compose.h"
+#include "formats/PopLA.h"
 #include "measured/PoleFigureStore.h"
 #include "publish/PaperFigure.h"
 

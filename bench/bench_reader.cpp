@@ -11,7 +11,7 @@
 #include <iterator>
 #include <string>
 
-#include "measured/PoleFigureReader.h"
+#include "formats/PopLA.h"
 #include "measured/PoleFigureStore.h"
 
 namespace {

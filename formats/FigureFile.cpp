@@ -3,9 +3,9 @@
 #include <algorithm>
 
 #include "formats/Layouts.h"
+#include "formats/PopLA.h"
 #include "formats/Resample.h"
 #include "geometry/PlaneFamily.h"
-#include "measured/PoleFigureReader.h"
 
 namespace {
 
@@ -141,7 +141,7 @@ FigureLoad Load_Figure_Bytes(PoleFigureStore& store, const uint8_t* data, size_t
 FigureLoad Load_Figure_File(PoleFigureStore& store, const std::string& path, int family) {
   Clear_Slots(store);  // even a file that cannot be read must leave no figure shown
   std::vector<uint8_t> bytes;
-  const PFLoadResult read = Read_PF_File_Bytes(path, bytes);
+  const PFFileRead read = Read_PF_File_Bytes(path, bytes);
   if (!read.opened) {
     FigureLoad load;
     load.error = read.error.empty() ? "cannot be opened" : read.error;

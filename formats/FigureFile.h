@@ -6,6 +6,7 @@
 #include <string_view>
 #include <vector>
 
+#include "files/FileBytes.h"
 #include "measured/LoadNote.h"
 #include "measured/PoleFigureStore.h"
 

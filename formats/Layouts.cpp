@@ -2,6 +2,7 @@
 
 #include "formats/BrukerUxd.h"
 #include "formats/LaboTex.h"
+#include "formats/PopLA.h"
 #include "formats/RigakuAsc.h"
 #include "formats/XpertText.h"
 #include "formats/Xrdml.h"
@@ -30,4 +31,23 @@ std::string PF_Layout_Names() {
   std::string names = "popLA";
   for (const PFLayout& layout : PF_Layouts()) names += std::string(", ") + layout.name;
   return names;
+}
+
+RawReadResult Read_Raw_Figures(const uint8_t* data, size_t size, std::string* layout) {
+  const PFLayout* found = PF_Layout_Of(data, size);
+  if (layout) *layout = found ? found->name : "popLA";
+  if (!found) return Read_PopLA(data, size);
+  return found->read(data, size);
+}
+
+RawFileRead Read_Raw_Figure_File(const std::string& path) {
+  RawFileRead result;
+  std::vector<uint8_t> bytes;
+  result.file = Read_PF_File_Bytes(path, bytes);
+  if (!result.file.opened) {
+    result.raw.error = result.file.error;
+    return result;
+  }
+  result.raw = Read_Raw_Figures(bytes.data(), bytes.size(), &result.layout);
+  return result;
 }

@@ -6,7 +6,7 @@
 #include <cstdio>
 #include <cstdlib>
 
-#include "measured/PoleFigureReader.h"
+#include "formats/PopLA.h"
 #include "measured/PoleFigureStore.h"
 
 namespace {

@@ -10,9 +10,9 @@
 #include <cstring>
 #include <memory>
 
+#include "formats/PopLA.h"
 #include "measured/Contour.h"
 #include "measured/Gauge.h"
-#include "measured/PoleFigureReader.h"
 #include "measured/Render.h"
 #include "poles/Frames.h"
 #include "raster/Canvas.h"

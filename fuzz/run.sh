@@ -32,11 +32,12 @@ build() {
   # The reader is built with comparison tracing, which steers the fuzzer through the header
   # fields; the renderers only get coverage counters: tracing every comparison of their pixel
   # loops would cost most of the run time and tell the fuzzer nothing about the bytes.
-  local traced=("$repo/measured/PoleFigureReader.cpp" "$repo/measured/FigureHeader.cpp"
+  local traced=("$repo/formats/PopLA.cpp" "$repo/measured/FigureHeader.cpp"
     "$repo/geometry/PlaneFamily.cpp" "$repo/measured/LoadNote.cpp")
   local plain=() libs=()
   if [ "$1" = reader ]; then
     traced+=("$repo/fuzz/fuzz_reader.cpp")
+    plain=("$repo/files/FileBytes.cpp")
   elif [ "$1" = labotex ] || [ "$1" = xrdml ]; then
     # The layout's reader is traced; the resampling behind it only counted.
     case "$1" in
@@ -55,9 +56,10 @@ build() {
     esac
     traced=("$repo/formats/$reader.cpp" "$repo/formats/TextFields.cpp" "$repo/fuzz/fuzz_$1.cpp")
   else
-    plain=("$repo/fuzz/fuzz_render.cpp" "$repo/poles/Frames.cpp" "$repo"/raster/*.cpp)
+    plain=("$repo/fuzz/fuzz_render.cpp" "$repo/poles/Frames.cpp" "$repo"/raster/*.cpp
+      "$repo/files/FileBytes.cpp")
     for f in "$repo"/measured/*.cpp; do
-      case "$f" in */PoleFigureReader.cpp | */FigureHeader.cpp | */LoadNote.cpp) ;; *) plain+=("$f") ;; esac
+      case "$f" in */FigureHeader.cpp | */LoadNote.cpp) ;; *) plain+=("$f") ;; esac
     done
   fi
   # One compiler per core at a time.

@@ -24,44 +24,8 @@ struct PoleFigureStore {
   std::array<std::string, 3> PFLabel;
 };
 
-// Largest file Load_PF_File reads. A real popLA file of three figures at one-degree steps is well
-// under 1 MiB; anything much larger is not a pole-figure file and would only cost time and memory.
-inline constexpr long long kPFMaxFileBytes = 16LL * 1024 * 1024;
-
-// Why a file was not read.
-enum class PFRefusal {
-  None,
-  Directory,
-  NamedPipe,
-  CharacterDevice,
-  BlockDevice,
-  Socket,
-  NotRegular,   // any other kind of file that is not a regular one
-  TooLarge,     // a regular file over kPFMaxFileBytes
-  SystemError,  // the system refused to open or read it; error holds its reason
-};
-
-// What a load found out about the file itself; the figures read are in the store's flags.
-struct PFLoadResult {
-  bool opened = false;
-  std::string error;  // why the file was not read, for the user (empty when it was)
-  PFRefusal refusal = PFRefusal::None;
-  int errorNumber = 0;     // the system's error number (errno) for a SystemError, else 0
-  long long fileSize = 0;  // bytes, when the file is a regular one
-  PFLoadNote note;         // where each figure of the file went, when it was read
-};
-
 // Whether the last load left any figure to draw: a file that opens but gives none is reported as
 // a failure by every front end, not shown as an empty picture.
 inline bool Any_PF_Loaded(const PoleFigureStore& store) {
   return store.PFLoaded[0] == 1 || store.PFLoaded[1] == 1 || store.PFLoaded[2] == 1;
 }
-
-// The reason given for a refusal in PFLoadResult::error ("is a directory", "is 20.0 MiB ...").
-std::string PF_Refusal_Text(PFRefusal why, long long size);
-
-// Clears PFLoaded and PFMax of all three slots, then reads the figures of the file at path into
-// their slots by family (see Load_PF_Bytes). Only a regular file of at most kPFMaxFileBytes is
-// read; anything else (a directory, a named pipe, a device, a socket) is refused at once, without
-// blocking.
-PFLoadResult Load_PF_File(PoleFigureStore& store, const std::string& path);

@@ -8,6 +8,7 @@
 #include <string>
 
 #include "compose/Compose.h"
+#include "formats/PopLA.h"
 #include "measured/PoleFigureStore.h"
 #include "raster/Picture.h"
 

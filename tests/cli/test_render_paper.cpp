@@ -7,6 +7,7 @@
 #include <QTemporaryDir>
 
 #include "RenderRun.h"
+#include "formats/PopLA.h"
 #include "publish/PaperFigure.h"
 
 namespace {

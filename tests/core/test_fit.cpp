@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "PoleSynth.h"
+#include "formats/PopLA.h"
 #include "geometry/CrystalState.h"
 #include "measured/PoleFigureStore.h"
 #include "poles/Figures.h"

@@ -14,9 +14,9 @@
 #include "formats/FigureFile.h"
 #include "formats/LaboTex.h"
 #include "formats/Layouts.h"
+#include "formats/PopLA.h"
 #include "formats/Resample.h"
 #include "formats/Xrdml.h"
-#include "measured/PoleFigureReader.h"
 
 namespace fs = std::filesystem;
 

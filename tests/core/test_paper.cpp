@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "compose/Compose.h"
+#include "formats/PopLA.h"
 #include "geometry/Stereo.h"
 #include "measured/PoleFigureStore.h"
 #include "poles/Figures.h"

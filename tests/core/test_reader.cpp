@@ -15,8 +15,8 @@
 #include <vector>
 
 #include "TestFiles.h"
+#include "formats/PopLA.h"
 #include "measured/LoadNote.h"
-#include "measured/PoleFigureReader.h"
 #include "measured/PoleFigureStore.h"
 
 namespace {

@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "formats/PopLA.h"
 #include "measured/Gauge.h"
 #include "measured/PoleFigureStore.h"
 #include "measured/Render.h"

@@ -1,15 +1,9 @@
 // Reader of the popLA-style fixed-column pole-figure file: per figure a title line, a 45-column
 // header line, data lines of 18 four-column intensities and an empty line.
 
-#include "measured/PoleFigureReader.h"
-
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
+#include "formats/PopLA.h"
 
 #include <algorithm>
-#include <cerrno>
-#include <cstdio>
 #include <cstring>
 #include <vector>
 
@@ -164,15 +158,15 @@ bool Figure_Size(const PFHeader& h, long long& nA, long long& nB) {
   return true;
 }
 
-// Fills the slot's rings from the data lines and returns how many complete rings were read
-// before the file ended (nA + 1 for a whole figure). Each data line is taken from column 2 for as
+// Fills rings (nA + 2 rings of nB + 1 values, as the store keeps them) from the data lines and
+// returns how many complete rings were read before the file ended (nA + 1 for a whole figure);
+// figureMax is the largest value of a whole figure. Each data line is taken from column 2 for as
 // many fields as the ring still needs (at most 18); whatever follows on the line, such as the
 // ring total some instruments write in a 19th field, is passed over with the line end.
-long long Read_PF_Data(PFFile& f, PoleFigureStore& store, int slot, long long nA, long long nB) {
-  auto& rings = store.PFData[slot];
+long long Read_PF_Data(PFFile& f, std::vector<std::vector<double>>& rings, long long nA,
+                       long long nB, double divisor, double& figureMax) {
   rings.assign(static_cast<size_t>(nA + 2), std::vector<double>(static_cast<size_t>(nB + 1), 0.0));
-  const double divisor = store.PFDivisor[slot];
-  double figureMax = 0.0;
+  double largest = 0.0;
   for (long long i = 0; i <= nA; ++i) {
     double* ring = rings[static_cast<size_t>(i)].data();
     for (long long k = 0; k < nB;) {
@@ -184,12 +178,12 @@ long long Read_PF_Data(PFFile& f, PoleFigureStore& store, int slot, long long nA
         if (f.hitEnd) return i;  // the file ends inside the figure: not loaded
         const double v = field / divisor;
         ring[k++] = v;
-        if (v > figureMax) figureMax = v;
+        if (v > largest) largest = v;
       }
     }
   }
   Find_Empty_Line(f);  // a file may end without the closing empty line; the figure is complete
-  store.PFMax[slot] = figureMax;
+  figureMax = largest;
   return nA + 1;
 }
 
@@ -208,22 +202,54 @@ int Slot_By_Columns(const uint8_t* label) {
   return label[3] == '0' ? 1 : 0;
 }
 
-// Reads one figure from its header line on. Its label's family picks the slot; the first figure
-// of a family fills it, and any other is read past and named in the note.
-void Read_PF_Figure(PFFile& f, PoleFigureStore& store, PFLoadNote& note, int number) {
+// A figure's label columns and header, read from the start of its header line.
+struct PFHead {
+  const uint8_t* columns = nullptr;  // the five label columns in the file
+  std::string text;                  // the label as the user is shown it
+  PlaneFamily family = PlaneFamily::Unreadable;
+  PFHeader h;
+  bool headerText = false;  // a step or range written as no fixed-column number: damage
+};
+
+// Reads a figure's label and header; false when the file ends inside the label.
+bool Read_PF_Head(PFFile& f, PFHead& head) {
   const size_t labelStart = Tell(f);
   for (int c = 0; c < 5; ++c) Read_Byte(f);
-  if (f.hitEnd) return;  // the file ends inside the label: no figure is named
-  const uint8_t* columns = f.bytes + labelStart;
-  const std::string text = Label_Text(columns, 5);
-  const std::string label = PF_Note_Label(text, number);
-  const PlaneFamily family = Family_Of_Label(text);
-  const int slot =
-      family == PlaneFamily::Unreadable ? Slot_By_Columns(columns) : Family_Slot(family);
-
+  if (f.hitEnd) return false;  // the file ends inside the label: no figure is named
+  head.columns = f.bytes + labelStart;
+  head.text = Label_Text(head.columns, 5);
+  head.family = Family_Of_Label(head.text);
   f.notNumber = false;
-  const PFHeader h = Read_PF_Header(f);
-  const bool headerText = f.notNumber;  // a step or range written as no fixed-column number
+  head.h = Read_PF_Header(f);
+  head.headerText = f.notNumber;
+  return true;
+}
+
+// Runs through the figures of the file, handing each one's header to read(f, head, number) with
+// the position at its data lines; read consumes the figure.
+template <class ReadFigure>
+void For_Each_PF_Figure(PFFile& f, ReadFigure read) {
+  Skip_Line(f);  // title of the first figure
+  for (int number = 1;; ++number) {
+    if (number > 1) {
+      if (!Find_Next_PF(f)) break;
+      Skip_Line(f);
+    }
+    PFHead head;
+    if (!Read_PF_Head(f, head)) break;
+    read(f, head, number);
+    if (f.hitEnd) break;
+  }
+}
+
+// Reads one figure from its data lines on. Its label's family picks the slot; the first figure
+// of a family fills it, and any other is read past and named in the note.
+void Read_PF_Figure(PFFile& f, const PFHead& head, PoleFigureStore& store, PFLoadNote& note,
+                    int number) {
+  const std::string label = PF_Note_Label(head.text, number);
+  const int slot = head.family == PlaneFamily::Unreadable ? Slot_By_Columns(head.columns)
+                                                          : Family_Slot(head.family);
+  const PFHeader& h = head.h;
   if (slot < 0 || note.filled[slot]) {
     if (slot < 0)
       note.otherFamily.push_back(label);
@@ -236,11 +262,11 @@ void Read_PF_Figure(PFFile& f, PoleFigureStore& store, PFLoadNote& note, int num
   if (f.hitEnd) {
     // Only a label that names a plane makes a figure worth naming; a line of words that runs
     // into the end of a file of another kind is none.
-    if (family != PlaneFamily::Unreadable) note.cutOff.push_back({label, -1, 0});
+    if (head.family != PlaneFamily::Unreadable) note.cutOff.push_back({label, -1, 0});
     return;
   }
   long long nA = 0, nB = 0;
-  if (headerText || !Figure_Size(h, nA, nB)) {
+  if (head.headerText || !Figure_Size(h, nA, nB)) {
     note.damaged.push_back(label);
     Find_Empty_Line(f);  // pass over the damaged figure so the next one is still found
     return;
@@ -251,7 +277,8 @@ void Read_PF_Figure(PFFile& f, PoleFigureStore& store, PFLoadNote& note, int num
   store.BetaMax[slot] = h.betaMax;
   store.PFDivisor[slot] = h.divisor;
   f.notNumber = false;
-  const long long ringsRead = Read_PF_Data(f, store, slot, nA, nB);
+  const long long ringsRead =
+      Read_PF_Data(f, store.PFData[slot], nA, nB, store.PFDivisor[slot], store.PFMax[slot]);
   if (ringsRead <= nA) {
     std::vector<std::vector<double>>().swap(store.PFData[slot]);
     note.cutOff.push_back({label, ringsRead, nA + 1});
@@ -260,7 +287,7 @@ void Read_PF_Figure(PFFile& f, PoleFigureStore& store, PFLoadNote& note, int num
   // Read by the column rule as ever, but not without a word: "nan" would be a large count.
   if (f.notNumber) note.notNumbers.push_back(label);
   store.PFLoaded[slot] = 1;
-  store.PFLabel[slot] = text;
+  store.PFLabel[slot] = head.text;
   note.Place(slot, label);
 }
 
@@ -278,132 +305,46 @@ PFLoadNote Load_PF_Bytes(PoleFigureStore& store, const uint8_t* data, size_t siz
   PFFile f;
   f.bytes = data;
   f.size = data ? size : 0;
-  Skip_Line(f);  // title of the first figure
-  for (int number = 1;; ++number) {
-    if (number > 1) {
-      if (!Find_Next_PF(f)) break;
-      Skip_Line(f);
-    }
-    Read_PF_Figure(f, store, note, number);
-    if (f.hitEnd) break;
-  }
+  For_Each_PF_Figure(f, [&](PFFile& file, const PFHead& head, int number) {
+    Read_PF_Figure(file, head, store, note, number);
+  });
   return note;
 }
 
-namespace {
-
-// What a file that is not a regular file is, for the user.
-PFRefusal KindOf(mode_t mode) {
-  if (S_ISDIR(mode)) return PFRefusal::Directory;
-  if (S_ISFIFO(mode)) return PFRefusal::NamedPipe;
-  if (S_ISCHR(mode)) return PFRefusal::CharacterDevice;
-  if (S_ISBLK(mode)) return PFRefusal::BlockDevice;
-  if (S_ISSOCK(mode)) return PFRefusal::Socket;
-  return PFRefusal::NotRegular;
-}
-
-void Refuse(PFLoadResult& result, PFRefusal why) {
-  result.refusal = why;
-  result.error = PF_Refusal_Text(why, result.fileSize);
-}
-
-void Refuse_System(PFLoadResult& result, int error) {
-  result.refusal = PFRefusal::SystemError;
-  result.errorNumber = error;
-  result.error = std::strerror(error);
-}
-
-}  // namespace
-
-std::string PF_Refusal_Text(PFRefusal why, long long size) {
-  switch (why) {
-    case PFRefusal::None:
-      return {};
-    case PFRefusal::Directory:
-      return "is a directory";
-    case PFRefusal::NamedPipe:
-      return "is a named pipe (FIFO)";
-    case PFRefusal::CharacterDevice:
-      return "is a character device";
-    case PFRefusal::BlockDevice:
-      return "is a block device";
-    case PFRefusal::Socket:
-      return "is a socket";
-    case PFRefusal::NotRegular:
-      return "is not a regular file";
-    case PFRefusal::TooLarge: {
-      char text[96];
-      std::snprintf(text, sizeof text, "is %.1f MiB (%lld bytes), larger than the %lld MiB limit",
-                    static_cast<double>(size) / (1024.0 * 1024.0), size,
-                    kPFMaxFileBytes / (1024 * 1024));
-      return text;
+RawReadResult Read_PopLA(const uint8_t* data, size_t size) {
+  RawReadResult result;
+  PFFile f;
+  f.bytes = data;
+  f.size = data ? size : 0;
+  For_Each_PF_Figure(f, [&](PFFile& file, const PFHead& head, int) {
+    long long nA = 0, nB = 0;
+    if (file.hitEnd) return;  // cut off in its header
+    if (head.headerText || !Figure_Size(head.h, nA, nB)) {
+      Find_Empty_Line(file);
+      return;
     }
-    case PFRefusal::SystemError:
-      break;
-  }
-  return "cannot be read";
-}
-
-PFLoadResult Read_PF_File_Bytes(const std::string& path, std::vector<uint8_t>& bytes) {
-  PFLoadResult result;
-  bytes.clear();
-
-  // Without O_NONBLOCK, opening a named pipe waits for a writer; with it the open returns at once
-  // whatever the path names (also when a pipe is swapped in after any earlier look), and the
-  // descriptor itself is then checked. O_NOCTTY keeps a terminal from becoming ours.
-  const int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
-  if (fd < 0) {
-    const int openErrno = errno;
-    struct stat st;  // a socket cannot be opened at all: still say what it is
-    if (::stat(path.c_str(), &st) == 0 && !S_ISREG(st.st_mode))
-      Refuse(result, KindOf(st.st_mode));
-    else
-      Refuse_System(result, openErrno);
-    return result;
-  }
-  struct stat st;
-  if (::fstat(fd, &st) != 0) {
-    Refuse_System(result, errno);
-  } else if (!S_ISREG(st.st_mode)) {
-    Refuse(result, KindOf(st.st_mode));
-  } else if (st.st_size > kPFMaxFileBytes) {
-    result.fileSize = st.st_size;
-    Refuse(result, PFRefusal::TooLarge);
-  } else {
-    // At most the size found now, read once into one buffer that the parser reads in place; a
-    // file that shrinks meanwhile gives what it still has, one that grows is read only so far.
-    // O_NONBLOCK changes nothing for the reads of a regular file, so it stays set.
-    result.fileSize = st.st_size;
-    bytes.resize(static_cast<size_t>(st.st_size));
-    size_t got = 0;
-    int readErrno = 0;
-    while (got < bytes.size()) {
-      const ssize_t n = ::read(fd, bytes.data() + got, bytes.size() - got);
-      if (n > 0) {
-        got += static_cast<size_t>(n);
-      } else if (n == 0) {
-        break;
-      } else if (errno != EINTR) {
-        readErrno = errno;
-        break;
-      }
-    }
-    bytes.resize(got);
-    if (readErrno != 0) {
-      bytes.clear();
-      Refuse_System(result, readErrno);
-    } else {
-      result.opened = true;
-    }
-  }
-  ::close(fd);
+    RawFigure fig;
+    double figureMax = 0.0;
+    if (Read_PF_Data(file, fig.values, nA, nB, head.h.divisor, figureMax) <= nA) return;
+    // The store's spare ring and value are no part of what the file measured.
+    fig.values.pop_back();
+    for (auto& ring : fig.values) ring.pop_back();
+    fig.label = head.text;
+    for (long long i = 0; i <= nA; ++i)
+      fig.tilts.push_back(static_cast<double>(i) * head.h.alphaStep);
+    for (long long k = 0; k < nB; ++k)
+      fig.azimuths.push_back(static_cast<double>(k) * head.h.betaStep);
+    result.figures.push_back(std::move(fig));
+  });
+  if (result.figures.empty()) result.error = "no pole figure could be read";
   return result;
 }
 
 PFLoadResult Load_PF_File(PoleFigureStore& store, const std::string& path) {
   Clear_Flags(store);  // even a file that cannot be read must leave no figure shown
   std::vector<uint8_t> bytes;
-  PFLoadResult result = Read_PF_File_Bytes(path, bytes);
+  PFLoadResult result;
+  static_cast<PFFileRead&>(result) = Read_PF_File_Bytes(path, bytes);
   if (result.opened) result.note = Load_PF_Bytes(store, bytes.data(), bytes.size());
   return result;
 }
