@@ -2,38 +2,29 @@
 
 // The interpolated intensity field of one measured figure as a function of position, and its
 // contour lines as polylines. Positions are offsets from the figure's centre in the window's
-// picture pixels (right and down; the rim at 100, tilt 90 degrees at 91), so everything drawn from
-// here lies where the window draws it; the paper figure only scales it.
+// picture pixels (right and down; the rim at 100, tilt 90 degrees at 99.5, the poles' projection),
+// so everything drawn from here lies where the window draws it; the paper figure only scales it.
 
 #include <vector>
 
 #include "measured/PoleFigureStore.h"
 
-// The largest measured tilt a paper figure draws: a header may claim a range up to a full turn,
-// but beyond the equator lies the other hemisphere, whose radius in the projection grows without
-// bound. The last ring drawn is the last one at or below this tilt.
-constexpr double PaperTiltMax = 90.0;
 // The rim of a figure, in the window's pixels from its centre: nothing is drawn beyond it.
 constexpr double PaperRimRadius = 100.0;
-
-// The measured tilts a paper figure draws of slot f: its header's, up to PaperTiltMax.
-inline double Paper_Alpha_Max(const PoleFigureStore& store, int f) {
-  return store.AlphaMax[f] < PaperTiltMax ? store.AlphaMax[f] : PaperTiltMax;
-}
 
 class FigureField {
  public:
   // False when the slot holds no figure the renderers can draw.
   bool Build(const PoleFigureStore& store, int figure);
   // The intensity at (x, y), in the file's units, interpolated as the window's shading does:
-  // linear in the projected radius between rings of nodes, linear in azimuth between nodes;
-  // inside the first ring linear from the mean of its values at the centre, beyond the last ring
-  // that ring's values out to the shading's edge. NaN beyond that edge.
+  // linear in the projected radius between rings of nodes (each value at its own tilt), linear in
+  // azimuth between nodes; at the centre the mean of ring 0, beyond the last ring that ring's
+  // values out to the edge of its band. NaN beyond that edge.
   double At(double x, double y) const;
   // The same at distance r from the centre and azimuth beta degrees (from straight below towards
   // the right), -360 < beta < 720.
   double AtPolar(double r, double beta) const;
-  double OuterRadius() const { return outer_; }  // where the shading ends, at most the rim
+  double OuterRadius() const { return outer_; }  // where the shading ends
   double MinValue() const { return min_; }       // of the nodes used
   double MaxValue() const { return max_; }
 
