@@ -614,6 +614,7 @@ static const PFNoteWords& PolishNoteWords() {
     w.cutOffAfterRing = "urwana po pierścieniu ";
     w.ringOf = " z ";
     w.damaged = ": nagłówek nie opisuje figury do narysowania";
+    w.notNumbers = ": tekst wśród zliczeń, czytany kolumnami";
     w.empty = " puste";
     w.coincides = " ma tę samą odległość międzypłaszczyznową co ";
     w.orWord = " lub ";

@@ -11,7 +11,10 @@
 #include "cli/RenderMain.h"
 
 int main(int argc, char** argv) {
-  if (argc > 1 && std::strcmp(argv[1], "render") == 0) return RenderMain(argc, argv);
+  if (argc > 1 && std::strcmp(argv[1], "render") == 0) {
+    Install_Stop_Handlers();  // before anything else: a stop while starting is still a stop
+    return RenderMain(argc, argv);
+  }
   if (argc > 1 && std::strcmp(argv[1], "fit") == 0) return FitMain(argc, argv);
   if (argc > 1 && std::strcmp(argv[1], "odf") == 0) return OdfMain(argc, argv);
   const std::string path = Own_Module_Path(POLE_WINDOW_MODULE);

@@ -83,10 +83,18 @@ CellOrientation Parse_Cell(const std::string& text) {
   return CellOrientation{v[0], v[1], v[2], v[3], v[4], v[5]};
 }
 
-bool Load_Figures(PoleFigureStore& store, const std::string& path, std::string& error,
+int Parse_Family(const std::string& text) {
+  if (text == "111") return 0;
+  if (text == "110") return 1;
+  if (text == "100") return 2;
+  throw Usage{"--family is 111, 110 or 100, not '" + text + "'"};
+}
+
+bool Load_Figures(PoleFigureStore& store, const std::string& path, int family, std::string& error,
                   const PFCorrections& corrections, std::vector<std::string>* corrected) {
-  const FigureLoad loaded = Load_Figure_File(store, path, kNoFamily, corrections);
+  const FigureLoad loaded = Load_Figure_File(store, path, family, corrections);
   error = loaded.error;
+  if (loaded.needsFamily) error += "; give --family";
   if (corrected) *corrected = loaded.corrected;
   return error.empty();
 }

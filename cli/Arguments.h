@@ -31,10 +31,14 @@ int Parse_Whole(const std::string& option, const std::string& text, int lo, int 
 // angle a whole degree from 1 to 90 as its scroll bar holds it; the orientation is left at 0.
 CellOrientation Parse_Cell(const std::string& text);
 
+// --family 111|110|100 as the slot of its circle (0, 1, 2), or Usage.
+int Parse_Family(const std::string& text);
+
 // Loads a pole-figure file for a command: false with the reason (for "FILE: reason") when the file
-// cannot be read or holds no figure that can be drawn.
-// What was corrected in each figure goes to corrected, one line a figure.
-bool Load_Figures(PoleFigureStore& store, const std::string& path, std::string& error,
+// cannot be read or holds no figure that can be drawn. family (a slot, -1 for none) is the circle
+// of a figure whose file and name give no (hkl); without it such a file asks for --family. What was
+// corrected in each figure goes to corrected, one line a figure.
+bool Load_Figures(PoleFigureStore& store, const std::string& path, int family, std::string& error,
                   const PFCorrections& corrections = {},
                   std::vector<std::string>* corrected = nullptr);
 

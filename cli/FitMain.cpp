@@ -17,6 +17,7 @@ struct FitCommand {
   std::vector<std::string> inputs;
   CellOrientation cell;
   int top = 3;
+  int family = -1;  // the circle of a figure that names no (hkl), -1 for none
   bool json = false;
   PFCorrections corrections;
   std::string error;
@@ -37,10 +38,11 @@ FitCommand Parse(const std::vector<std::string>& args) {
     } else if (arg == "--json") {
       cmd.json = true;
     } else {
-      // "--top N", "--top=N", and the same for --cell.
+      // "--top N", "--top=N", and the same for --cell and --family.
       const size_t eq = arg.find('=');
       const std::string name = arg.substr(0, eq);
-      if (name != "--top" && name != "--cell" && name != "--background" && name != "--defocus")
+      if (name != "--top" && name != "--cell" && name != "--family" && name != "--background" &&
+          name != "--defocus")
         throw Usage{"unknown option '" + arg + "'"};
       std::string value;
       if (eq != std::string::npos) {
@@ -51,6 +53,8 @@ FitCommand Parse(const std::vector<std::string>& args) {
       }
       if (name == "--top")
         cmd.top = Parse_Whole(name, value, 1, 20);
+      else if (name == "--family")
+        cmd.family = Parse_Family(value);
       else if (name == "--cell")
         cmd.cell = Parse_Cell(value);
       else
@@ -191,7 +195,7 @@ int FitMain(int argc, char** argv) {
   for (const std::string& input : cmd.inputs) {
     std::string error;
     std::vector<std::string> corrected;
-    if (!Load_Figures(store, input, error, cmd.corrections, &corrected)) {
+    if (!Load_Figures(store, input, cmd.family, error, cmd.corrections, &corrected)) {
       std::fflush(stdout);  // the answers before it stay before it
       std::fprintf(stderr, "%s\n", Shown_Name(input + ": " + error).c_str());
       anyFailed = true;
@@ -247,6 +251,8 @@ Options:
                          in whole degrees from 1 to 90 (default
                          1,1,1,90,90,90); components are named for a cubic
                          cell only
+  --family 111|110|100   the circle of a figure whose file and name give no
+                         (hkl)
   --json                 one line of JSON a file, for scripts: file, figures,
                          cubic, best_score, cannot_fix, free_turn and
                          orientations (rank, phi1, Phi, phi2, whole, hkl,

@@ -182,12 +182,14 @@ bool Render_One(const std::vector<std::string>& inputs, const std::string& outpu
   std::string why;
   if (o.paper) {
     PaperOutput paper;
+    PaperSettings paperSettings = o.paperSettings;
+    paperSettings.stop = &stopSignal;  // a stop ends the drawing in flight
     // The drawing's module and its libraries load while the contour lines are found. (Loading
     // on a thread of its own would hold up the start of those threads: glibc makes a new
     // thread wait for a library being loaded.)
-    const PaperScene scene = Build_Paper_Scene(store, settings, Paper_Poles(settings),
-                                               o.paperSettings, Load_Paper_Module);
-    bool ok = Draw_Paper_In_Module(o.format, store, settings, scene, o.paperSettings, paper, why);
+    const PaperScene scene =
+        Build_Paper_Scene(store, settings, Paper_Poles(settings), paperSettings, Load_Paper_Module);
+    bool ok = Draw_Paper_In_Module(o.format, store, settings, scene, paperSettings, paper, why);
     if (stopSignal.load() != 0) return false;  // not started: nothing of it reaches the disk
     if (ok && o.format == PaperFormat::Png) {
       PngImage image;
@@ -251,6 +253,27 @@ class Report {
 
 }  // namespace
 
+void Install_Stop_Handlers() {
+  // An interrupted batch ends the pictures being drawn, writes none of them and starts no other,
+  // so no temporary stays behind and every picture under its name is whole. The handler is reset
+  // by its first signal: a second one ends the program at once.
+  struct sigaction stop {};
+  stop.sa_handler = On_Stop_Signal;
+  stop.sa_flags = SA_RESETHAND;
+  sigemptyset(&stop.sa_mask);
+  sigset_t ours;
+  sigemptyset(&ours);
+  for (const int signal : {SIGINT, SIGTERM, SIGHUP}) {
+    // A signal the caller ignores (nohup's SIGHUP, a background job's SIGINT) stays ignored.
+    struct sigaction before {};
+    if (sigaction(signal, nullptr, &before) == 0 && before.sa_handler == SIG_IGN) continue;
+    sigaction(signal, &stop, nullptr);
+    sigaddset(&ours, signal);
+  }
+  // One that came while the program started, held back by a mask it inherited, is a stop now.
+  sigprocmask(SIG_UNBLOCK, &ours, nullptr);
+}
+
 int RenderMain(int argc, char** argv) {
   std::vector<std::string> args;
   for (int i = 2; i < argc; ++i) args.emplace_back(argv[i]);
@@ -294,15 +317,6 @@ int RenderMain(int argc, char** argv) {
       return 1;
     }
   }
-
-  // An interrupted batch finishes the pictures being written and starts no other, so no
-  // temporary stays behind and every picture under its name is whole. A second signal ends the
-  // program at once.
-  struct sigaction stop {};
-  stop.sa_handler = On_Stop_Signal;
-  stop.sa_flags = SA_RESETHAND;
-  sigemptyset(&stop.sa_mask);
-  for (const int signal : {SIGINT, SIGTERM, SIGHUP}) sigaction(signal, &stop, nullptr);
 
   const size_t total = o.outputs.size();
   Report report(total);

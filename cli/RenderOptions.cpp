@@ -215,14 +215,7 @@ RenderCommand Parse(const std::vector<std::string>& args, int cores) {
       if (!ok) throw Usage{"--miller needs six whole numbers H,K,L,U,V,W, not '" + value + "'"};
       miller = v;
     } else if (option == "--family") {
-      if (value == "111")
-        o.family = 0;
-      else if (value == "110")
-        o.family = 1;
-      else if (value == "100")
-        o.family = 2;
-      else
-        throw Usage{"--family is 111, 110 or 100, not '" + value + "'"};
+      o.family = Parse_Family(value);
     } else if (option == "--cell") {
       cell = Parse_Cell(value);
     } else if (option == "--background" || option == "--defocus") {
@@ -318,8 +311,16 @@ RenderCommand Parse(const std::vector<std::string>& args, int cores) {
   std::error_code ec;
   if (!output.empty() && output != "-" && (output.back() == '/' || fs::is_directory(output, ec)))
     throw Usage{output + " is a folder; use -d " + output + " for a folder of pictures"};
-  if (!outputDir.empty() && fs::exists(outputDir, ec) && !fs::is_directory(outputDir, ec))
-    throw Usage{"-d " + outputDir + ": is a file, not a folder"};
+  if (!outputDir.empty() && fs::exists(outputDir, ec) && !fs::is_directory(outputDir, ec)) {
+    const fs::file_type type = fs::status(outputDir, ec).type();
+    const char* kind = type == fs::file_type::regular     ? "a file"
+                       : type == fs::file_type::fifo      ? "a named pipe (FIFO)"
+                       : type == fs::file_type::character ? "a character device"
+                       : type == fs::file_type::block     ? "a block device"
+                       : type == fs::file_type::socket    ? "a socket"
+                                                          : "something else";
+    throw Usage{"-d " + outputDir + ": is " + kind + ", not a folder"};
+  }
   const fs::path dir = outputDir.empty() ? fs::path() : fs::path(outputDir);
   if (o.inputs.empty()) {
     o.outputs.push_back(!output.empty() ? output : (dir / ("poles" + extension)).string());

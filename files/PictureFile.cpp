@@ -120,11 +120,20 @@ bool Write_Named(const fs::path& temp, const uint8_t* data, size_t size, mode_t 
   return ok;
 }
 
+// A link that names nothing (a dangling link, or a loop of links) at the output: writing there
+// would put a regular file in the link's place.
+const char kLinkToNowhere[] = "a link that leads nowhere; not replaced";
+
+bool Is_Link(const std::string& path) {
+  struct stat lst;
+  return ::lstat(path.c_str(), &lst) == 0 && S_ISLNK(lst.st_mode);
+}
+
 }  // namespace
 
 std::string Output_Refusal(const std::string& path) {
   struct stat st;
-  if (::stat(path.c_str(), &st) != 0) return "";  // missing (or a dangling link): a new file
+  if (::stat(path.c_str(), &st) != 0) return Is_Link(path) ? kLinkToNowhere : "";
   if (S_ISREG(st.st_mode)) return "";
   return std::string(Kind_Of(st.st_mode)) + "; not replaced";
 }
@@ -154,6 +163,9 @@ bool Write_Picture_File(const std::string& path, const uint8_t* data, size_t siz
         std::free(real);
       }
     }
+  } else if (Is_Link(path)) {
+    error = kLinkToNowhere;
+    return false;
   }
   const fs::path folder = target.parent_path().empty() ? fs::path(".") : target.parent_path();
   Clean_Once(folder.string());

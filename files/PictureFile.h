@@ -10,7 +10,8 @@
 
 // Why nothing may be written at path, or "" when a picture may go there: a missing path or a
 // regular file, also through symbolic links. Anything else is refused with its kind, e.g.
-// "is a character device; not replaced".
+// "is a character device; not replaced"; a link that names nothing (dangling, or a loop) is
+// "a link that leads nowhere; not replaced".
 std::string Output_Refusal(const std::string& path);
 
 // Writes the bytes as the file at path, "-" being standard output. A path is checked as by

@@ -68,7 +68,7 @@ class UxdReader {
     if (error_.empty())
       result.figures = std::move(figures_);
     else
-      result.error = "UXD: " + error_;
+      result.error = error_;  // the loader puts the layout's name before it
     return result;
   }
 

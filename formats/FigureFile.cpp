@@ -1,5 +1,7 @@
 #include "formats/FigureFile.h"
 
+#include <algorithm>
+
 #include "formats/Layouts.h"
 #include "formats/PopLA.h"
 #include "formats/Resample.h"
@@ -20,6 +22,25 @@ std::string Base_Name(std::string_view path) {
 
 bool Is_Digit(char c) {
   return c >= '0' && c <= '9';
+}
+
+// Text of two bytes a character: a byte order mark, or the zero high bytes of plain ASCII at
+// every other place of the first line. No layout is written so; without saying so, such a file
+// would only be "no pole figure".
+const char* Utf16_Name(const uint8_t* data, size_t size) {
+  if (!data || size < 2) return nullptr;
+  if (data[0] == 0xFF && data[1] == 0xFE) return "UTF-16LE";
+  if (data[0] == 0xFE && data[1] == 0xFF) return "UTF-16BE";
+  const size_t n = std::min<size_t>(size & ~size_t{1}, 64);
+  if (n < 8) return nullptr;
+  size_t evenZeros = 0, oddZeros = 0;
+  for (size_t i = 0; i < n; i += 2) {
+    evenZeros += data[i] == 0 && data[i + 1] != 0;
+    oddZeros += data[i + 1] == 0 && data[i] != 0;
+  }
+  if (oddZeros == n / 2) return "UTF-16LE";
+  if (evenZeros == n / 2) return "UTF-16BE";
+  return nullptr;
 }
 
 FigureLoad Fail(PoleFigureStore& store, FigureLoad load, const std::string& error) {
@@ -98,6 +119,10 @@ FigureLoad Load_Figure_Bytes(PoleFigureStore& store, const uint8_t* data, size_t
   load.opened = true;
   load.fileSize = static_cast<long long>(size);
   Clear_Slots(store);
+  if (const char* utf16 = Utf16_Name(data, size)) {
+    load.error = std::string("the file is ") + utf16 + " text; save it as UTF-8 or ASCII";
+    return load;
+  }
   const PFLayout* layout = PF_Layout_Of(data, size);
   if (!layout) {
     load.layout = "popLA";
@@ -187,6 +212,7 @@ FigureLoad Load_Figure_Files(PoleFigureStore& store, const std::vector<std::stri
     append(all.note.cutOff, load.note.cutOff);
     append(all.note.damaged, load.note.damaged);
     append(all.corrected, load.corrected);
+    append(all.note.notNumbers, load.note.notNumbers);
     all.fileSize += load.fileSize;
   }
   if (!Any_PF_Loaded(store)) {

@@ -27,6 +27,10 @@ struct PFFile {
   // (or none) costs one pass.
   size_t parenAt = 0;
   bool parenSearched = false;
+  // Set by a number column holding text (a letter, a point, a '*' of an overflowed field) rather
+  // than a digit, a blank or a minus sign: the column rule reads "nan" as a large count and
+  // " 1e-9" as 63.9. Such a header is damaged; such counts are read but named in the note.
+  bool notNumber = false;
 };
 
 inline int Read_Byte(PFFile& f) {
@@ -45,6 +49,12 @@ inline size_t Tell(const PFFile& f) {
 inline int Digit(int b) {
   if (b == ' ' || b == kEnd) return 0;
   return static_cast<int8_t>(static_cast<uint8_t>(b - '0'));
+}
+
+// The same, noting a column that holds no part of a number.
+inline int Checked_Digit(PFFile& f, int b) {
+  if (!((b >= '0' && b <= '9') || b == ' ' || b == '-' || b == kEnd)) f.notNumber = true;
+  return Digit(b);
 }
 
 // Whether b ends a line: a LF, or a CR, which takes a LF right after it along (CR LF). A CR
@@ -92,11 +102,11 @@ bool Find_Empty_Line(PFFile& f) {
 
 // Real field ddd.d; the decimal point column is skipped unseen.
 double Read_F51(PFFile& f) {
-  const int d1 = Digit(Read_Byte(f));
-  const int d2 = Digit(Read_Byte(f));
-  const int d3 = Digit(Read_Byte(f));
+  const int d1 = Checked_Digit(f, Read_Byte(f));
+  const int d2 = Checked_Digit(f, Read_Byte(f));
+  const int d3 = Checked_Digit(f, Read_Byte(f));
   Read_Byte(f);
-  const int d5 = Digit(Read_Byte(f));
+  const int d5 = Checked_Digit(f, Read_Byte(f));
   return 100.0 * d1 + 10.0 * d2 + d3 + 0.1 * d5;
 }
 
@@ -110,8 +120,11 @@ int32_t Read_Integer(PFFile& f, int columns) {
 int32_t Read_I2(PFFile& f) {
   return Read_Integer(f, 2);
 }
-int32_t Read_I4(PFFile& f) {
-  return Read_Integer(f, 4);
+// A count: four columns, each a digit, a blank or a minus sign.
+int32_t Read_Count(PFFile& f) {
+  int32_t value = 0;
+  for (int c = 0; c < 4; ++c) value = 10 * value + Checked_Digit(f, Read_Byte(f));
+  return value;
 }
 int32_t Read_I5(PFFile& f) {
   return Read_Integer(f, 5);
@@ -161,7 +174,7 @@ long long Read_PF_Data(PFFile& f, std::vector<std::vector<double>>& rings, long 
       Read_Byte(f);  // column 1
       const long long fields = std::min<long long>(kFieldsPerLine, nB - k);
       for (long long n = 0; n < fields; ++n) {
-        const int32_t field = Read_I4(f);
+        const int32_t field = Read_Count(f);
         if (f.hitEnd) return i;  // the file ends inside the figure: not loaded
         const double v = field / divisor;
         ring[k++] = v;
@@ -195,6 +208,7 @@ struct PFHead {
   std::string text;                  // the label as the user is shown it
   PlaneFamily family = PlaneFamily::Unreadable;
   PFHeader h;
+  bool headerText = false;  // a step or range written as no fixed-column number: damage
 };
 
 // Reads a figure's label and header; false when the file ends inside the label.
@@ -205,7 +219,9 @@ bool Read_PF_Head(PFFile& f, PFHead& head) {
   head.columns = f.bytes + labelStart;
   head.text = Label_Text(head.columns, 5);
   head.family = Family_Of_Label(head.text);
+  f.notNumber = false;
   head.h = Read_PF_Header(f);
+  head.headerText = f.notNumber;
   return true;
 }
 
@@ -250,7 +266,7 @@ void Read_PF_Figure(PFFile& f, const PFHead& head, PoleFigureStore& store, PFLoa
     return;
   }
   long long nA = 0, nB = 0;
-  if (!Figure_Size(h, nA, nB)) {
+  if (head.headerText || !Figure_Size(h, nA, nB)) {
     note.damaged.push_back(label);
     Find_Empty_Line(f);  // pass over the damaged figure so the next one is still found
     return;
@@ -260,6 +276,7 @@ void Read_PF_Figure(PFFile& f, const PFHead& head, PoleFigureStore& store, PFLoa
   store.BetaStep[slot] = h.betaStep;
   store.BetaMax[slot] = h.betaMax;
   store.PFDivisor[slot] = h.divisor;
+  f.notNumber = false;
   const long long ringsRead =
       Read_PF_Data(f, store.PFData[slot], nA, nB, store.PFDivisor[slot], store.PFMax[slot]);
   if (ringsRead <= nA) {
@@ -267,6 +284,8 @@ void Read_PF_Figure(PFFile& f, const PFHead& head, PoleFigureStore& store, PFLoa
     note.cutOff.push_back({label, ringsRead, nA + 1});
     return;
   }
+  // Read by the column rule as ever, but not without a word: "nan" would be a large count.
+  if (f.notNumber) note.notNumbers.push_back(label);
   store.PFLoaded[slot] = 1;
   store.PFLabel[slot] = head.text;
   note.Place(slot, label);
@@ -300,7 +319,7 @@ RawReadResult Read_PopLA(const uint8_t* data, size_t size) {
   For_Each_PF_Figure(f, [&](PFFile& file, const PFHead& head, int) {
     long long nA = 0, nB = 0;
     if (file.hitEnd) return;  // cut off in its header
-    if (!Figure_Size(head.h, nA, nB)) {
+    if (head.headerText || !Figure_Size(head.h, nA, nB)) {
       Find_Empty_Line(file);
       return;
     }

@@ -54,7 +54,7 @@ class AscReader {
     if (error_.empty())
       result.figures.push_back(std::move(figure));
     else
-      result.error = "ASC: " + error_;
+      result.error = error_;  // the loader puts the layout's name before it
     return result;
   }
 

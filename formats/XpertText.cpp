@@ -57,7 +57,7 @@ RawReadResult Read_Xpert_Text(const uint8_t* data, size_t size) {
   RawReadResult result;
   auto fail = [&result](const std::string& why) {
     result.figures.clear();
-    result.error = "X'Pert text: " + why;
+    result.error = why;  // the loader puts the layout's name before it
     return result;
   };
 

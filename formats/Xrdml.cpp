@@ -189,7 +189,20 @@ RawReadResult Read_Xrdml(const uint8_t* data, size_t size) {
         return result;
       }
       Scan scan;
-      for (std::string_view w : text_fields::Fields(counts.child_value())) {
+      // Read field by field and refused at the first value beyond what one figure may hold: a
+      // list of millions is not split, parsed and kept before it is found too long.
+      const auto limit = static_cast<size_t>(kPFMaxValuesPerFigure);
+      std::string_view list = counts.child_value();
+      while (true) {
+        const size_t from = list.find_first_not_of(" \t\r\n");
+        if (from == std::string_view::npos) break;
+        list.remove_prefix(from);
+        const std::string_view w = list.substr(0, list.find_first_of(" \t\r\n"));
+        list.remove_prefix(w.size());
+        if (scan.counts.size() == limit) {
+          result.error = where + " has more than " + std::to_string(limit) + " intensities";
+          return result;
+        }
         double v;
         if (!text_fields::Parse_Real(w, v)) {
           result.error = where + ": \"" + std::string(w.substr(0, std::min<size_t>(w.size(), 20))) +
@@ -240,6 +253,11 @@ RawReadResult Read_Xrdml(const uint8_t* data, size_t size) {
                          std::to_string(first.counts.size()) + " expected";
           return result;
         }
+        if (!text_fields::Within_Value_Limit(groups.back().second.size() + 1, n)) {
+          result.error = where + " gives its figure more than " +
+                         std::to_string(kPFMaxValuesPerFigure) + " values";
+          return result;
+        }
       }
       groups.back().second.push_back(std::move(scan));
     }
@@ -256,7 +274,7 @@ RawReadResult Read_Xrdml(const uint8_t* data, size_t size) {
       for (size_t j : order) fig.azimuths.push_back(az[j]);
       for (size_t i = 0; i < scans.size(); ++i) {
         if (i > 0 && scans[i].tilt == scans[i - 1].tilt) {
-          result.error = "two scans at tilt " + std::to_string(scans[i].tilt);
+          result.error = "two scans at tilt " + text_fields::Real_Text(scans[i].tilt);
           result.figures.clear();
           return result;
         }

@@ -3,7 +3,8 @@
 // What every reader of an instrument layout promises for any bytes, checked by its fuzz target:
 // a reason or figures, never both; every figure a full grid of finite values within the size
 // limit, tilts ascending within 0..90 and azimuths ascending within one turn; the same answer
-// for the same bytes; and the layout's own prefix on every reason.
+// for the same bytes; and every reason the reason alone (the loader puts the layout's name before
+// it, so a reader that named it too had it shown twice).
 
 #include <cmath>
 #include <cstdint>
@@ -22,9 +23,9 @@ inline void Require(bool ok, const char* what) {
   std::abort();
 }
 
-inline void Check(const RawReadResult& r, const char* prefix) {
+inline void Check(const RawReadResult& r, const char* name) {
   Require(r.error.empty() != r.figures.empty(), "a reason or figures");
-  if (!r.error.empty()) Require(r.error.rfind(prefix, 0) == 0, "the reason names the layout");
+  if (!r.error.empty()) Require(r.error.rfind(name, 0) != 0, "the layout is not named twice");
   for (const RawFigure& f : r.figures) {
     Require(!f.tilts.empty() && !f.azimuths.empty(), "a figure holds values");
     Require(f.values.size() == f.tilts.size(), "one scan per tilt");
@@ -47,10 +48,10 @@ inline void Check(const RawReadResult& r, const char* prefix) {
 
 // Sniffs and reads the bytes twice; both reads must agree.
 template <bool (*Looks)(const uint8_t*, size_t), RawReadResult (*Read)(const uint8_t*, size_t)>
-void Run(const uint8_t* data, size_t size, const char* prefix) {
+void Run(const uint8_t* data, size_t size, const char* name) {
   (void)Looks(data, size);
   const RawReadResult first = Read(data, size);
-  Check(first, prefix);
+  Check(first, name);
   const RawReadResult again = Read(data, size);
   Require(again.error == first.error && again.figures.size() == first.figures.size(),
           "the same bytes read the same");

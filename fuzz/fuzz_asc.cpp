@@ -7,6 +7,6 @@
 #include "fuzz/RawFigureCheck.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-  raw_figure_check::Run<Looks_Like_Rigaku_Asc, Read_Rigaku_Asc>(data, size, "ASC: ");
+  raw_figure_check::Run<Looks_Like_Rigaku_Asc, Read_Rigaku_Asc>(data, size, "ASC");
   return 0;
 }

@@ -7,6 +7,6 @@
 #include "fuzz/RawFigureCheck.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-  raw_figure_check::Run<Looks_Like_Bruker_Uxd, Read_Bruker_Uxd>(data, size, "UXD: ");
+  raw_figure_check::Run<Looks_Like_Bruker_Uxd, Read_Bruker_Uxd>(data, size, "UXD");
   return 0;
 }

@@ -7,6 +7,6 @@
 #include "fuzz/RawFigureCheck.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-  raw_figure_check::Run<Looks_Like_Xpert_Text, Read_Xpert_Text>(data, size, "X'Pert text: ");
+  raw_figure_check::Run<Looks_Like_Xpert_Text, Read_Xpert_Text>(data, size, "X'Pert");
   return 0;
 }

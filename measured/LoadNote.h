@@ -29,10 +29,15 @@ struct PFLoadNote {
   std::vector<CutOff> cutOff;
   // Figures whose header describes nothing drawable (zero steps, absurd sizes, divisor 0).
   std::vector<std::string> damaged;
+  // Figures drawn though their count columns hold text ("nan", "inf", "****") where digits
+  // belong, each column read by the file's column rule.
+  std::vector<std::string> notNumbers;
 
-  // Whether any figure of the file was left out, for which the window says so in a message.
+  // Whether any figure of the file was left out or drawn from doubtful counts, for which the
+  // window says so in a message.
   bool Left_Out() const {
-    return !otherFamily.empty() || !repeated.empty() || !cutOff.empty() || !damaged.empty();
+    return !otherFamily.empty() || !repeated.empty() || !cutOff.empty() || !damaged.empty() ||
+           !notNumbers.empty();
   }
   void Place(int slot, const std::string& label) {
     placed[slot] = label;
@@ -53,6 +58,7 @@ struct PFNoteWords {
   const char* cutOffAfterRing = "cut off after ring ";
   const char* ringOf = " of ";
   const char* damaged = ": no drawable figure in the header";
+  const char* notNumbers = ": text among the counts, read column by column";
   const char* empty = " empty";
   const char* coincides = " shares its d-spacing with ";
   const char* orWord = " or ";

@@ -9,6 +9,9 @@
 
 #include "measured/PoleFigureStore.h"
 
+// The rim of a figure, in the window's pixels from its centre: nothing is drawn beyond it.
+constexpr double PaperRimRadius = 100.0;
+
 class FigureField {
  public:
   // False when the slot holds no figure the renderers can draw.

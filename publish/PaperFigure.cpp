@@ -21,7 +21,7 @@ namespace {
 
 constexpr double Pi = 3.14159265358979323846;
 constexpr double MmPerPt = 25.4 / 72.0;
-constexpr double RimRadius = 100.0;  // the window's rim, in its pixels
+constexpr double RimRadius = PaperRimRadius;  // the window's rim, in its pixels
 
 // ---- Texts: runs of plain and bold characters ------------------------------------------------
 
@@ -155,7 +155,50 @@ struct Drawing {
   const PaperSettings& paper;
   const PaperScene& scene;
   const ColorMap& map;
+
+  bool Stopped() const { return paper.stop && paper.stop->load(std::memory_order_relaxed) != 0; }
 };
+
+uint32_t Argb(const Rgb& c) {
+  return 0xff000000u | static_cast<uint32_t>(std::lround(c.r * 255)) << 16 |
+         static_cast<uint32_t>(std::lround(c.g * 255)) << 8 |
+         static_cast<uint32_t>(std::lround(c.b * 255));
+}
+
+// An image of side px covering the square of half side `half` (window pixels) around a figure's
+// centre; fill(x, y) gives each pixel's colour from its centre's offset, 0 for none. False, with
+// nothing drawn, when the drawing was stopped.
+template <typename Fill>
+bool PaintImage(cairo_t* cr, const Drawing& d, double cx, double cy, double k, double half,
+                double clipRadius, Fill fill) {
+  const int px =
+      std::clamp(static_cast<int>(std::ceil(2 * half * k / 25.4 * d.paper.dpi)), 2, 8000);
+  cairo_surface_t* img = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, px, px);
+  cairo_surface_flush(img);
+  uint8_t* data = cairo_image_surface_get_data(img);
+  const int stride = cairo_image_surface_get_stride(img);
+  const double step = 2 * half / px;
+  for (int y = 0; y < px; ++y) {
+    if (d.Stopped()) {
+      cairo_surface_destroy(img);
+      return false;
+    }
+    auto* row = reinterpret_cast<uint32_t*>(data + static_cast<size_t>(stride) * y);
+    for (int x = 0; x < px; ++x) row[x] = fill(-half + (x + 0.5) * step, -half + (y + 0.5) * step);
+  }
+  cairo_surface_mark_dirty(img);
+  cairo_save(cr);
+  // A smooth edge where the image ends, not the steps of its pixels.
+  CirclePath(cr, cx, cy, clipRadius * k);
+  cairo_clip(cr);
+  cairo_translate(cr, cx - half * k, cy - half * k);
+  cairo_scale(cr, 2 * half * k / px, 2 * half * k / px);
+  cairo_set_source_surface(cr, img, 0, 0);
+  cairo_paint(cr);
+  cairo_restore(cr);
+  cairo_surface_destroy(img);
+  return true;
+}
 
 void DrawFigure(Painter& p, const Drawing& d, int f) {
   cairo_t* cr = p.cr();
@@ -179,12 +222,38 @@ void DrawFigure(Painter& p, const Drawing& d, int f) {
         int nA = 0, nB = 0;
         if (!CellsDrawable(*store, f, nA, nB)) break;
         const double aStep = store->AlphaStep[f], bStep = store->BetaStep[f];
+        // Where the cells are finer than a reader can tell apart at this size, they are one
+        // image clipped to the disc: the picture's cost then follows its size, not the file's.
+        // Only the rings with a band this side of the equator count.
+        int drawn = 0;
+        for (int i = 0; i <= nA; ++i) {
+          const PFBand band = PF_Ring_Band(aStep, i);
+          if (!(band.from < band.to)) break;
+          ++drawn;
+        }
+        const double discMm2 = Pi * R * R;
+        if (static_cast<double>(drawn) * nB > PaperVectorCellsPerMm2 * discMm2) {
+          // Ring i holds the tilts of its band (the nearest ring's), value j the azimuths
+          // j * bStep -+ bStep / 2, as the vector cells below.
+          const double outer = StereoRadius(PF_Ring_Band(aStep, nA).to);
+          const auto& rings = store->PFData[f];
+          PaintImage(cr, d, cx, cy, k, outer, outer, [&](double x, double y) {
+            const StereoAngles a = StereoAnglesAt(x, y);
+            const int i = std::clamp(static_cast<int>(std::floor(a.alpha / aStep + 0.5)), 0, nA);
+            double t = a.beta + 0.5 * bStep;
+            if (t >= 360.0) t -= 360.0;
+            const int j = static_cast<int>(t / bStep);
+            if (j >= nB) return 0u;
+            return Argb(d.map.At(rings[i][j] / top));
+          });
+          break;
+        }
         // Each sector reaches a little under the next one in azimuth and the next ring outward,
         // which are drawn after it: no hairline of the ground shows between neighbours where a
         // viewer smooths the edges.
         const double under = 0.15 * L.width / 170.0;  // millimetres
         // The cells of the window: each centred on its own tilt and azimuth, none past the rim.
-        for (int i = 0; i <= nA; ++i) {
+        for (int i = 0; i <= nA && !d.Stopped(); ++i) {
           const PFBand band = PF_Ring_Band(aStep, i);
           if (!(band.from < band.to)) continue;
           const double rIn = StereoRadius(band.from) * k;
@@ -212,38 +281,10 @@ void DrawFigure(Painter& p, const Drawing& d, int f) {
         FigureField field;
         if (!field.Build(*store, f)) break;
         const double outer = field.OuterRadius();
-        const int px =
-            std::clamp(static_cast<int>(std::ceil(2 * outer * k / 25.4 * d.paper.dpi)), 2, 8000);
-        cairo_surface_t* img = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, px, px);
-        cairo_surface_flush(img);
-        uint8_t* data = cairo_image_surface_get_data(img);
-        const int stride = cairo_image_surface_get_stride(img);
-        const double step = 2 * outer / px;
-        for (int y = 0; y < px; ++y) {
-          auto* row = reinterpret_cast<uint32_t*>(data + static_cast<size_t>(stride) * y);
-          for (int x = 0; x < px; ++x) {
-            const double v = field.At(-outer + (x + 0.5) * step, -outer + (y + 0.5) * step);
-            if (std::isnan(v)) {
-              row[x] = 0;
-              continue;
-            }
-            const Rgb c = d.map.At(v / top);
-            row[x] = 0xff000000u | static_cast<uint32_t>(std::lround(c.r * 255)) << 16 |
-                     static_cast<uint32_t>(std::lround(c.g * 255)) << 8 |
-                     static_cast<uint32_t>(std::lround(c.b * 255));
-          }
-        }
-        cairo_surface_mark_dirty(img);
-        cairo_save(cr);
-        // A smooth edge where the shading ends, not the steps of its pixels.
-        CirclePath(cr, cx, cy, outer * k);
-        cairo_clip(cr);
-        cairo_translate(cr, cx - outer * k, cy - outer * k);
-        cairo_scale(cr, 2 * outer * k / px, 2 * outer * k / px);
-        cairo_set_source_surface(cr, img, 0, 0);
-        cairo_paint(cr);
-        cairo_restore(cr);
-        cairo_surface_destroy(img);
+        PaintImage(cr, d, cx, cy, k, outer, outer, [&](double x, double y) {
+          const double v = field.At(x, y);
+          return std::isnan(v) ? 0u : Argb(d.map.At(v / top));
+        });
         break;
       }
       case DisplayMode::Contours:
@@ -555,7 +596,7 @@ bool Draw_Paper_Scene(PaperFormat format, const PoleFigureStore* store,
   {
     Painter painter(cr, format == PaperFormat::Svg);
     const Drawing d{store, settings, paper, scene, map};
-    for (int f = 0; f < 3; ++f) DrawFigure(painter, d, f);
+    for (int f = 0; f < 3 && !d.Stopped(); ++f) DrawFigure(painter, d, f);
     if (L.bar && store) DrawScale(painter, d);
     if (!title.empty())
       painter.Text(L.width / 2, L.titleY, 1.3 * L.fontPt, Anchor::Middle, {{title, true}});
@@ -563,10 +604,11 @@ bool Draw_Paper_Scene(PaperFormat format, const PoleFigureStore* store,
       painter.Text(L.width / 2, L.captionY, 0.9 * L.fontPt, Anchor::Middle, scene.caption);
     svgTexts = painter.Texts();
   }
+  const bool stopped = paper.stop && paper.stop->load() != 0;
   cairo_status_t status = cairo_status(cr);
   cairo_destroy(cr);
   cairo_surface_flush(surface);
-  if (format == PaperFormat::Png && status == CAIRO_STATUS_SUCCESS) {
+  if (format == PaperFormat::Png && status == CAIRO_STATUS_SUCCESS && !stopped) {
     const uint8_t* data = cairo_image_surface_get_data(surface);
     const int stride = cairo_image_surface_get_stride(surface);
     out.rgb.resize(static_cast<size_t>(out.width) * out.height * 3);
@@ -583,6 +625,11 @@ bool Draw_Paper_Scene(PaperFormat format, const PoleFigureStore* store,
   cairo_surface_finish(surface);
   if (status == CAIRO_STATUS_SUCCESS) status = cairo_surface_status(surface);
   cairo_surface_destroy(surface);
+  if (stopped) {
+    error = "stopped";
+    out = {};
+    return false;
+  }
   if (status != CAIRO_STATUS_SUCCESS) {
     error = std::string("the picture could not be drawn: ") + cairo_status_to_string(status);
     out = {};

@@ -6,6 +6,7 @@
 // where the window draws it; labels, sample axes, a colour scale and a caption are added.
 
 #include <array>
+#include <atomic>
 #include <cstdint>
 #include <functional>
 #include <string>
@@ -27,10 +28,18 @@ struct PaperSettings {
   std::string title;              // above the figures; none when empty
   bool poleLabels = false;        // (hkl) beside every simulated pole
   bool scale = true;              // the colour bar with each figure's minimum and maximum
+  // When given and no longer 0, the drawing stops at its next check and fails ("stopped"): a
+  // command asked to stop ends the picture in flight instead of waiting for it.
+  const std::atomic<int>* stop = nullptr;
   // The file's own values ("intensity"), each figure on its own colour scale, instead of mrd on
   // one scale shared by the three.
   bool raw = false;
 };
+
+// A disc of the figure holding more cells than this per square millimetre has its cells drawn as
+// an image at the picture's dpi, not as one vector path each: finer cells no reader can tell
+// apart, and a file of hundreds of thousands of cells would cost minutes and gigabytes to write.
+constexpr double PaperVectorCellsPerMm2 = 4.0;
 
 // One figure of the paper picture. Positions are in the window's pixels around the figure's
 // centre (right and down), the rim at radius 100.

@@ -120,6 +120,7 @@ TEST_F(FitCommand, FailuresAndUsage) {
       {{"--cell=1,0,1,90,90,90", "x.epf"}, "--cell edge lengths are positive numbers"},
       {{"--cell=1,1,1,90,90,120", "x.epf"}, "--cell angles are whole degrees from 1 to 90"},
       {{"--jobs", "2", "x.epf"}, "unknown option '--jobs'"},
+      {{"--family", "112", "x.epf"}, "--family is 111, 110 or 100, not '112'"},
   };
   for (const Case& c : cases) {
     const RenderRun u = Fit(c.args);
@@ -131,6 +132,20 @@ TEST_F(FitCommand, FailuresAndUsage) {
   const RenderRun help = Fit({"--help"});
   EXPECT_EQ(help.exitCode, 0);
   EXPECT_TRUE(help.out.startsWith("Usage: pole-figures fit [options] FILE..."));
+}
+
+// A file that names no (hkl), neither inside nor in its name, asks for --family, as render does;
+// given, its figures go into that circle and are fitted.
+TEST_F(FitCommand, FamilyPlacesAFigureThatNamesNone) {
+  const QString plain = dir.filePath("scan.uxd");
+  ASSERT_TRUE(QFile::copy(Test_Data("formats/bruker.UXD"), plain));
+  const RenderRun asks = Fit({plain});
+  EXPECT_EQ(asks.exitCode, 1);
+  EXPECT_EQ(asks.err.toStdString(),
+            plain.toStdString() + ": no (hkl) in the file or its name; give --family\n");
+  const RenderRun given = Fit({"--family", "110", plain});
+  EXPECT_EQ(given.exitCode, 0) << given.err.toStdString();
+  EXPECT_TRUE(given.out.startsWith(QFile::encodeName(plain))) << given.out.toStdString();
 }
 
 TEST_F(FitCommand, OrthorhombicCellIsNotNamed) {

@@ -1,4 +1,5 @@
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <QDir>
 #include <QFile>
@@ -149,11 +150,13 @@ TEST(RenderOptions, FoldersAndFilesInTheWrongOption) {
   QTemporaryDir dir;
   const std::string d = dir.path().toStdString();
   ASSERT_TRUE(QFile(dir.filePath("file")).open(QIODevice::WriteOnly));
+  ASSERT_EQ(::mkfifo((d + "/pipe").c_str(), 0644), 0);
   struct Case {
     Args args;
     std::string error;
   };
   const Case cases[] = {
+      {{"a.pf", "-d", d + "/pipe"}, "-d " + d + "/pipe: is a named pipe (FIFO), not a folder"},
       {{"a.pf", "-o", d}, d + " is a folder; use -d " + d + " for a folder of pictures"},
       {{"a.pf", "-o", d + "/"}, d + "/ is a folder; use -d " + d + "/ for a folder of pictures"},
       {{"a.pf", "-o", "new/"}, "new/ is a folder; use -d new/ for a folder of pictures"},

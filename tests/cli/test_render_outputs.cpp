@@ -84,6 +84,9 @@ Started Start(const Args& argv, const std::string& folder, const std::string& lo
     if (asUser != 0 &&
         (::setgroups(0, nullptr) != 0 || ::setgid(asUser) != 0 || ::setuid(asUser) != 0))
       ::_exit(126);
+    // The stop signals as an interactive shell leaves them, whatever this test was run under (a
+    // program keeps a signal its caller ignores ignored).
+    for (const int signal : {SIGINT, SIGTERM, SIGHUP}) ::signal(signal, SIG_DFL);
     ::execvpe(args[0], args.data(), env.data());
     ::_exit(127);
   }
@@ -163,10 +166,20 @@ class RenderOutputs : public ::testing::Test {
 };
 
 // What each kind of existing output gets: a regular file (also through a link) is replaced by the
-// picture; a folder is a usage error; a device, a pipe, or a link to a pipe is refused for that
-// file and left exactly as it was.
+// picture; a folder is a usage error; a device, a pipe, a link to a pipe, a dangling link or a
+// loop of links is refused for that file and left exactly as it was.
 TEST_F(RenderOutputs, EachKindOfOutputGetsWhatItShould) {
-  enum Kind { Missing, Regular, LinkToRegular, Folder, Device, Pipe, LinkToPipe };
+  enum Kind {
+    Missing,
+    Regular,
+    LinkToRegular,
+    Folder,
+    Device,
+    Pipe,
+    LinkToPipe,
+    DanglingLink,
+    LinkLoop
+  };
   struct Case {
     const char* name;
     Kind kind;
@@ -181,6 +194,8 @@ TEST_F(RenderOutputs, EachKindOfOutputGetsWhatItShould) {
       {"character device", Device, 1, "is a character device; not replaced"},
       {"named pipe", Pipe, 1, "is a named pipe (FIFO); not replaced"},
       {"link to a named pipe", LinkToPipe, 1, "is a named pipe (FIFO); not replaced"},
+      {"dangling link", DanglingLink, 1, "a link that leads nowhere; not replaced"},
+      {"loop of links", LinkLoop, 1, "a link that leads nowhere; not replaced"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -214,6 +229,13 @@ TEST_F(RenderOutputs, EachKindOfOutputGetsWhatItShould) {
       case LinkToPipe:
         ASSERT_EQ(::mkfifo(Path(target).c_str(), 0644), 0);
         ASSERT_EQ(::symlink("target", Path(out).c_str()), 0);
+        break;
+      case DanglingLink:
+        ASSERT_EQ(::symlink("target", Path(out).c_str()), 0);
+        break;
+      case LinkLoop:
+        ASSERT_EQ(::symlink("target", Path(out).c_str()), 0);
+        ASSERT_EQ(::symlink("out.png", Path(target).c_str()), 0);
         break;
     }
     struct stat before {};
@@ -253,9 +275,15 @@ TEST_F(RenderOutputs, EachKindOfOutputGetsWhatItShould) {
         EXPECT_EQ(after.st_ino, before.st_ino);
         EXPECT_TRUE(S_ISFIFO(followed.st_mode));
         break;
+      case DanglingLink:
+      case LinkLoop:
+        EXPECT_TRUE(S_ISLNK(after.st_mode));
+        EXPECT_EQ(after.st_ino, before.st_ino);
+        break;
     }
     // Nothing else appeared beside it: no temporary, no picture under another name.
-    const std::vector<std::string> expected = c.kind == LinkToRegular || c.kind == LinkToPipe
+    const bool linkFile = c.kind == LinkToRegular || c.kind == LinkToPipe || c.kind == LinkLoop;
+    const std::vector<std::string> expected = linkFile
                                                   ? std::vector<std::string>{"out.png", "target"}
                                                   : std::vector<std::string>{"out.png"};
     EXPECT_EQ(Names(sub), expected);
@@ -420,6 +448,25 @@ TEST_F(Interrupted, ABatchStopsCleanlyOnEachStopSignal) {
     EXPECT_EQ(Without_Load_Notes(r.err), "interrupted: " + std::to_string(written) + " of " +
                                              std::to_string(kFiles) + " pictures written\n");
   }
+}
+
+// A stop that comes while the program is still starting is a stop: nothing is drawn, and the
+// batch says so. The signal is held back by the mask the program inherits, so it is there from
+// the program's first instruction on, before any handler could be installed.
+TEST_F(Interrupted, AStopWhileStartingIsAStop) {
+  sigset_t term, before;
+  sigemptyset(&term);
+  sigaddset(&term, SIGTERM);
+  ASSERT_EQ(::pthread_sigmask(SIG_BLOCK, &term, &before), 0);
+  Args args{"-d", "out"};
+  args.insert(args.end(), inputs.begin(), inputs.end());
+  const Started s = Start(Render(args), folder, logs.path().toStdString());
+  ::kill(s.pid, SIGTERM);
+  ASSERT_EQ(::pthread_sigmask(SIG_SETMASK, &before, nullptr), 0);
+  const Finished r = Finish(s);
+  EXPECT_EQ(r.exitCode, 143) << r.err;
+  EXPECT_EQ(r.err, "interrupted: 0 of " + std::to_string(kFiles) + " pictures written\n");
+  EXPECT_TRUE(Names("out").empty());
 }
 
 // A killed batch cannot clean up. What it may leave (a temporary named after its process, as a

@@ -464,12 +464,45 @@ TEST(FigureFile, BrokenFilesAreRefusedWithAReasonAndLoadNothing) {
       "]>\n<xrdMeasurements><xrdMeasurement measurementType=\"Texture pole figure\"><scan>"
       "<dataPoints><intensities>&j;</intensities></dataPoints></scan></xrdMeasurement>"
       "</xrdMeasurements>\n";
+  const std::string xpert = ReadFile(Data("formats/philips-111.txt"));
+  // A scan of a million and one counts, and a figure of two scans that together hold more than a
+  // million: refused as the list is read.
+  const auto withCounts = [](std::string doc, int n) {
+    std::string counts = "1";
+    for (int k = 1; k < n; ++k) counts += " 1";
+    const std::string open = "<intensities unit=\"counts\">";
+    for (size_t at = doc.find(open); at != std::string::npos; at = doc.find(open, at + 1)) {
+      const size_t from = at + open.size();
+      doc.replace(from, doc.find('<', from) - from, counts);
+    }
+    return doc;
+  };
+  const std::string longScan = withCounts(Xrdml({0}, 0, 1, 2), 1000001);
+  const std::string bigFigure = withCounts(Xrdml({0, 5}, 0, 1, 2), 600000);
+  std::string twoAtHugeTilt =
+      Replaced(Xrdml({1, 2}, 0, 1, 2), "<commonPosition>1.00<", "<commonPosition>1e308<");
+  twoAtHugeTilt = Replaced(twoAtHugeTilt, "<commonPosition>2.00<", "<commonPosition>1e308<");
+  // A popLA file saved by an editor as UTF-16: little-endian with its mark, big-endian without.
+  std::string utf16le = "\xff\xfe", utf16be;
+  for (char c : ReadFile(Data("popla.epf")).substr(0, 400)) {
+    utf16le += {c, '\0'};
+    utf16be += {'\0', c};
+  }
   struct Case {
     const char* what;
     std::string bytes;
     std::string error;  // the start of the reason
   };
   const Case cases[] = {
+      {"X'Pert without its Psi range", Replaced(xpert, "Psi:", "Psi: x"),
+       "X'Pert text: the Psi line"},
+      {"UTF-16LE", utf16le, "the file is UTF-16LE text; save it as UTF-8 or ASCII"},
+      {"UTF-16BE", utf16be, "the file is UTF-16BE text; save it as UTF-8 or ASCII"},
+      {"XRDML scan of too many counts", longScan,
+       "XRDML: scan 1 has more than 1000000 intensities"},
+      {"XRDML figure of too many counts", bigFigure,
+       "XRDML: scan 2 gives its figure more than 1000000 values"},
+      {"XRDML two scans at a huge tilt", twoAtHugeTilt, "XRDML: two scans at tilt 1e+308"},
       {"LaboTex without its last two lines", labotex.substr(0, lastTwoLines),
        "LaboTex EPF: figure 3 (110) has 1136 values, 1152 expected"},
       {"LaboTex without figures' rows", labotex.substr(0, labotex.find("45.1498")),
@@ -500,10 +533,11 @@ TEST(FigureFile, BrokenFilesAreRefusedWithAReasonAndLoadNothing) {
     EXPECT_EQ(store.PFLoaded, (std::array<uint8_t, 3>{0, 0, 0}));
     // The readers themselves give no figure with a refusal, not even those read before the fault.
     const auto* bytes = reinterpret_cast<const uint8_t*>(c.bytes.data());
-    const RawReadResult raw = c.bytes.rfind("<?xml", 0) == 0 ? Read_Xrdml(bytes, c.bytes.size())
-                                                             : Read_LaboTex(bytes, c.bytes.size());
-    EXPECT_FALSE(raw.error.empty());
-    EXPECT_TRUE(raw.figures.empty());
+    if (const PFLayout* layout = PF_Layout_Of(bytes, c.bytes.size())) {
+      const RawReadResult raw = layout->read(bytes, c.bytes.size());
+      EXPECT_FALSE(raw.error.empty());
+      EXPECT_TRUE(raw.figures.empty());
+    }
   }
   // Over the size limit: refused unread, whatever it holds.
   const std::string big = tmp.Write("big.xrdml", xrdml);

@@ -32,17 +32,22 @@ const uint8_t* Bytes(const std::string& s) {
 struct Layout {
   const char* name;
   const char* sample;
-  const char* prefix;  // how its messages start
   bool (*looks)(const uint8_t*, size_t);
   RawReadResult (*read)(const uint8_t*, size_t);
 };
 
-const Layout kXpert{"X'Pert", "formats/philips-111.txt", "X'Pert text: ", Looks_Like_Xpert_Text,
-                    Read_Xpert_Text};
-const Layout kUxd{"UXD", "formats/bruker.UXD", "UXD: ", Looks_Like_Bruker_Uxd, Read_Bruker_Uxd};
-const Layout kAsc{"ASC", "formats/Rigaku_xrd_111.asc", "ASC: ", Looks_Like_Rigaku_Asc,
-                  Read_Rigaku_Asc};
+const Layout kXpert{"X'Pert", "formats/philips-111.txt", Looks_Like_Xpert_Text, Read_Xpert_Text};
+const Layout kUxd{"UXD", "formats/bruker.UXD", Looks_Like_Bruker_Uxd, Read_Bruker_Uxd};
+const Layout kAsc{"ASC", "formats/Rigaku_xrd_111.asc", Looks_Like_Rigaku_Asc, Read_Rigaku_Asc};
 const Layout* const kLayouts[] = {&kXpert, &kUxd, &kAsc};
+
+// A reader's reason is the reason alone: the loader names the layout before it ("X'Pert text:
+// ..."), and a reader that named it too had it shown twice.
+void Expect_Bare_Reason(const std::string& error) {
+  EXPECT_FALSE(error.empty());
+  for (const char* name : {"X'Pert", "UXD", "ASC", "Bruker", "Rigaku"})
+    EXPECT_NE(error.rfind(name, 0), 0u) << error;
+}
 
 RawReadResult Read(const Layout& layout, const std::string& bytes) {
   return layout.read(Bytes(bytes), bytes.size());
@@ -170,7 +175,7 @@ TEST(InstrumentSamples, EachLayoutKnowsOnlyItsOwnFiles) {
     }
     EXPECT_FALSE(layout->looks(nullptr, 0)) << layout->name;
     const RawReadResult empty = layout->read(nullptr, 0);
-    EXPECT_EQ(empty.error.rfind(layout->prefix, 0), 0u) << empty.error;
+    Expect_Bare_Reason(empty.error);
     EXPECT_TRUE(empty.figures.empty());
   }
 }
@@ -362,7 +367,7 @@ TEST(InstrumentBrokenFiles, RefusedWithTheLayoutAndTheReason) {
     SCOPED_TRACE(std::string(c.layout->name) + ": " + c.what);
     const RawReadResult r = Read(*c.layout, c.make(Read_File(c.layout->sample)));
     EXPECT_TRUE(r.figures.empty());
-    EXPECT_EQ(r.error.rfind(c.layout->prefix, 0), 0u) << r.error;
+    Expect_Bare_Reason(r.error);
     EXPECT_NE(r.error.find(c.reason), std::string::npos) << r.error;
   }
 }
@@ -399,7 +404,7 @@ TEST(InstrumentBrokenFiles, EveryCutIsSafe) {
       const RawReadResult r = Read(*layout, part);
       Expect_Well_Formed(r, std::string(layout->name) + " cut at " + std::to_string(cut));
       if (!r.error.empty()) {
-        EXPECT_EQ(r.error.rfind(layout->prefix, 0), 0u) << r.error;
+        Expect_Bare_Reason(r.error);
       }
     }
   }
@@ -450,7 +455,7 @@ TEST(InstrumentBrokenFiles, OversizedFiguresRefused) {
     EXPECT_TRUE(c.layout->looks(Bytes(c.bytes), c.bytes.size())) << c.layout->name;
     const RawReadResult r = Read(*c.layout, c.bytes);
     EXPECT_TRUE(r.figures.empty()) << c.layout->name;
-    EXPECT_EQ(r.error.rfind(c.layout->prefix, 0), 0u) << r.error;
+    Expect_Bare_Reason(r.error);
     EXPECT_NE(r.error.find(c.reason), std::string::npos) << r.error;
   }
 }

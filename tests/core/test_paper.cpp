@@ -3,6 +3,7 @@
 #include <libxml/tree.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cmath>
 #include <cstdio>
 #include <functional>
@@ -384,6 +385,125 @@ TEST(PaperSvg, CellsCarryTheirValuesColour) {
       const int nB = static_cast<int>(store.BetaMax[f] / store.BetaStep[f]);
       EXPECT_EQ(cells[f], (nA + 1) * nB) << f;
     }
+}
+
+// One {110} figure of the given header, value(i, j) at ring i and azimuth j, with the rings and
+// values a store of that header holds.
+PoleFigureStore Grid(double aStep, double aMax, double bStep, double bMax,
+                     const std::function<double(int, int)>& value) {
+  PoleFigureStore store;
+  const int f = 1;
+  store.PFLoaded[f] = 1;
+  store.AlphaStep[f] = aStep;
+  store.AlphaMax[f] = aMax;
+  store.BetaStep[f] = bStep;
+  store.BetaMax[f] = bMax;
+  store.PFDivisor[f] = 100;
+  const int nA = PF_Last_Ring(store, f), nB = PF_Ring_Values(store, f);
+  store.PFData[f].assign(nA + 2, std::vector<double>(nB + 1, 0.0));
+  for (int i = 0; i <= nA; ++i)
+    for (int j = 0; j < nB; ++j) {
+      store.PFData[f][i][j] = value(i, j);
+      store.PFMax[f] = std::max(store.PFMax[f], value(i, j));
+    }
+  store.PFLabel[f] = "(220)";
+  return store;
+}
+
+// A header's tilt range beyond the equator (up to a full turn, as popLA's columns allow) is drawn
+// as its rings up to 90 degrees and nothing beyond: the same picture as the figure cut there.
+// (Beyond it, the projection's radii grow without bound, and cairo never finished such arcs.)
+TEST(PaperGeometry, ATiltRangeBeyondTheEquatorIsDrawnToIt) {
+  // Every ring holds each value of 1 .. 10, so the cut does not change the figure's range.
+  const auto value = [](int i, int j) { return 1.0 + (i * 7 + j * 3) % 10; };
+  const PoleFigureStore cut = Grid(5, 90, 5, 360, value);
+  for (const double range : {95.0, 175.0, 270.0, 360.0}) {
+    const PoleFigureStore wide = Grid(5, range, 5, 360, value);
+    for (DisplayMode mode : {DisplayMode::Cells, DisplayMode::Shaded, DisplayMode::Contours}) {
+      SCOPED_TRACE(std::to_string(range) + " degrees, mode " + std::to_string(int(mode)));
+      ComposeSettings s;
+      s.mode = mode;
+      PaperSettings paper;
+      paper.dpi = 60;
+      EXPECT_EQ(Draw(PaperFormat::Svg, &wide, s, paper).bytes,
+                Draw(PaperFormat::Svg, &cut, s, paper).bytes);
+      EXPECT_EQ(Draw(PaperFormat::Png, &wide, s, paper).rgb,
+                Draw(PaperFormat::Png, &cut, s, paper).rgb);
+    }
+  }
+  // A step so wide that its one ring's cell reaches past the rim: drawn, and to the rim only.
+  const PoleFigureStore coarse = Grid(100, 100, 30, 360, [](int, int j) { return 1.0 + j; });
+  const PaperOutput svg = Draw(PaperFormat::Svg, &coarse, {});
+  SvgDoc doc(svg.bytes);
+  ASSERT_NE(doc.doc, nullptr);
+}
+
+// Cells finer than a reader can tell apart at the figure's size (here 0.5 by 0.1 degrees, 650 000
+// of them) are one image of their values clipped to the disc: a file of a few hundred kilobytes,
+// each cell's colour where its tilt and azimuth put it. The positions are found here with the
+// projection's own formula, r = 99.5 tan(alpha / 2) of the rim's 100.
+TEST(PaperCells, FineCellsAreAnImageOfTheirValues) {
+  // Blocks of 20 rings by 600 azimuths (10 by 60 degrees) of one value each.
+  const auto value = [](int i, int j) { return 1.0 + (i / 20 + 2 * (j / 600)) % 7; };
+  const PoleFigureStore store = Grid(0.5, 90, 0.1, 360, value);
+  ComposeSettings s;
+  PaperSettings paper;
+  paper.colorMap = "viridis";
+  paper.dpi = 300;
+  const PaperOutput svg = Draw(PaperFormat::Svg, &store, s, paper);
+  EXPECT_LT(svg.bytes.size(), 3u << 20);
+  SvgDoc doc(svg.bytes);
+  ASSERT_NE(doc.doc, nullptr);
+  int images = 0, paths = 0;
+  Walk(xmlDocGetRootElement(doc.doc), [&](xmlNodePtr n) {
+    const std::string name = reinterpret_cast<const char*>(n->name);
+    images += name == "image";
+    paths += name == "path";
+  });
+  EXPECT_GE(images, 1);
+  EXPECT_LT(paths, 200);
+  const PaperOutput pdf = Draw(PaperFormat::Pdf, &store, s, paper);
+  EXPECT_LT(pdf.bytes.size(), 3u << 20);
+
+  const PaperOutput png = Draw(PaperFormat::Png, &store, s, paper);
+  const PaperScene scene = Build_Paper_Scene(&store, s, {}, paper);
+  ColorMap map;
+  ASSERT_TRUE(Color_Map_By_Name("viridis", false, map));
+  const double pxPerMm = paper.dpi / 25.4, d = M_PI / 180;
+  const PaperLayout& L = scene.layout;
+  int checked = 0;
+  for (int bi = 0; bi < 9; ++bi)
+    for (int bj = 0; bj < 6; ++bj) {
+      const int i = 20 * bi + 10, j = 600 * bj + 300;
+      const double alpha = 0.5 * i, beta = 0.1 * j;  // the value's own tilt and azimuth
+      const double r = 99.5 * std::tan(alpha / 2 * d) / 100 * L.radius;  // millimetres
+      // Azimuth 0 straight below the centre, 90 degrees to its right.
+      const double x = (L.cx[1] + r * std::sin(beta * d)) * pxPerMm;
+      const double y = (L.cy[1] + r * std::cos(beta * d)) * pxPerMm;
+      const uint8_t* p =
+          &png.rgb[(static_cast<size_t>(y) * png.width + static_cast<size_t>(x)) * 3];
+      const Rgb want = map.At(value(i, j) / scene.figures[1].top);
+      EXPECT_NEAR(p[0], want.r * 255, 2) << alpha << " " << beta;
+      EXPECT_NEAR(p[1], want.g * 255, 2) << alpha << " " << beta;
+      EXPECT_NEAR(p[2], want.b * 255, 2) << alpha << " " << beta;
+      ++checked;
+    }
+  EXPECT_EQ(checked, 54);
+}
+
+// A drawing asked to stop ends at its next check and hands nothing back.
+TEST(PaperStop, AStoppedDrawingFailsAndGivesNothing) {
+  const PoleFigureStore store = Popla();
+  const std::atomic<int> stop{15};
+  PaperSettings paper;
+  paper.stop = &stop;
+  for (PaperFormat format : {PaperFormat::Png, PaperFormat::Pdf, PaperFormat::Svg}) {
+    PaperOutput out;
+    std::string error;
+    EXPECT_FALSE(Draw_Paper_Figure(format, &store, {}, {}, paper, out, error));
+    EXPECT_EQ(error, "stopped");
+    EXPECT_TRUE(out.bytes.empty() && out.rgb.empty());
+  }
 }
 
 // The scale's units: mrd by normalisation whatever the file's divisor, the file's own values

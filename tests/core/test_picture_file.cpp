@@ -82,7 +82,13 @@ TEST_F(PictureFile, ReplacesWholeAndKeepsWhatTheUserSet) {
   EXPECT_FALSE(Write(Path("."), "x", error));
   EXPECT_EQ(error, "is a folder; not replaced");
 
-  EXPECT_EQ(std::distance(fs::directory_iterator(dir), fs::directory_iterator()), 2);
+  // A link that names nothing would be replaced by a regular file: it is refused and stays.
+  ASSERT_EQ(::symlink("gone.png", Path("dangling.png").c_str()), 0);
+  EXPECT_FALSE(Write(Path("dangling.png"), "x", error));
+  EXPECT_EQ(error, "a link that leads nowhere; not replaced");
+  EXPECT_TRUE(fs::is_symlink(Path("dangling.png")));
+
+  EXPECT_EQ(std::distance(fs::directory_iterator(dir), fs::directory_iterator()), 3);
 }
 
 TEST(PictureTemporary, NamesAreRecognised) {

@@ -232,6 +232,29 @@ TEST(PoleFigureReader, NoteSaysWhereEachFigureWentAndWhatWasLeftOut) {
   }
 }
 
+// Counts written as text ("nan", "inf", a Fortran field's "****") are read by the column rule as
+// ever, but the note names the figure; numbers however odd are not text.
+TEST(PoleFigureReader, TextAmongTheCountsIsNamed) {
+  const struct {
+    const char* columns;
+    bool named;
+  } cases[] = {{" nan", true}, {" inf", true}, {"****", true}, {"  -5", false}, {"   7", false}};
+  for (const auto& c : cases) {
+    std::string text = Figure("(111)", kSmall, Marked(1));
+    const size_t field = text.find(kCRLF, text.find(kCRLF) + 2) + 2 + 1;  // value 0 of ring 0
+    text.replace(field, 4, c.columns);
+    PoleFigureStore store;
+    const PFLoadNote note =
+        Load_PF_Bytes(store, reinterpret_cast<const uint8_t*>(text.data()), text.size());
+    EXPECT_EQ(store.PFLoaded[0], 1) << c.columns;
+    EXPECT_EQ(PF_Load_Note_Text("f.pf", note),
+              c.named ? "f.pf: (111) in {111}; (111): text among the counts, read column by "
+                        "column; {110}, {100} empty"
+                      : "f.pf: (111) in {111}; {110}, {100} empty");
+    EXPECT_EQ(note.Left_Out(), c.named) << c.columns;
+  }
+}
+
 // --- the usual header -------------------------------------------------------------------------
 
 TEST(PoleFigureReader, UsualHeaderGivesNineteenRingsOfSeventyTwoValues) {
@@ -596,7 +619,10 @@ INSTANTIATE_TEST_SUITE_P(
         BadHeaderCase{"BetaExtentBelowOneStep", "  5.0", " 10.0", " 20.0", " 10.0", "    1"},
         BadHeaderCase{"AbsurdSize", "  0.1", "999.9", "  0.1", "999.9", "    1"},
         // each byte 0xaf counts 127: alpha max 14109.7 over a step of 0.1
-        BadHeaderCase{"AbsurdBytes", "  0.1", "\xaf\xaf\xaf.\xaf", "  5.0", "360.0", "    1"}),
+        BadHeaderCase{"AbsurdBytes", "  0.1", "\xaf\xaf\xaf.\xaf", "  5.0", "360.0", "    1"},
+        // read column by column it was 63.9 and drawn past its circle
+        BadHeaderCase{"StepInExponentForm", " 1e-9", " 10.0", " 20.0", "360.0", "    1"},
+        BadHeaderCase{"RangeAsText", "  5.0", "  nan", " 20.0", "360.0", "    1"}),
     [](const ::testing::TestParamInfo<BadHeaderCase>& info) { return info.param.name; });
 
 TEST(PoleFigureReader, FileEndingInsideAFigure) {
