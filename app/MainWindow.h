@@ -10,6 +10,7 @@
 #include <utility>
 #include <vector>
 
+#include "app/ActionHost.h"
 #include "app/Platform.h"
 #include "compose/Compose.h"
 #include "poles/Poles.h"
@@ -104,7 +105,7 @@ class TOpenDialog : public QObject {
   QWidget* owner_;
 };
 
-class TForm1 : public QWidget {
+class TForm1 : public QWidget, private ActionHost {
   Q_OBJECT
  public:
   explicit TForm1(PlatformServices& platform, QWidget* parent = nullptr);
@@ -244,6 +245,15 @@ class TForm1 : public QWidget {
   bool eventFilter(QObject* watched, QEvent* event) override;
 
  private:
+  // What the picture menu's actions are given of the window.
+  QWidget* Action_Owner() override;
+  PlatformServices& Action_Platform() override;
+  bool Action_English() const override;
+  const PoleFigureStore& Action_Store() const override;
+  CellOrientation Action_Cell() override;
+  void Action_Show_Orientation(const std::array<int, 3>& degrees) override;
+  QString Action_Miller_Text() const override;
+
   // Runs one handler chain entered from the event loop.
   template <class Step>
   void Entry(Step&& step) {
