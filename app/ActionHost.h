@@ -24,8 +24,6 @@ class ActionHost {
   // Puts an orientation (whole degrees) onto the Euler scroll bars as if the user had moved them:
   // labels, Miller indices and poles follow; typed Miller indices give way.
   virtual void Action_Show_Orientation(const std::array<int, 3>& degrees) = 0;
-  // The Miller indices the window shows, "(h k l)[u v w]".
-  virtual QString Action_Miller_Text() const = 0;
 
  protected:
   ~ActionHost() = default;

@@ -53,6 +53,33 @@ void Fit_Orientation_Action(ActionHost& window) {
         MsgButton::Ok);
     return;
   }
+  if (fit.free.kind != FreeTurn::None) {
+    // The figures cannot fix the orientation: nothing goes onto the bars, and no component is
+    // named.
+    const FreeTurn& t = fit.free;
+    const QString where =
+        QString::fromUtf8("α = %1°, β = %2°").arg(number(t.alpha, 1), number(t.beta, 1));
+    QString free;
+    if (t.kind == FreeTurn::Any)
+      free = english
+                 ? QStringLiteral("No pole falls inside the measured ranges: every turn is free.")
+                 : QString::fromUtf8(
+                       "Żaden biegun nie leży w zmierzonym zakresie: każdy obrót jest swobodny.");
+    else if (t.kind == FreeTurn::AboutPole)
+      free = (english ? QStringLiteral("The turn about the %1 pole at %2 is free.")
+                      : QString::fromUtf8("Swobodny jest obrót wokół bieguna %1 w %2."))
+                 .arg(QString::fromStdString(t.label), where);
+    else
+      free = (english ? QStringLiteral("The turn about the sample direction at %1 is free.")
+                      : QString::fromUtf8("Swobodny jest obrót wokół kierunku próbki w %1."))
+                 .arg(where);
+    platform.MessageBox(owner, MsgIcon::Information,
+                        (english ? QStringLiteral("The measured range cannot fix the orientation.")
+                                 : QString::fromUtf8("Zmierzony zakres nie wyznacza orientacji.")) +
+                            QLatin1Char('\n') + free + QLatin1Char('\n') + used,
+                        MsgButton::Ok);
+    return;
+  }
   if (fit.orientations.empty()) {
     const QString text =
         english ? QStringLiteral("No clear texture component (best score %1).")
@@ -68,7 +95,18 @@ void Fit_Orientation_Action(ActionHost& window) {
   const FittedOrientation& best = fit.orientations.front();
   window.Action_Show_Orientation(best.whole);
 
-  const QString miller = window.Action_Miller_Text();
+  // The closest plane and direction of small indices to the fitted angles, perpendicular to each
+  // other; the edits keep their own conversion of the whole degrees.
+  QString miller = QStringLiteral("(%1 %2 %3)[%4 %5 %6]")
+                       .arg(best.hkl.p)
+                       .arg(best.hkl.q)
+                       .arg(best.hkl.r)
+                       .arg(best.uvw.p)
+                       .arg(best.uvw.q)
+                       .arg(best.uvw.r);
+  if (best.millerMiss > 1.0)
+    miller += (english ? QString::fromUtf8(", %1° apart") : QString::fromUtf8(", odległość %1°"))
+                  .arg(number(best.millerMiss, 1));
   QStringList lines;
   lines << (english ? QString::fromUtf8("Best fit: φ1 = %1°, Φ = %2°, φ2 = %3°")
                     : QString::fromUtf8("Najlepsze dopasowanie: φ1 = %1°, Φ = %2°, φ2 = %3°"))

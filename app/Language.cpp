@@ -92,6 +92,9 @@ const PFNoteWords& PolishNoteWords() {
     w.ringOf = " z ";
     w.damaged = ": nagłówek nie opisuje figury do narysowania";
     w.empty = " puste";
+    w.coincides = " ma tę samą odległość międzypłaszczyznową co ";
+    w.orWord = " lub ";
+    w.cubicByLabel = " w krysztale regularnym; umieszczona według etykiety";
     w.andMore = " i ";
     w.more = " więcej";
     return w;

@@ -252,7 +252,6 @@ class TForm1 : public QWidget, private ActionHost {
   const PoleFigureStore& Action_Store() const override;
   CellOrientation Action_Cell() override;
   void Action_Show_Orientation(const std::array<int, 3>& degrees) override;
-  QString Action_Miller_Text() const override;
 
   // Runs one handler chain entered from the event loop.
   template <class Step>

@@ -53,8 +53,3 @@ void TForm1::Action_Show_Orientation(const std::array<int, 3>& degrees) {
   Process.MillerFromEuler = 0;
   RedrawClick(FitOrientation);
 }
-
-QString TForm1::Action_Miller_Text() const {
-  return QStringLiteral("(%1 %2 %3)[%4 %5 %6]")
-      .arg(EH->text(), EK->text(), EL->text(), EU->text(), EV->text(), EW->text());
-}

@@ -159,13 +159,16 @@ QString TForm1::FigureTip(QPoint at) const {
     lines << (english ? QStringLiteral("figure %1") : QStringLiteral("figura %1"))
                  .arg(QString::fromStdString(Process.Store.PFLabel[r.figure]));
   if (r.measured) {
-    QString value = (english ? QStringLiteral("Value: %1") : QString::fromUtf8("Wartość: %1"))
-                        .arg(locale.toString(r.intensity, 'g', 6));
-    if (r.hasPercent)
-      value +=
-          (english ? QStringLiteral(" (%1% of the maximum)") : QStringLiteral(" (%1% maksimum)"))
-              .arg(locale.toString(r.percent, 'f', 1));
-    lines << value;
+    // Both: mrd to compare with other figures and programs, and the file's own value.
+    const QString counts = locale.toString(r.intensity, 'g', 6);
+    if (r.hasMrd)
+      lines << (english ? QStringLiteral("Value: %1 mrd, %2 counts")
+                        : QString::fromUtf8("Wartość: %1 mrd, zliczenia: %2"))
+                   .arg(locale.toString(r.mrd, 'f', 2), counts);
+    else
+      lines << (english ? QStringLiteral("Value: %1 counts")
+                        : QString::fromUtf8("Wartość: zliczenia: %1"))
+                   .arg(counts);
   }
   if (!r.planes.empty()) {
     QStringList planes;

@@ -117,15 +117,20 @@ std::string No_Component_Text(double bestScore) {
 
 std::string Fit_Table(const std::string& file, const FitResult& fit) {
   std::string out = Shown_Name(file) + ": figures used " + Joined(fit.figuresUsed) + "\n";
+  if (fit.free.kind != FreeTurn::None)
+    return out + "the measured range cannot fix the orientation: " + Free_Turn_Text(fit.free) +
+           "\n";
   if (fit.orientations.empty()) return out + No_Component_Text(fit.bestScore) + "\n";
   out += Right("rank", 4) + Right("φ1", 8) + Right("Φ", 7) + Right("φ2", 7) + "  " +
-         Left("(hkl)[uvw]", 22) + Right("score", 6) + "  component\n";
+         Left("(hkl)[uvw]", 32) + Right("score", 6) + "  component\n";
   for (size_t k = 0; k < fit.orientations.size(); ++k) {
     const FittedOrientation& o = fit.orientations[k];
-    const std::string miller = "(" + Triple(o.hkl) + ")[" + Triple(o.uvw) + "]";
+    // The pair is the closest of small indices; how far it is from the angles when that shows.
+    const std::string miller = "(" + Triple(o.hkl) + ")[" + Triple(o.uvw) + "]" +
+                               (o.millerMiss > 1.0 ? Format(" (%.1f° apart)", o.millerMiss) : "");
     out += Right(std::to_string(k + 1), 4) + Right(Format("%.1f", o.angles.phi1), 8) +
            Right(Format("%.1f", o.angles.Phi), 7) + Right(Format("%.1f", o.angles.phi2), 7) + "  " +
-           Left(miller, 22) + Right(Format("%.2f", o.score), 6) + "  " +
+           Left(miller, 32) + Right(Format("%.2f", o.score), 6) + "  " +
            (o.component ? std::string(o.component->name) + " " + o.component->miller + " (" +
                               Format("%.1f", o.componentDistance) + "°)"
                         : std::string("-")) +
@@ -139,7 +144,11 @@ std::string Fit_Json(const std::string& file, const FitResult& fit) {
   for (size_t k = 0; k < fit.figuresUsed.size(); ++k)
     out += (k ? "," : "") + Json_String(fit.figuresUsed[k]);
   out += "],\"cubic\":" + std::string(fit.cubic ? "true" : "false") +
-         ",\"best_score\":" + Format("%.3f", fit.bestScore) + ",\"orientations\":[";
+         ",\"best_score\":" + Format("%.3f", fit.bestScore) +
+         ",\"cannot_fix\":" + (fit.free.kind != FreeTurn::None ? "true" : "false") +
+         ",\"free_turn\":" +
+         (fit.free.kind != FreeTurn::None ? Json_String(Free_Turn_Text(fit.free)) : "null") +
+         ",\"orientations\":[";
   for (size_t k = 0; k < fit.orientations.size(); ++k) {
     const FittedOrientation& o = fit.orientations[k];
     out += std::string(k ? "," : "") + "{\"rank\":" + std::to_string(k + 1) +
@@ -148,7 +157,8 @@ std::string Fit_Json(const std::string& file, const FitResult& fit) {
            ",\"phi2\":" + Format("%.1f", o.angles.phi2) + ",\"whole\":[" +
            std::to_string(o.whole[0]) + "," + std::to_string(o.whole[1]) + "," +
            std::to_string(o.whole[2]) + "],\"hkl\":" + Json_Triple(o.hkl) +
-           ",\"uvw\":" + Json_Triple(o.uvw) + ",\"score\":" + Format("%.3f", o.score) +
+           ",\"uvw\":" + Json_Triple(o.uvw) + ",\"miller_miss\":" + Format("%.1f", o.millerMiss) +
+           ",\"score\":" + Format("%.3f", o.score) +
            ",\"component\":" + (o.component ? Json_String(o.component->name) : "null") +
            ",\"distance\":" + (o.component ? Format("%.1f", o.componentDistance) : "null") + "}";
   }
@@ -209,13 +219,18 @@ them, upper hemisphere) sit on the strongest intensities. Every figure of the
 file takes part in the circle of its family.
 
 For each file, a table of up to N orientations, strongest first: the Bunge
-Euler angles phi1, Phi, phi2 in degrees, the Miller indices (hkl)[uvw] of the
-whole-degree angles (reduced, as the window shows them), the score in
+Euler angles phi1, Phi, phi2 in degrees, the plane (hkl) and the direction
+[uvw] in it of coprime indices up to 12 closest to those angles (with the
+angle between the two when it is more than 1 degree), the score in
 multiples of a random texture (the mean normalised intensity at the poles),
 and the nearest named texture component of cubic metals within 10 degrees
 (Cube, Goss, Brass, Copper, S, ...) with its distance. Orientations are at
 least 15 degrees apart and score at least 1.5; a file whose best orientation
-scores less says 'no clear texture component (best score S)'.
+scores less says 'no clear texture component (best score S)'. Where the
+poles inside the measured ranges cannot fix all three angles (fewer than two
+of them that are not parallel, or a ridge of equal scores), the file says 'the
+measured range cannot fix the orientation' and which turn is free, and names
+no component.
 
 Options:
   --top N                at most N orientations a file, 1 to 20 (default 3)
@@ -226,8 +241,9 @@ Options:
                          1,1,1,90,90,90); components are named for a cubic
                          cell only
   --json                 one line of JSON a file, for scripts: file, figures,
-                         cubic, best_score and orientations (rank, phi1, Phi,
-                         phi2, whole, hkl, uvw, score, component, distance)
+                         cubic, best_score, cannot_fix, free_turn and
+                         orientations (rank, phi1, Phi, phi2, whole, hkl,
+                         uvw, miller_miss, score, component, distance)
   -h, --help             this text
 
 A file that cannot be opened, from which no pole figure could be read, or whose

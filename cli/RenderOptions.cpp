@@ -106,10 +106,11 @@ RenderCommand Parse(const std::vector<std::string>& args, int cores) {
       o.combine = true;
       continue;
     }
-    if (arg == "--reverse" || arg == "--pole-labels" || arg == "--no-scale") {
+    if (arg == "--reverse" || arg == "--pole-labels" || arg == "--no-scale" || arg == "--raw") {
       if (arg == "--reverse") o.paperSettings.reverse = true;
       if (arg == "--pole-labels") o.paperSettings.poleLabels = true;
       if (arg == "--no-scale") o.paperSettings.scale = false;
+      if (arg == "--raw") o.paperSettings.raw = true;
       paperOnly.push_back(arg);
       continue;
     }
@@ -357,6 +358,10 @@ Paper figures (SVG and PDF always; PNG with --style paper):
   --title TEXT           a title above the figures
   --pole-labels          the (hkl) of every simulated pole beside it
   --no-scale             no colour bar and no minimum and maximum
+  --raw                  the file's own values, labelled "intensity", each
+                         figure on its own colour scale (default: mrd, each
+                         figure divided by its area-weighted mean, on one
+                         scale)
   --width MM             width of the figure in millimetres, 40 to 1000
                          (default 170, a journal's two-column width)
   --dpi N                resolution of a paper PNG, and of the shading's image

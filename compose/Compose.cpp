@@ -43,7 +43,8 @@ void Compose_Measured_Figures(Picture& pic, const PoleFigureStore& store,
   }
   std::array<MeasuredRange, 3> ranges;
   for (int k = 0; k < 3; ++k)
-    ranges[k] = {store.PFLoaded[k] == 1, store.AlphaMax[k], store.AlphaStep[k]};
+    if (store.PFLoaded[k] == 1 && render_detail::HeaderUsable(store, k))
+      ranges[k] = {true, PF_Measured_Edge(store, k)};
   Paint_Clear2(canvas, ranges);
 }
 

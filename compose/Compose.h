@@ -11,6 +11,7 @@
 
 #include "geometry/CrystalState.h"
 #include "geometry/Miller.h"
+#include "geometry/Stereo.h"
 #include "measured/Contour.h"
 #include "measured/Gauge.h"
 #include "measured/PoleFigureStore.h"
@@ -23,8 +24,9 @@ enum class DisplayMode { Cells, Shaded, Contours };
 // and the X11 platform): the ground of the contour squares when no desktop is asked.
 inline constexpr Color DefaultMenuColor{239, 239, 239};
 
-// Projection radius of the simulated poles, in pixels.
-inline constexpr double PoleProjectionRadius = 99.5;
+// Projection radius of the simulated poles, in pixels: the measured figures' equator, so poles
+// and data share one projection.
+inline constexpr double PoleProjectionRadius = kStereoEquator;
 
 // The unit cell and its orientation as the window's edits and scroll bars give them.
 struct CellOrientation {

@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "geometry/Stereo.h"
+#include "measured/Normalise.h"
 #include "measured/Render.h"
 #include "poles/Figures.h"
 
@@ -18,8 +19,8 @@ bool FindMeasuredCell(const PoleFigureStore& store, int figure, double alpha, do
   if (figure < 0 || figure > 2 || store.PFLoaded[figure] != 1) return false;
   if (!render_detail::HeaderUsable(store, figure)) return false;
   const double aStep = store.AlphaStep[figure], bStep = store.BetaStep[figure];
-  const int nA = static_cast<int>(store.AlphaMax[figure] / aStep);
-  const int nB = static_cast<int>(store.BetaMax[figure] / bStep);
+  const int nA = PF_Last_Ring(store, figure);
+  const int nB = PF_Ring_Values(store, figure);
   if (nA < 0 || nB <= 0) return false;
   const auto& rings = store.PFData[figure];
   if (rings.size() < static_cast<size_t>(nA) + 1) return false;
@@ -27,14 +28,17 @@ bool FindMeasuredCell(const PoleFigureStore& store, int figure, double alpha, do
     if (rings[i].size() < static_cast<size_t>(nB)) return false;
   if (!(alpha >= 0)) return false;
 
-  // Ring i is drawn after ring i - 1, so a shared edge belongs to the outer ring.
-  const double i = std::floor(alpha / aStep);
+  // Ring i covers its band around its own tilt; a shared edge belongs to the outer ring, which is
+  // drawn after it.
+  const double i = std::floor(alpha / aStep + 0.5);
   if (i > nA) return false;
-  // Azimuths repeat every turn: of the cells drawn at this azimuth the last one drawn shows.
-  const int h = static_cast<int>(bStep * 0.5);
+  const PFBand band = PF_Ring_Band(aStep, static_cast<long long>(i));
+  if (!(alpha <= band.to) || !(band.from < band.to)) return false;
+  // Value j covers the azimuths within half a step of its own; they repeat every turn, and of
+  // the cells drawn at this azimuth the last one drawn shows.
   int best = -1;
   for (int turn = -1; turn <= 2; ++turn) {
-    const double j = std::floor((beta + h + 360.0 * turn) / bStep);
+    const double j = std::floor((beta + 360.0 * turn) / bStep + 0.5);
     if (j >= 0 && j < nB) best = std::max(best, static_cast<int>(j));
   }
   if (best < 0) return false;
@@ -68,6 +72,10 @@ Readout ReadAt(const PoleFigureStore& store, const std::vector<PlottedPole>& pol
     if (max > 0 && std::isfinite(max)) {
       out.hasPercent = true;
       out.percent = 100.0 * out.intensity / max;
+    }
+    if (const double factor = PF_Mrd_Factor(store, out.figure); factor > 0) {
+      out.hasMrd = true;
+      out.mrd = out.intensity * factor;
     }
   }
   for (const PlottedPole& p : poles) {

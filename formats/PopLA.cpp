@@ -140,8 +140,8 @@ PFHeader Read_PF_Header(PFFile& f) {
 bool Figure_Size(const PFHeader& h, long long& nA, long long& nB) {
   if (h.divisor == 0 || !PF_Header_Drawable(h.alphaStep, h.alphaMax, h.betaStep, h.betaMax))
     return false;
-  nA = static_cast<long long>(h.alphaMax / h.alphaStep);
-  nB = static_cast<long long>(h.betaMax / h.betaStep);
+  nA = PF_Steps(h.alphaMax, h.alphaStep);
+  nB = PF_Steps(h.betaMax, h.betaStep);
   return true;
 }
 

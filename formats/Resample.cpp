@@ -111,22 +111,20 @@ bool Store_Raw_Figure(PoleFigureStore& store, int slot, const RawFigure& figure,
   if (betaStep <= 0.0) betaStep = 360.0;
   // A full turn when the scan's span and one more step reach 360 degrees.
   const bool fullTurn = az.back() - az.front() + betaStep >= 360.0 - 1e-6 * 360.0;
-  const long long nA = static_cast<long long>(std::floor(tilts.back() / alphaStep + 1e-6));
+  const long long nA = PF_Steps(tilts.back(), alphaStep);
   // A step rounded up from an uneven mean (87 / 14 to 6.214286) carries the last ring past the
   // last tilt: the step is then the one that ends the grid on that tilt.
   if (nA > 0 && static_cast<double>(nA) * alphaStep > tilts.back() + 1e-9)
     alphaStep = tilts.back() / static_cast<double>(nA);
   const double alphaMax = static_cast<double>(nA) * alphaStep;
-  const double betaMax = fullTurn ? 360.0
-                                  : static_cast<double>(static_cast<long long>(
-                                        std::floor((az.back() + betaStep) / betaStep + 1e-6))) *
-                                        betaStep;
+  const double betaMax =
+      fullTurn ? 360.0 : static_cast<double>(PF_Steps(az.back() + betaStep, betaStep)) * betaStep;
   if (!PF_Header_Drawable(alphaStep, alphaMax, betaStep, betaMax)) {
     error = "its grid cannot be drawn (tilt step " + std::to_string(alphaStep) + ", azimuth step " +
             std::to_string(betaStep) + ")";
     return false;
   }
-  const long long nB = static_cast<long long>(betaMax / betaStep);
+  const long long nB = PF_Steps(betaMax, betaStep);
 
   std::vector<std::vector<double>> rows(tilts.size());
   for (size_t i = 0; i < tilts.size(); ++i)

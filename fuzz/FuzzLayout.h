@@ -39,8 +39,8 @@ inline void Fuzz_Layout(RawReadResult (*read)(const uint8_t*, size_t), const uin
                                     store.BetaMax[0]),
                  "a stored figure is one the renderers draw");
     Fuzz_Require(store.AlphaMax[0] <= fig.tilts.back() + 1e-6, "nothing beyond the last tilt");
-    const long long nA = static_cast<long long>(store.AlphaMax[0] / store.AlphaStep[0]);
-    const long long nB = static_cast<long long>(store.BetaMax[0] / store.BetaStep[0]);
+    const long long nA = PF_Last_Ring(store, 0);
+    const long long nB = PF_Ring_Values(store, 0);
     const auto& rings = store.PFData[0];
     Fuzz_Require(rings.size() == static_cast<size_t>(nA + 2), "nA + 2 rings");
     for (const auto& ring : rings) {

@@ -34,8 +34,8 @@ void Check_Store(const PoleFigureStore& store) {
     if (rings.empty()) continue;
     Require(store.AlphaStep[s] > 0.0 && store.BetaStep[s] > 0.0, "steps positive", s);
     Require(store.PFDivisor[s] != 0, "divisor not zero", s);
-    const long long nA = static_cast<long long>(store.AlphaMax[s] / store.AlphaStep[s]);
-    const long long nB = static_cast<long long>(store.BetaMax[s] / store.BetaStep[s]);
+    const long long nA = PF_Last_Ring(store, s);
+    const long long nB = PF_Ring_Values(store, s);
     Require(nA >= 0 && nB >= 0, "counts not negative", s);
     Require((nA + 2) * (nB + 1) <= kPFMaxValuesPerFigure, "size within the limit", s);
     Require(rings.size() == static_cast<size_t>(nA + 2), "nA + 2 rings", s);

@@ -1,9 +1,13 @@
 #include "geometry/Miller.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdlib>
 #include <limits>
+#include <map>
+#include <mutex>
 #include <numeric>
+#include <vector>
 
 namespace {
 
@@ -235,4 +239,100 @@ int HKLUVW_To_Euler(int32_t h, int32_t k, int32_t l, int32_t u, int32_t v, int32
   if (__builtin_add_overflow(int64_t{h} * u, int64_t{k} * v, &dot)) return -3;
   if (__builtin_add_overflow(dot, int64_t{l} * w, &dot)) return -3;
   return dot != 0 ? -3 : 0;
+}
+
+namespace {
+
+struct Lattice_Direction {
+  MillerTriple t;
+  double x, y, z;  // unit vector
+  int size;        // |p| + |q| + |r|, to prefer the simpler of two equally close pairs
+};
+
+// Every direction of coprime indices of magnitude at most limit, once per sign.
+const std::vector<Lattice_Direction>& Directions(int limit) {
+  static std::mutex lock;
+  static std::map<int, std::vector<Lattice_Direction>> tables;
+  const std::lock_guard<std::mutex> guard(lock);
+  auto& table = tables[limit];
+  if (table.empty())
+    for (int p = -limit; p <= limit; ++p)
+      for (int q = -limit; q <= limit; ++q)
+        for (int r = -limit; r <= limit; ++r) {
+          if (std::gcd(std::gcd(std::abs(p), std::abs(q)), std::abs(r)) != 1) continue;
+          const double len = std::sqrt(double(p) * p + double(q) * q + double(r) * r);
+          table.push_back(
+              {{p, q, r}, p / len, q / len, r / len, std::abs(p) + std::abs(q) + std::abs(r)});
+        }
+  return table;
+}
+
+struct Near {
+  const Lattice_Direction* d;
+  double cos;
+};
+
+// The directions within the angle whose cosine is `floor` of the unit vector v, closest first.
+std::vector<Near> Closest(const std::vector<Lattice_Direction>& table, const double v[3],
+                          double floor) {
+  std::vector<Near> out;
+  for (const Lattice_Direction& d : table) {
+    const double c = d.x * v[0] + d.y * v[1] + d.z * v[2];
+    if (c >= floor) out.push_back({&d, c});
+  }
+  std::sort(out.begin(), out.end(), [](const Near& a, const Near& b) {
+    return a.cos != b.cos ? a.cos > b.cos : a.d->size < b.d->size;
+  });
+  return out;
+}
+
+}  // namespace
+
+MillerPair Nearest_Miller_Pair(double phi1, double Phi, double phi2, int limit) {
+  limit = std::clamp(limit, 1, 30);
+  constexpr double rad = 3.14159265358979323846 / 180.0;
+  const double c1 = std::cos(phi1 * rad), s1 = std::sin(phi1 * rad);
+  const double c = std::cos(Phi * rad), s = std::sin(Phi * rad);
+  const double c2 = std::cos(phi2 * rad), s2 = std::sin(phi2 * rad);
+  // The sample axes in crystal coordinates: the columns of Bunge's g.
+  const double rd[3] = {c1 * c2 - s1 * s2 * c, -c1 * s2 - s1 * c2 * c, s1 * s};
+  const double td[3] = {s1 * c2 + c1 * s2 * c, -s1 * s2 + c1 * c2 * c, -c1 * s};
+  const double nd[3] = {s2 * s, c2 * s, c};
+  const auto& table = Directions(limit);
+  MillerPair best;
+  // A turn by theta moves no direction further than theta: only planes and directions that close
+  // to their exact counterparts can make a pair within theta. Most orientations have a pair
+  // within a few degrees; the wider searches are for the few that do not.
+  for (double bound : {10.0, 30.0, 181.0}) {
+    const double floor = std::cos(std::min(bound, 180.0) * rad) - 1e-12;
+    const std::vector<Near> planes = Closest(table, nd, floor);
+    const std::vector<Near> directions = Closest(table, rd, floor);
+    // The trace of the turn from the exact orientation to the pair's: 1 + 2 cos(theta).
+    double bestTrace = -2;
+    int bestSize = 0;
+    for (const Near& n : planes) {
+      if (1 + 2 * n.cos < bestTrace - 1e-12) break;
+      const MillerTriple& h = n.d->t;
+      for (const Near& d : directions) {
+        if (1 + 2 * d.cos < bestTrace - 1e-12) break;
+        const MillerTriple& u = d.d->t;
+        if (h.p * u.p + h.q * u.q + h.r * u.r != 0) continue;
+        // The pair's third axis, normal x direction, against the exact one.
+        const double tx = n.d->y * d.d->z - n.d->z * d.d->y;
+        const double ty = n.d->z * d.d->x - n.d->x * d.d->z;
+        const double tz = n.d->x * d.d->y - n.d->y * d.d->x;
+        const double trace = n.cos + d.cos + tx * td[0] + ty * td[1] + tz * td[2];
+        const int size = n.d->size + d.d->size;
+        if (trace > bestTrace + 1e-12 || (trace > bestTrace - 1e-12 && size < bestSize)) {
+          bestTrace = trace;
+          bestSize = size;
+          best.hkl = h;
+          best.uvw = u;
+        }
+      }
+    }
+    best.miss = std::acos(std::clamp((bestTrace - 1) / 2, -1.0, 1.0)) / rad;
+    if (best.miss < bound) break;
+  }
+  return best;
 }

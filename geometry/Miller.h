@@ -43,3 +43,17 @@ struct EulerAngles {
 // (angles delivered all the same). Angles are written only for 0 and -3.
 int HKLUVW_To_Euler(int32_t h, int32_t k, int32_t l, int32_t u, int32_t v, int32_t w,
                     EulerAngles& angles);
+
+// A plane (hkl) and a direction [uvw] in it, each of coprime integers, that stand for an
+// orientation, and the angle (degrees) of the turn between the orientation they describe exactly
+// and the one they stand for.
+struct MillerPair {
+  MillerTriple hkl, uvw;
+  double miss = 0;
+};
+
+// The pair of indices of magnitude at most `limit` whose own orientation comes closest to
+// (phi1, Phi, phi2) (Bunge, degrees): the plane parallel to the sample surface and the direction
+// along the first sample axis, perpendicular to each other, in a Cartesian crystal frame. Of two
+// pairs equally close, the one of smaller indices.
+MillerPair Nearest_Miller_Pair(double phi1, double Phi, double phi2, int limit = 12);

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <array>
+#include <cmath>
 #include <cstdlib>
 #include <numeric>
 #include <vector>
@@ -66,24 +67,56 @@ bool Compact_Indices(std::string_view s, std::vector<long long>& out) {
 
 }  // namespace
 
-PlaneFamily Family_Of_Label(std::string_view label) {
+namespace {
+
+// The three indices a label names; false when it names none.
+bool Label_Indices(std::string_view label, std::vector<long long>& indices) {
   const size_t first = label.find_first_not_of(" \t");
-  if (first == std::string_view::npos) return PlaneFamily::Unreadable;
+  if (first == std::string_view::npos) return false;
   label = label.substr(first, label.find_last_not_of(" \t") - first + 1);
   static constexpr std::string_view kOpen = "({[", kClose = ")}]";
   const size_t bracket = kOpen.find(label.front());
   if (bracket != std::string_view::npos) {
-    if (label.size() < 2 || label.back() != kClose[bracket]) return PlaneFamily::Unreadable;
+    if (label.size() < 2 || label.back() != kClose[bracket]) return false;
     label = label.substr(1, label.size() - 2);
   }
-  std::vector<long long> indices;
   const bool separated = label.find_first_of(" \t,") != std::string_view::npos;
   if (!(separated ? Separated_Indices(label, indices) : Compact_Indices(label, indices)) ||
       indices.size() != 3)
-    return PlaneFamily::Unreadable;
+    return false;
   for (long long v : indices)
-    if (std::llabs(v) > kLargestIndex) return PlaneFamily::Unreadable;
+    if (std::llabs(v) > kLargestIndex) return false;
+  return true;
+}
+
+}  // namespace
+
+PlaneFamily Family_Of_Label(std::string_view label) {
+  std::vector<long long> indices;
+  if (!Label_Indices(label, indices)) return PlaneFamily::Unreadable;
   return Family_Of_Indices(indices[0], indices[1], indices[2]);
+}
+
+std::vector<std::string> Coinciding_Reflections(std::string_view label) {
+  std::vector<long long> v;
+  std::vector<std::string> out;
+  if (!Label_Indices(label, v)) return out;
+  for (long long& x : v) x = std::llabs(x);
+  std::sort(v.begin(), v.end(), std::greater<>());
+  const long long n = v[0] * v[0] + v[1] * v[1] + v[2] * v[2];
+  if (n == 0) return out;
+  // In a cubic crystal d = a / sqrt(h^2 + k^2 + l^2): every other (h k l), h >= k >= l >= 0,
+  // of the same sum diffracts at the same angle.
+  for (long long h = 0; h * h <= n; ++h)
+    for (long long k = 0; k <= h && h * h + k * k <= n; ++k) {
+      const long long rest = n - h * h - k * k;
+      const long long l = std::llround(std::sqrt(static_cast<double>(rest)));
+      if (l > k || l * l != rest || (h == v[0] && k == v[1] && l == v[2])) continue;
+      const std::string gap = h > 9 ? " " : "";
+      out.push_back("(" + std::to_string(h) + gap + std::to_string(k) + gap + std::to_string(l) +
+                    ")");
+    }
+  return out;
 }
 
 int Family_Slot(PlaneFamily family) {

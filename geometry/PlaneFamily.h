@@ -2,6 +2,7 @@
 
 #include <string>
 #include <string_view>
+#include <vector>
 
 // The plane families a figure can be drawn for, and the rule that reduces a reflection's label to
 // one of them. The three circles of the picture show {111}, {110} and {100} in slots 0, 1 and 2;
@@ -24,6 +25,11 @@ PlaneFamily Family_Of_Indices(long long h, long long k, long long l);
 // commas ("(2 2 0)", "10,0,0"). Anything else, four-index hexagonal labels included, is
 // Unreadable.
 PlaneFamily Family_Of_Label(std::string_view label);
+
+// The reflections that a cubic crystal puts at the same Bragg angle as the one a label names (the
+// same h^2 + k^2 + l^2, not a multiple of it), as "(511)" for "(333)", "(411)" for "(330)",
+// "(221)" for "(300)"; a figure measured there holds both. Empty for an unreadable label.
+std::vector<std::string> Coinciding_Reflections(std::string_view label);
 
 // 0, 1 or 2 for the three drawn families, -1 for the others.
 int Family_Slot(PlaneFamily family);

@@ -2,17 +2,20 @@
 
 #include <cmath>
 
-// Radius in pixels of tilt alpha (degrees) in the measured figures' stereographic projection,
-// whose 90 degree circle lies at 91 pixels: 91 * tan(alpha / 2), written with the cosine alone.
+// Radius in picture pixels of the equator (tilt 90 degrees) in the one stereographic projection
+// that measured values and simulated poles share: a pole sits on its own peak.
+inline constexpr double kStereoEquator = 99.5;
+
+// Radius in pixels of tilt alpha (degrees): 99.5 * tan(alpha / 2), written with the cosine alone.
 inline double StereoRadius(double alphaDegrees) {
   const double c = std::cos(alphaDegrees * 0.017453292);
-  return 91.0 * std::sqrt((1.0 - c * c) / (c * c + 2.0 * c + 1.0));
+  return kStereoEquator * std::sqrt((1.0 - c * c) / (c * c + 2.0 * c + 1.0));
 }
 
 // Tilt alpha (degrees) of the point r pixels from a figure's centre in the same projection:
-// 2 * atan(r / 91). The inverse of StereoRadius for r >= 0.
+// 2 * atan(r / 99.5). The inverse of StereoRadius for r >= 0.
 inline double StereoTilt(double r) {
-  return 2.0 * std::atan(r / 91.0) / 0.017453292;
+  return 2.0 * std::atan(r / kStereoEquator) / 0.017453292;
 }
 
 // A point of a figure as offsets in picture pixels from its centre (right and down), and the

@@ -195,13 +195,12 @@ void FillPatch(Picture& pic, const Reach& reach, const RingWalk& walk, ArcAngles
 
 void Setup_Progress_for_PF(const PoleFigureStore& store, bool contourMode, Gauge& gauge) {
   gauge.SetMaxValue(0);
-  // Whole rings per figure: the cells advance nA + 1 times and the shading trunc(AlphaMax /
-  // AlphaStep - 1) + 1 times, never fewer than trunc(AlphaMax / AlphaStep), so the gauge fills
-  // also when the quotients have fractions that a truncated sum would add up.
+  // The cells advance nA + 1 times and the shading nA times (once per band between rings): the
+  // gauge counts nA per figure, so it fills in either mode.
   long long sum = 0;
   for (int f = 0; f < 3; ++f) {
     if (store.PFLoaded[f] != 1 || !HeaderUsable(store, f)) continue;
-    sum += static_cast<long long>(store.AlphaMax[f] / store.AlphaStep[f]);
+    sum += PF_Last_Ring(store, f);
     if (contourMode) sum += 200;
   }
   gauge.SetMaxValue(static_cast<int>(std::min<long long>(sum, INT_MAX)));
@@ -219,8 +218,8 @@ void Draw_NoInterpolated(Picture& pic, const PoleFigureStore& store, int figure,
                          double cy, Gauge& gauge) {
   if (!HeaderUsable(store, figure)) return;
   const double aStep = store.AlphaStep[figure], bStep = store.BetaStep[figure];
-  const int nA = static_cast<int>(store.AlphaMax[figure] / aStep);
-  const int nB = static_cast<int>(store.BetaMax[figure] / bStep);
+  const int nA = PF_Last_Ring(store, figure);
+  const int nB = PF_Ring_Values(store, figure);
   if (nA < 0 || nB <= 0) return;
   const std::vector<std::vector<double>>& rings = store.PFData[figure];
   if (rings.size() < static_cast<size_t>(nA) + 1) return;
@@ -232,15 +231,21 @@ void Draw_NoInterpolated(Picture& pic, const PoleFigureStore& store, int figure,
   // No intensity above zero (or no sensible maximum): the whole figure at zero intensity.
   const double pfMax = store.PFMax[figure];
   const double s = (pfMax > 0 && std::isfinite(pfMax)) ? 255.0 / pfMax : 0.0;
-  const int h = static_cast<int>(bStep * 0.5);  // centres the cells on the measured azimuths
-
+  // Each value's cell is centred on its own azimuth and its ring's band on its own tilt, so the
+  // value lies where the poles of the same direction are drawn.
+  const double hB = 0.5 * bStep;
   std::vector<ArcAngles> arcs(nB);
-  for (int j = 0; j < nB; ++j) arcs[j] = ArcOf(j * bStep - h, (j + 1) * bStep - h);
+  for (int j = 0; j < nB; ++j) arcs[j] = ArcOf(j * bStep - hB, j * bStep + hB);
   AnglePool pool;
   RingWalk walk;
 
   for (int i = 0; i <= nA; ++i) {
-    WalkRing(reach, i * aStep, (i + 1) * aStep, walk);
+    const PFBand band = PF_Ring_Band(aStep, i);
+    if (!(band.from < band.to)) {  // measured beyond the equator: not on this hemisphere's disc
+      gauge.AddProgress(1);
+      continue;
+    }
+    WalkRing(reach, band.from, band.to, walk);
     for (int j = 0; j < nB; ++j) {
       const uint8_t grey = LowByte(SafeGrey(255.0 - rings[i][j] * s));
       FillCell(pic, reach, walk, arcs[j], pool, grey);

@@ -1,5 +1,6 @@
 #include "measured/FigureHeader.h"
 
+#include <algorithm>
 #include <cmath>
 
 bool PF_Header_Drawable(double alphaStep, double alphaMax, double betaStep, double betaMax) {
@@ -14,7 +15,19 @@ bool PF_Header_Drawable(double alphaStep, double alphaMax, double betaStep, doub
   // huge, and a negative extent hugely negative.
   const double rings = alphaMax / alphaStep, values = betaMax / betaStep;
   constexpr double kLimit = static_cast<double>(kPFMaxValuesPerFigure);
-  if (!(rings >= 0.0 && rings < kLimit && values >= 1.0 && values < kLimit)) return false;
-  const long long nA = static_cast<long long>(rings), nB = static_cast<long long>(values);
-  return (nA + 2) * (nB + 1) <= kPFMaxValuesPerFigure;
+  if (!(rings >= 0.0 && rings < kLimit && values > 0.0 && values < kLimit)) return false;
+  const long long nA = PF_Steps(alphaMax, alphaStep), nB = PF_Steps(betaMax, betaStep);
+  return nB >= 1 && (nA + 2) * (nB + 1) <= kPFMaxValuesPerFigure;
+}
+
+long long PF_Steps(double extent, double step) {
+  return static_cast<long long>(std::floor(extent / step + 1e-6));
+}
+
+PFBand PF_Ring_Band(double alphaStep, long long ring) {
+  const double at = static_cast<double>(ring) * alphaStep;
+  PFBand b;
+  b.from = ring == 0 ? 0.0 : std::min(at - 0.5 * alphaStep, 90.0);
+  b.to = std::min(at + 0.5 * alphaStep, 90.0);
+  return b;
 }

@@ -1,5 +1,7 @@
 #include "measured/LoadNote.h"
 
+#include "geometry/PlaneFamily.h"
+
 namespace {
 
 const char* const kFamily[3] = {"{111}", "{110}", "{100}"};
@@ -35,6 +37,17 @@ std::string PF_Load_Note_Text(const std::string& name, const PFLoadNote& note,
   for (int s = 0; s < 3; ++s)
     if (note.filled[s]) placed += (placed.empty() ? "" : ", ") + note.placed[s] + w.in + kFamily[s];
   Add_Part(text, placed.empty() ? w.nothingDrawn : placed);
+  // A figure such as (333) holds (511) as well: it is drawn where its label says, and the reader
+  // is told the two coincide.
+  for (int s = 0; s < 3; ++s) {
+    if (!note.filled[s]) continue;
+    const std::vector<std::string> others = Coinciding_Reflections(note.placed[s]);
+    if (others.empty()) continue;
+    std::string list;
+    for (size_t k = 0; k < others.size(); ++k)
+      list += (k == 0 ? "" : k + 1 == others.size() ? w.orWord : ", ") + others[k];
+    Add_Part(text, note.placed[s] + w.coincides + list + w.cubicByLabel);
+  }
   if (!note.otherFamily.empty())
     Add_Part(text, w.notDrawnList + Joined(note.otherFamily, w) +
                        (note.otherFamily.size() == 1 ? w.noCircleOne : w.noCircleMany));

@@ -54,11 +54,16 @@ struct PFNoteWords {
   const char* ringOf = " of ";
   const char* damaged = ": no drawable figure in the header";
   const char* empty = " empty";
+  const char* coincides = " shares its d-spacing with ";
+  const char* orWord = " or ";
+  const char* cubicByLabel = " in a cubic crystal; placed by its label";
   const char* andMore = " and ";
   const char* more = " more";
 };
 
-// The note as one line for the user, e.g.
+// The note as one line for the user, once for each placed figure that a cubic crystal's other
+// reflections coincide with ("(333) shares its d-spacing with (511) in a cubic crystal; placed by
+// its label"), e.g.
 // "popla.epf: (110) in {110}, (200) in {100}; not drawn: (103), (112) (no circle for these
 // families); {111} empty". name is how the file is named to the user.
 std::string PF_Load_Note_Text(const std::string& name, const PFLoadNote& note,

@@ -5,11 +5,12 @@
 #include <string>
 #include <vector>
 
+#include "measured/FigureHeader.h"
 #include "measured/LoadNote.h"
 
 // The measured pole figures, three slots indexed by figure: 0 = {111}, 1 = {110}, 2 = {100}.
-// PFData of a slot holds nA + 2 rings of nB + 1 values (nA = trunc(AlphaMax / AlphaStep),
-// nB = trunc(BetaMax / BetaStep)); the reader fills rings 0 .. nA and values 0 .. nB - 1.
+// PFData of a slot holds nA + 2 rings of nB + 1 values (nA = PF_Last_Ring, nB = PF_Ring_Values);
+// the reader fills rings 0 .. nA and values 0 .. nB - 1.
 struct PoleFigureStore {
   std::array<uint8_t, 3> PFLoaded{};
   std::array<double, 3> AlphaStep{};
@@ -23,6 +24,22 @@ struct PoleFigureStore {
   // what the user is told a circle shows. Set together with PFLoaded.
   std::array<std::string, 3> PFLabel;
 };
+
+// The index of a slot's last measured ring and the number of values in each ring, counted once
+// for every reader, renderer, the readout, the fit and the normalisation. Meaningful for a slot
+// whose header is drawable (PF_Header_Drawable).
+inline int PF_Last_Ring(const PoleFigureStore& store, int slot) {
+  return static_cast<int>(PF_Steps(store.AlphaMax[slot], store.AlphaStep[slot]));
+}
+inline int PF_Ring_Values(const PoleFigureStore& store, int slot) {
+  return static_cast<int>(PF_Steps(store.BetaMax[slot], store.BetaStep[slot]));
+}
+
+// The tilt up to which a slot's figure was measured: the outer edge of its last ring's band
+// (PF_Ring_Band), never beyond 90 degrees.
+inline double PF_Measured_Edge(const PoleFigureStore& store, int slot) {
+  return PF_Ring_Band(store.AlphaStep[slot], PF_Last_Ring(store, slot)).to;
+}
 
 // Whether the last load left any figure to draw: a file that opens but gives none is reported as
 // a failure by every front end, not shown as an empty picture.

@@ -12,8 +12,11 @@
 
 // Cell and interpolated rendering of the measured pole figures into the picture.
 //
-// Tilt alpha maps to the radius of the stereographic projection (the 90 degree circle at 91
-// pixels); azimuth beta runs from straight below the centre (beta 0) to its right (90 degrees).
+// Tilt alpha maps to the radius of the stereographic projection the simulated poles share (the
+// 90 degree circle at 99.5 pixels); azimuth beta runs from straight below the centre (beta 0) to
+// its right (90 degrees). Every measured value is drawn at its own tilt and azimuth: a cell is
+// centred on both (ring i covers PF_Ring_Band, value j the azimuths j * BetaStep -+ BetaStep / 2),
+// and the shading's nodes are the values themselves. Nothing is drawn beyond the equator.
 // Intensities become grey levels, 255 for zero and 0 for the figure's maximum. A figure whose
 // maximum is not a positive number is drawn at zero intensity (white). A figure is clipped to its
 // own 220 x 220 square of the picture, so a header reaching far beyond the equator cannot paint
@@ -30,8 +33,8 @@ inline constexpr PixelBox FigureSquare(int figure) {
 }
 
 // Range of the gauge for one composition; contourMode = the "Kontury" display mode is selected.
-// Only loaded figures the renderers draw count, each with its whole rings (trunc(AlphaMax /
-// AlphaStep), no fewer than either renderer advances), so the gauge always fills.
+// Only loaded figures the renderers draw count, each with its last ring's index (PF_Last_Ring, no
+// more than either renderer advances), so the gauge always fills.
 void Setup_Progress_for_PF(const PoleFigureStore& store, bool contourMode, Gauge& gauge);
 
 // One loaded figure as grey cells around (cx, cy): one annular sector per measured value.
@@ -41,7 +44,10 @@ void Draw_NoInterpolated(Picture& pic, const PoleFigureStore& store, int figure,
 void Circle_Pole(Picture& pic, uint8_t grey, double alphaFrom, double alphaTo, double betaFrom,
                  double betaTo, double cx, double cy, const PixelBox& clip = kWholePicture);
 
-// One loaded figure as a grey shading interpolated between the measured values.
+// One loaded figure as a grey shading interpolated between the measured values: bilinear in
+// projected radius and azimuth between neighbouring values, closing round the turn when the ring
+// was measured round a whole turn; beyond the last ring's tilt its values out to the edge of its
+// band.
 void Draw_Interpolated(Picture& pic, const PoleFigureStore& store, int figure, double cx, double cy,
                        Gauge& gauge);
 // One patch shaded bilinearly in projected radius and azimuth between its corner greys:

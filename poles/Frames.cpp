@@ -47,10 +47,9 @@ void Paint_Clear2(Canvas& canvas, const std::array<MeasuredRange, 3>& ranges) {
   canvas.pen.color = {0, 0, 255};
   for (int k = 0; k < 3; ++k) {
     const MeasuredRange& m = ranges[k];
-    if (!m.loaded || m.alphaMax == 90) continue;
-    // One ring step past the last measured ring.
-    const double r = StereoRadius(m.alphaMax + m.alphaStep);
-    if (!std::isfinite(r) || r > 1000) continue;  // far outside the picture: nothing to mark
+    if (!m.loaded || !(m.edge < 90)) continue;
+    const double r = StereoRadius(m.edge);
+    if (!std::isfinite(r)) continue;
     const double cx = 120 + 220 * k;
     canvas.Ellipse(static_cast<int>(cx - r), static_cast<int>(110 - r),
                    static_cast<int>(cx + r + 1), static_cast<int>(110 + r + 1));

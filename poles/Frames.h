@@ -10,10 +10,9 @@ void Paint_Clear(Canvas& canvas);
 // What the frames need to know of one measured figure.
 struct MeasuredRange {
   bool loaded = false;
-  double alphaMax = 0;   // degrees
-  double alphaStep = 0;  // degrees
+  double edge = 90;  // tilt of the outer edge of the last measured ring, degrees
 };
 
-// Rims and diameters over the rendered figures, and a dotted blue circle one ring beyond the
-// measured range of each loaded figure not measured up to exactly 90 degrees.
+// Rims and diameters over the rendered figures, and a dotted blue circle at the outer edge of the
+// last measured ring of each loaded figure whose measured range ends before the equator.
 void Paint_Clear2(Canvas& canvas, const std::array<MeasuredRange, 3>& ranges);

@@ -90,6 +90,11 @@ Point3 CornerPlaneNormal(const CrystalState& state, const Triple& t) {
   return {u.y * w.z - u.z * w.y, u.z * w.x - u.x * w.z, u.x * w.y - u.y * w.x};
 }
 
+// |n.z| of a unit normal below this lies in the equator. The turn's degree constant is short by
+// 5e-11 a degree, which leaves up to about 5e-8 on a normal the whole-degree angles put in the
+// equator; 1e-6 is 0.00006 degrees of tilt, a ten-thousandth of a pixel at the rim.
+constexpr double kEquator = 1e-6;
+
 int Trunc(double v) {
   return static_cast<int>(v);
 }
@@ -107,9 +112,11 @@ bool ProjectPlanePole(CrystalState& state) {
   const double scale = R / len;
   n = {n.x * scale, n.y * scale, n.z * scale};
   // Upper-hemisphere normals are projected from the lower pole and lower ones from the upper
-  // pole, so every pole lands inside the circle.
+  // pole, so every pole lands inside the circle. A normal in the equator (to within rounding: the
+  // turn leaves a residue of either sign) is upper, so both ends of an equatorial
+  // direction are drawn on the rim, whether the lower hemisphere is shown or not.
   double d;
-  if (n.z >= 0) {
+  if (n.z >= -kEquator * R) {
     state.PoleUpper = 1;
     d = n.z + R;
   } else {

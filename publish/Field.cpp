@@ -26,22 +26,26 @@ bool FigureField::Build(const PoleFigureStore& store, int figure) {
   const double aStep = store.AlphaStep[figure];
   betaStep_ = store.BetaStep[figure];
   inverseStep_ = 1.0 / betaStep_;
-  // The window's node rings: ring i at tilt i * step + trunc(step / 2), rings 0 .. m + 1.
-  const int m = static_cast<int>(store.AlphaMax[figure] / aStep - 1.0);
-  const int nB = static_cast<int>(store.BetaMax[figure] / betaStep_);
+  // The window's nodes: each measured value at its own tilt and azimuth, rings 0 .. nA, up to
+  // the first ring at or past the equator.
+  const int nA = PF_Last_Ring(store, figure);
+  const int nB = PF_Ring_Values(store, figure);
   const auto& rings = store.PFData[figure];
-  if (m < 0 || nB < 2 || rings.size() < static_cast<size_t>(m) + 2) return false;
-  const double hA = static_cast<int>(aStep * 0.5);
-  for (int i = 0; i <= m + 1; ++i) {
+  if (nA < 0 || nB < 1 || rings.size() < static_cast<size_t>(nA) + 1) return false;
+  for (int i = 0; i <= nA; ++i) {
     if (rings[i].size() < static_cast<size_t>(nB)) return false;
-    ringRadius_.push_back(StereoRadius(i * aStep + hA));
+    const double r = StereoRadius(i * aStep);
+    if (i > 0 && !(r > ringRadius_.back())) break;  // a header tilting past a half turn
+    ringRadius_.push_back(r);
     values_.emplace_back(rings[i].begin(), rings[i].begin() + nB);
+    if (i * aStep >= 90.0) break;
   }
-  // The shading's outer band repeats the last ring out to this tilt.
-  outer_ = StereoRadius((m + 1) * aStep + 2.0 * hA * (1.0 + 2.0 / 7.0));
+  // Ring 0 is one point, the centre: the field takes the mean of its values there.
   centre_ = 0;
   for (double v : values_[0]) centre_ += v;
   centre_ /= nB;
+  // Beyond the last ring its values hold out to the edge of its band.
+  outer_ = StereoRadius(PF_Measured_Edge(store, figure));
   min_ = std::numeric_limits<double>::infinity();
   max_ = -min_;
   for (const auto& ring : values_)
@@ -76,14 +80,14 @@ double FigureField::AtPolar(double r, double beta) const {
   }
   t = std::clamp(t, 0.0, 1.0);
   auto ring = [&](size_t i) { return values_[i][j] + (values_[i][j1] - values_[i][j]) * t; };
-  // Inside the first ring the azimuths meet at the centre: the field runs to their mean there, so
-  // it has one value at the centre and contours close round it.
-  if (r <= ringRadius_.front()) return centre_ + (ring(0) - centre_) * r / ringRadius_.front();
-  if (r >= ringRadius_.back()) return ring(ringRadius_.size() - 1);
+  // The azimuths of ring 0 meet at the centre: the field runs from their mean there, so it has
+  // one value at the centre and contours close round it.
+  auto node = [&](size_t i) { return i == 0 ? centre_ : ring(i); };
+  if (r >= ringRadius_.back()) return node(ringRadius_.size() - 1);
   const size_t i =
       std::upper_bound(ringRadius_.begin(), ringRadius_.end(), r) - ringRadius_.begin() - 1;
   const double u = (r - ringRadius_[i]) / (ringRadius_[i + 1] - ringRadius_[i]);
-  return ring(i) + (ring(i + 1) - ring(i)) * u;
+  return node(i) + (node(i + 1) - node(i)) * u;
 }
 
 namespace {

@@ -2,8 +2,8 @@
 
 // The interpolated intensity field of one measured figure as a function of position, and its
 // contour lines as polylines. Positions are offsets from the figure's centre in the window's
-// picture pixels (right and down; the rim at 100, tilt 90 degrees at 91), so everything drawn from
-// here lies where the window draws it; the paper figure only scales it.
+// picture pixels (right and down; the rim at 100, tilt 90 degrees at 99.5, the poles' projection),
+// so everything drawn from here lies where the window draws it; the paper figure only scales it.
 
 #include <vector>
 
@@ -14,9 +14,9 @@ class FigureField {
   // False when the slot holds no figure the renderers can draw.
   bool Build(const PoleFigureStore& store, int figure);
   // The intensity at (x, y), in the file's units, interpolated as the window's shading does:
-  // linear in the projected radius between rings of nodes, linear in azimuth between nodes;
-  // inside the first ring linear from the mean of its values at the centre, beyond the last ring
-  // that ring's values out to the shading's edge. NaN beyond that edge.
+  // linear in the projected radius between rings of nodes (each value at its own tilt), linear in
+  // azimuth between nodes; at the centre the mean of ring 0, beyond the last ring that ring's
+  // values out to the edge of its band. NaN beyond that edge.
   double At(double x, double y) const;
   // The same at distance r from the centre and azimuth beta degrees (from straight below towards
   // the right), -360 < beta < 720.

@@ -139,8 +139,8 @@ double TickStep(double max) {
 // Whether the slot's rings hold what the cell layout reads.
 bool CellsDrawable(const PoleFigureStore& store, int f, int& nA, int& nB) {
   if (store.PFLoaded[f] != 1 || !render_detail::HeaderUsable(store, f)) return false;
-  nA = static_cast<int>(store.AlphaMax[f] / store.AlphaStep[f]);
-  nB = static_cast<int>(store.BetaMax[f] / store.BetaStep[f]);
+  nA = PF_Last_Ring(store, f);
+  nB = PF_Ring_Values(store, f);
   if (nA < 0 || nB <= 0 || store.PFData[f].size() < static_cast<size_t>(nA) + 1) return false;
   for (int i = 0; i <= nA; ++i)
     if (store.PFData[f][i].size() < static_cast<size_t>(nB)) return false;
@@ -172,24 +172,26 @@ void DrawFigure(Painter& p, const Drawing& d, int f) {
   cairo_set_source_rgb(cr, 1, 1, 1);
   cairo_fill(cr);
   const PoleFigureStore* store = d.store;
-  const double top = d.scene.scaleMax;
+  const double top = fig.top;  // in the file's units
   if (fig.loaded && store) {
     switch (d.settings.mode) {
       case DisplayMode::Cells: {
         int nA = 0, nB = 0;
         if (!CellsDrawable(*store, f, nA, nB)) break;
         const double aStep = store->AlphaStep[f], bStep = store->BetaStep[f];
-        const int h = static_cast<int>(bStep * 0.5);
         // Each sector reaches a little under the next one in azimuth and the next ring outward,
         // which are drawn after it: no hairline of the ground shows between neighbours where a
         // viewer smooths the edges.
         const double under = 0.15 * L.width / 170.0;  // millimetres
+        // The cells of the window: each centred on its own tilt and azimuth, none past the rim.
         for (int i = 0; i <= nA; ++i) {
-          const double rIn = StereoRadius(i * aStep) * k;
-          const double rOut = StereoRadius((i + 1) * aStep) * k + (i < nA ? under : 0);
+          const PFBand band = PF_Ring_Band(aStep, i);
+          if (!(band.from < band.to)) continue;
+          const double rIn = StereoRadius(band.from) * k;
+          const double rOut = StereoRadius(band.to) * k + (i < nA && band.to < 90 ? under : 0);
           const double dTheta = std::min(under / rOut, 0.2 * bStep * Pi / 180);
           for (int j = 0; j < nB; ++j) {
-            const double betaFrom = j * bStep - h, betaTo = (j + 1) * bStep - h;
+            const double betaFrom = j * bStep - 0.5 * bStep, betaTo = j * bStep + 0.5 * bStep;
             const double t0 = (90.0 - betaTo) * Pi / 180 - dTheta;
             const double t1 = (90.0 - betaFrom) * Pi / 180;
             // Each sector starts at its outer corner on the betaTo side.
@@ -342,12 +344,12 @@ void DrawFigure(Painter& p, const Drawing& d, int f) {
   if (!fig.label.empty()) label.push_back({"  " + fig.label});
   p.Text(cx, L.labelY, L.fontPt, Anchor::Middle, label);
   if (!fig.levels.empty()) {
-    const int dec = DecimalsFor(top);
+    const int dec = DecimalsFor(top * fig.shown);
     std::string text = "levels";
     double y = cy + R + 2.9 * em;
     for (size_t k = 0; k < fig.levels.size(); ++k) {
       if (k == 0 || k % PaperLevelsALine != 0) text += ' ';  // a new line starts bare
-      text += Fixed(fig.levels[k], dec);
+      text += Fixed(fig.levels[k] * fig.shown, dec);
       if ((k + 1) % PaperLevelsALine == 0 || k + 1 == fig.levels.size()) {
         p.Text(cx, y, 0.8 * L.fontPt, Anchor::Middle, {{text}});
         text.clear();
@@ -384,7 +386,7 @@ void DrawScale(Painter& p, const Drawing& d) {
   cairo_set_line_width(cr, 0.8 * hair);
   for (const PaperFigure& fig : d.scene.figures)
     for (double v : fig.levels) {
-      const double ly = y + h - h * std::clamp(v / top, 0.0, 1.0);
+      const double ly = y + h - h * std::clamp(v / fig.top, 0.0, 1.0);
       cairo_move_to(cr, x, ly);
       cairo_line_to(cr, x + w, ly);
       if (d.map.name == "grey")
@@ -398,7 +400,7 @@ void DrawScale(Painter& p, const Drawing& d) {
   cairo_rectangle(cr, x, y, w, h);
   cairo_stroke(cr);
 
-  // Ticks in the file's units.
+  // Ticks in mrd, or in fractions of each figure's own maximum.
   const double step = TickStep(top);
   const int dec = std::max(0, -static_cast<int>(std::floor(std::log10(step) + 1e-9)));
   const double tickPt = 0.85 * L.fontPt;
@@ -415,7 +417,10 @@ void DrawScale(Painter& p, const Drawing& d) {
 
   // The range of each loaded figure.
   double ty = y + h + 2.0 * em;
-  const int mdec = DecimalsFor(top);
+  if (d.paper.raw) {
+    p.Text(x, ty, tickPt, Anchor::Start, {{"raw: of each figure's maximum"}});
+    ty += 1.3 * tickPt * MmPerPt;
+  }
   bool any = false;
   for (int f = 0; f < 3; ++f) {
     const PaperFigure& fig = d.scene.figures[f];
@@ -425,8 +430,11 @@ void DrawScale(Painter& p, const Drawing& d) {
       ty += 1.3 * tickPt * MmPerPt;
       any = true;
     }
+    const int mdec = DecimalsFor(fig.max * fig.shown);
     p.Text(x, ty, tickPt, Anchor::Start,
-           {{fig.family, true}, {"  " + Fixed(fig.min, mdec) + " \u2013 " + Fixed(fig.max, mdec)}});
+           {{fig.family, true},
+            {"  " + Fixed(fig.min * fig.shown, mdec) + " \u2013 " +
+             Fixed(fig.max * fig.shown, mdec)}});
     ty += 1.3 * tickPt * MmPerPt;
   }
 }

@@ -27,6 +27,9 @@ struct PaperSettings {
   std::string title;              // above the figures; none when empty
   bool poleLabels = false;        // (hkl) beside every simulated pole
   bool scale = true;              // the colour bar with each figure's minimum and maximum
+  // The file's own values ("intensity"), each figure on its own colour scale, instead of mrd on
+  // one scale shared by the three.
+  bool raw = false;
 };
 
 // One figure of the paper picture. Positions are in the window's pixels around the figure's
@@ -36,6 +39,8 @@ struct PaperFigure {
   std::string family;          // "{111}", "{110}", "{100}"
   std::string label;           // the plane as the file writes it, "(200)"; empty when not loaded
   double min = 0, max = 0;     // of the measured values, in the file's units
+  double shown = 1;            // what a value of the file's is shown as: 1 / its mean for mrd
+  double top = 1;              // the value, in the file's units, at the top of the colour map
   double rangeRadius = 0;      // the dotted end of the measured range; 0 for none
   std::vector<double> levels;  // contour levels, in the file's units (contours mode)
   std::vector<ContourLine> contours;
@@ -61,7 +66,9 @@ constexpr size_t PaperLevelsALine = 4;
 
 struct PaperScene {
   std::array<PaperFigure, 3> figures;
-  double scaleMax = 1;  // the colour scale runs from 0 to here, in the file's units
+  // The colour bar runs from 0 to here: mrd shared by the figures, or with raw values the
+  // fraction of each figure's own maximum.
+  double scaleMax = 1;
   std::string units;    // "mrd" or "intensity"
   TextRuns caption;     // the orientation of the poles, empty without poles
   bool mirror = false;  // mirror images of the poles are drawn

@@ -5,6 +5,7 @@
 
 #include "geometry/Miller.h"
 #include "geometry/Stereo.h"
+#include "measured/Normalise.h"
 #include "poles/Figures.h"
 #include "publish/PaperFigure.h"
 
@@ -14,8 +15,13 @@ void Append_Indices(TextRuns& runs, const std::array<int, 3>& indices, char open
   runs.push_back({std::string(1, open)});
   for (int k = 0; k < 3; ++k) {
     if (spaced && k > 0) runs.push_back({" "});
-    // A combining overline after the digit it bars.
-    runs.push_back({std::to_string(std::abs(indices[k])) + (indices[k] < 0 ? "\u0305" : "")});
+    // A combining overline after each digit: one bar over the whole number, -11 as 1̅1̅.
+    std::string digits;
+    for (char d : std::to_string(std::abs(indices[k]))) {
+      digits += d;
+      if (indices[k] < 0) digits += "\u0305";
+    }
+    runs.push_back({digits});
   }
   runs.push_back({std::string(1, close)});
 }
@@ -70,18 +76,21 @@ TextRuns CaptionRuns(const PoleSettings& poles) {
     std::snprintf(buf, sizeof buf, "%g\u00b0", v);
     return std::string(buf);
   };
-  // The indices of the whole degrees, reduced, as the window and the fit give them: those of a
-  // fractional angle are a long approximation no reader wants.
-  MillerTriple hkl, uvw;
-  Euler_To_HKLUVW(Whole_Euler_Degrees(c.phi1), Whole_Euler_Degrees(c.Phi),
-                  Whole_Euler_Degrees(c.phi2), hkl, uvw);
-  Simplify_Miller(hkl);
-  Simplify_Miller(uvw);
+  // A plane and a direction in it, of small indices, that a reader can check: the closest such
+  // pair to the angles, and how far it is from them when that is more than a degree.
+  const MillerPair pair = Nearest_Miller_Pair(c.phi1, c.Phi, c.phi2);
+  const bool close = pair.miss <= 1.0;
   // Subscript digits as characters of their own: the same in every viewer and text extraction.
   TextRuns runs{{"\u03c6\u2081 = " + deg(c.phi1) + ", \u03a6 = " + deg(c.Phi) +
-                 ", \u03c6\u2082 = " + deg(c.phi2) + "    (hkl)[uvw] = "}};
-  Append_Indices(runs, {hkl.p, hkl.q, hkl.r}, '(', ')');
-  Append_Indices(runs, {uvw.p, uvw.q, uvw.r}, '[', ']');
+                 ", \u03c6\u2082 = " + deg(c.phi2) + "    (hkl)[uvw] " +
+                 (close ? "= " : "\u2248 ")}};
+  Append_Indices(runs, {pair.hkl.p, pair.hkl.q, pair.hkl.r}, '(', ')');
+  Append_Indices(runs, {pair.uvw.p, pair.uvw.q, pair.uvw.r}, '[', ']');
+  if (!close) {
+    char buf[48];
+    std::snprintf(buf, sizeof buf, " (%.1f\u00b0 apart)", pair.miss);
+    runs.push_back({buf});
+  }
   return runs;
 }
 
@@ -110,8 +119,8 @@ PaperScene Build_Paper_Scene(const PoleFigureStore* store, const ComposeSettings
     fig.label = store->PFLabel[f];
     fig.min = field.MinValue();
     fig.max = field.MaxValue();
-    if (store->AlphaMax[f] != 90.0)
-      fig.rangeRadius = StereoRadius(store->AlphaMax[f] + store->AlphaStep[f]);
+    if (const double edge = PF_Measured_Edge(*store, f); edge < 90.0)
+      fig.rangeRadius = StereoRadius(edge);
     if (settings.mode == DisplayMode::Contours) {
       // The window's levels: a grey level L of its field bounds the pixels whose grey is at most
       // L, those of intensity above (254 - L) / 255 of the figure's maximum.
@@ -146,18 +155,24 @@ PaperScene Build_Paper_Scene(const PoleFigureStore* store, const ComposeSettings
     for (int f = 0; f < 3; ++f) build(f);
   }
 
-  bool allMrd = true, anyLoaded = false;
+  // In mrd every figure is divided by its own area-weighted mean, so one scale compares like with
+  // like; raw values mean nothing side by side, so each figure keeps its own scale then.
   double top = 0;
   for (int f = 0; f < 3; ++f) {
-    const PaperFigure& fig = scene.figures[f];
+    PaperFigure& fig = scene.figures[f];
     if (!fig.loaded) continue;
-    anyLoaded = true;
-    if (std::isfinite(fig.max)) top = std::max(top, fig.max);
-    allMrd = allMrd && store->PFDivisor[f] == 100;
+    fig.shown = paper.raw ? 1.0 : PF_Mrd_Factor(*store, f);
+    if (std::isfinite(fig.max)) top = std::max(top, fig.max * fig.shown);
   }
-  scene.scaleMax = top > 0 ? top : 1;
-  // popLA's normalised figures carry 100 per multiple of a random distribution.
-  scene.units = anyLoaded && allMrd ? "mrd" : "intensity";
+  scene.scaleMax = paper.raw ? 1.0 : (top > 0 ? top : 1.0);
+  for (PaperFigure& fig : scene.figures) {
+    if (!fig.loaded) continue;
+    if (paper.raw)
+      fig.top = fig.max > 0 && std::isfinite(fig.max) ? fig.max : 1.0;
+    else
+      fig.top = fig.shown > 0 ? scene.scaleMax / fig.shown : INFINITY;
+  }
+  scene.units = paper.raw ? "intensity" : "mrd";
   if (settings.poles) {
     scene.caption = CaptionRuns(*settings.poles);
     scene.mirror = settings.poles->mirror;

@@ -5,10 +5,12 @@
 #include <ft2build.h>
 #include FT_FREETYPE_H
 
+#include <algorithm>
 #include <map>
 #include <mutex>
 #include <string_view>
 #include <utility>
+#include <vector>
 
 namespace {
 
@@ -166,38 +168,61 @@ std::vector<Piece> Pieces(cairo_t* cr, double sizeMm, const TextRun& run) {
 
 constexpr std::string_view Overline = "\u0305";  // combining overline
 
-// base, one character, at the current point, with a bar just above its own top; the current point
-// moves on past it. The text says base and the overline, for a reader that extracts it.
-void ShowOverlined(cairo_t* cr, const std::string& base, double sizeMm) {
+// base, one or more characters, at the current point, with one bar over the whole of it just
+// above its top; the current point moves on past it. The text says each character followed by an
+// overline, for a reader that extracts it.
+void ShowOverlined(cairo_t* cr, const std::vector<std::string>& chars, double sizeMm) {
   double x = 0, y = 0;
   cairo_get_current_point(cr, &x, &y);
+  std::string base, text;
+  for (const std::string& c : chars) {
+    base += c;
+    text += c + std::string(Overline);
+  }
   cairo_glyph_t* glyphs = nullptr;
   int count = 0;
   if (cairo_scaled_font_text_to_glyphs(cairo_get_scaled_font(cr), x, y, base.data(),
                                        static_cast<int>(base.size()), &glyphs, &count, nullptr,
                                        nullptr, nullptr) != CAIRO_STATUS_SUCCESS)
     return;
-  const std::string text = base + std::string(Overline);
-  const cairo_text_cluster_t cluster{static_cast<int>(text.size()), count};
-  cairo_show_text_glyphs(cr, text.data(), static_cast<int>(text.size()), glyphs, count, &cluster, 1,
+  // One cluster a character and its mark when each character is one glyph; else one for all.
+  std::vector<cairo_text_cluster_t> clusters;
+  if (count == static_cast<int>(chars.size()))
+    for (const std::string& c : chars)
+      clusters.push_back({static_cast<int>(c.size() + Overline.size()), 1});
+  else
+    clusters.push_back({static_cast<int>(text.size()), count});
+  cairo_show_text_glyphs(cr, text.data(), static_cast<int>(text.size()), glyphs, count,
+                         clusters.data(), static_cast<int>(clusters.size()),
                          static_cast<cairo_text_cluster_flags_t>(0));
   cairo_text_extents_t ink;
   cairo_glyph_extents(cr, glyphs, count, &ink);
   cairo_glyph_free(glyphs);
   const double top = y + ink.y_bearing - 0.12 * sizeMm;
+  // The bar stops short of the outer edges, as over one digit, so that two barred numbers side
+  // by side stay apart.
+  const double inset = 0.12 * ink.x_advance / std::max<size_t>(1, chars.size());
   cairo_save(cr);
   cairo_set_line_width(cr, 0.06 * sizeMm);
   cairo_set_line_cap(cr, CAIRO_LINE_CAP_BUTT);
-  cairo_move_to(cr, x + 0.12 * ink.x_advance, top);
-  cairo_line_to(cr, x + 0.88 * ink.x_advance, top);
+  cairo_move_to(cr, x + inset, top);
+  cairo_line_to(cr, x + ink.x_advance - inset, top);
   cairo_stroke(cr);
   cairo_restore(cr);
   cairo_move_to(cr, x + ink.x_advance, y);
 }
 
+// The start of the character that ends just before byte `end` of text, not before `from`.
+size_t Char_Start(const std::string& text, size_t from, size_t end) {
+  size_t base = end - 1;
+  while (base > from && (static_cast<unsigned char>(text[base]) & 0xc0) == 0x80) --base;
+  return base;
+}
+
 // Text at the current point, which moves on past it. cairo sets glyph after glyph, without the
 // font's rules for placing marks: a combining overline would sit at the height of a small letter
-// and run into the digit under it, so a bar is drawn over the digit instead.
+// and run into the digit under it, so a bar is drawn over the characters instead, one bar over a
+// run of barred characters (the digits of one negative index).
 void ShowPiece(cairo_t* cr, const std::string& text, double sizeMm) {
   size_t at = 0;
   while (at < text.size()) {
@@ -208,11 +233,18 @@ void ShowPiece(cairo_t* cr, const std::string& text, double sizeMm) {
       at = end;
       continue;
     }
-    size_t base = mark - 1;  // the start of the character before the mark
-    while (base > at && (static_cast<unsigned char>(text[base]) & 0xc0) == 0x80) --base;
+    const size_t base = Char_Start(text, at, mark);
     if (base > at) cairo_show_text(cr, text.substr(at, base - at).c_str());
-    ShowOverlined(cr, text.substr(base, mark - base), sizeMm);
+    std::vector<std::string> chars{text.substr(base, mark - base)};
     at = mark + Overline.size();
+    // Further characters each followed by its own mark join the same bar.
+    while (at < text.size()) {
+      const size_t next = text.find(Overline, at);
+      if (next == std::string::npos || next == at || Char_Start(text, at, next) != at) break;
+      chars.push_back(text.substr(at, next - at));
+      at = next + Overline.size();
+    }
+    ShowOverlined(cr, chars, sizeMm);
   }
 }
 

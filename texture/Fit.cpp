@@ -2,8 +2,10 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
 
 #include "geometry/CrystalState.h"
+#include "measured/Normalise.h"
 #include "poles/Poles.h"
 #include "texture/Orientation.h"
 
@@ -12,14 +14,18 @@ namespace {
 constexpr double kPi = 3.14159265358979323846;
 constexpr double kDegrees = 180.0 / kPi;
 constexpr double kRadians = kPi / 180.0;
+// A pole whose normal has |z| below this is on the equator, as the window draws it.
+constexpr double kEquator = 1e-6;
 
-// Where the poles are read. Beyond its last ring a figure is taken as it is at that ring: a pole
-// just outside the measured range reads what was measured nearest to it. Counting such poles as
-// random instead would pull an orientation's poles into the range, onto the tails of peaks just
-// outside it; leaving them out would let an orientation that turns its poles out of the range
-// score as well as one whose poles all sit on the peaks. A pole in a gap of a figure measured
-// only part of the way round counts as a random texture would.
+// What a pole reads where nothing was measured: a random texture's density. A pole beyond the
+// outer edge of a figure's last ring (half a step past it) counts so, as does one in the gap of a
+// figure measured only part of the way round. Reading there the last ring's value instead would
+// score the tails of a component's own peaks, just inside the range, for every pole turned out of
+// it, and make orientations of their own of them. Counted as random, a pole turned out of the
+// range neither gains nor loses against the texture's mean.
 constexpr double kUnmeasured = 1.0;
+// Degrees past the range's edge over which the last ring's reading gives way to kUnmeasured.
+constexpr double kFade = 5.0;
 
 // One loaded figure, normalised to mean 1, as a flat grid of rings by values; each ring carries
 // one more value, a copy of its first, so that interpolation across beta = 0 needs no wrap.
@@ -29,17 +35,27 @@ struct Figure {
   int values = 0;  // nB values a ring
   double alphaStep = 0, betaStep = 0;
   double alphaTop = 0;       // alpha of the last ring
+  double edge = 0;           // the measured range's outer edge in ring steps
+  double fade = 1;           // ring steps past the edge over which a reading becomes random
   bool wraps = false;        // the values go once round, so the last one neighbours the first
   double period = 0;         // a full turn in value steps
+  int halfTurn = 0;          // half a turn in value steps, 0 when that is not a whole number
   std::vector<double> grid;  // rings x (values + 1)
 
   // The value at tilt alpha and azimuth beta (degrees, beta in [0, 360)), taken at the last ring
-  // beyond it; false in a gap of a figure measured only part of the way round.
+  // out to the edge of its cell; false beyond that, and in a gap of a figure measured only part of
+  // the way round.
   bool At(double alpha, double beta, double& v) const {
-    return AtGrid(std::min(alpha, alphaTop) / alphaStep, beta / betaStep, v);
+    return AtGrid(alpha / alphaStep, beta / betaStep, v);
   }
-  // The same with alpha and beta already in steps.
+  // The same with alpha and beta already in steps. Interpolated by Catmull-Rom cubics through
+  // four rings and four values (Catmull and Rom, 1974): smooth, so that the score of an
+  // orientation peaks where its poles sit on the middle of the measured peaks and not on the
+  // nearest measured point, as a bilinear reading would.
   bool AtGrid(double a, double b, double& v) const {
+    if (a > edge + fade) return false;
+    const double top = rings - 1.0, past = a - edge;
+    a = std::min(a, top);
     int i = static_cast<int>(a);
     double t = a - i;
     if (i >= rings - 1) {
@@ -56,10 +72,46 @@ struct Figure {
       if (u > 1e-9) return false;
       u = 0;
     }
-    const double* r0 = grid.data() + static_cast<size_t>(i) * (values + 1) + j;
-    const double* r1 = r0 + (values + 1);
-    v = (1 - t) * ((1 - u) * r0[0] + u * r0[1]) + t * ((1 - u) * r1[0] + u * r1[1]);
+    double wa[4], wb[4];
+    Weights(t, wa);
+    Weights(u, wb);
+    double sum = 0;
+    for (int di = 0; di < 4; ++di) {
+      double ring = 0;
+      for (int dj = 0; dj < 4; ++dj) ring += wb[dj] * Sample(i + di - 1, j + dj - 1);
+      sum += wa[di] * ring;
+    }
+    // Past the edge the last ring's value fades to a random texture's over a few degrees, so that
+    // a pole crossing the edge changes the score by degrees: a sudden step would reward turning
+    // the poles of the texture's own peaks, just outside the range, onto their tails inside it.
+    v = past > 0 ? kUnmeasured + (sum - kUnmeasured) * (1 - past / fade) : sum;
     return true;
+  }
+
+  static void Weights(double t, double w[4]) {
+    const double t2 = t * t, t3 = t2 * t;
+    w[0] = 0.5 * (-t3 + 2 * t2 - t);
+    w[1] = 0.5 * (3 * t3 - 5 * t2 + 2);
+    w[2] = 0.5 * (-3 * t3 + 4 * t2 + t);
+    w[3] = 0.5 * (t3 - t2);
+  }
+
+  // The value of ring i, value j, for neighbours just outside the grid: a ring before the first
+  // is the second ring half a turn round (the other side of the centre), one after the last is
+  // the last; values go round, or stop at the ends of a figure measured part of the way round.
+  double Sample(int i, int j) const {
+    if (i < 0) {
+      i = -i;
+      if (halfTurn > 0) j += halfTurn;
+    }
+    if (i > rings - 1) i = rings - 1;
+    if (wraps) {
+      j %= values;
+      if (j < 0) j += values;
+    } else {
+      j = std::clamp(j, 0, values - 1);
+    }
+    return grid[static_cast<size_t>(i) * (values + 1) + j];
   }
 };
 
@@ -79,7 +131,9 @@ bool Usable_Figure(const PoleFigureStore& store, int k, Figure& f) {
   if (!(as > 0) || !(bs > 0) || !std::isfinite(store.AlphaMax[k]) ||
       !std::isfinite(store.BetaMax[k]))
     return false;
-  const double nA = std::trunc(store.AlphaMax[k] / as), nB = std::trunc(store.BetaMax[k] / bs);
+  if (!PF_Header_Drawable(as, store.AlphaMax[k], bs, store.BetaMax[k])) return false;
+  const double nA = static_cast<double>(PF_Last_Ring(store, k)),
+               nB = static_cast<double>(PF_Ring_Values(store, k));
   if (!(nA >= 1) || !(nB >= 1) || nA * as > 180 + 1e-9 || nB > 100000) return false;
   const auto& data = store.PFData[k];
   f.slot = k;
@@ -91,22 +145,16 @@ bool Usable_Figure(const PoleFigureStore& store, int k, Figure& f) {
   f.alphaStep = as;
   f.betaStep = bs;
   f.alphaTop = nA * as;
+  f.edge = f.alphaTop >= 90.0 - 1e-9 ? 1e9 : std::min(90.0, f.alphaTop + 0.5 * as) / as;
+  f.fade = kFade / as;
   f.wraps = nB * bs >= 360.0 - 1e-6;
   f.period = 360.0 / bs;
-  // Each ring stands for the band half a step to either side of it, clipped to the measured
-  // range: the weights are those bands' areas on the sphere.
-  double sum = 0, weights = 0;
+  if (f.wraps && std::fabs(180.0 / bs - std::round(180.0 / bs)) < 1e-6)
+    f.halfTurn = static_cast<int>(std::round(180.0 / bs));
   f.grid.assign(static_cast<size_t>(f.rings) * (f.values + 1), 0.0);
-  for (int i = 0; i < f.rings; ++i) {
-    const double lo = std::max(0.0, (i - 0.5) * as), hi = std::min(f.alphaTop, (i + 0.5) * as);
-    const double w = std::cos(lo * kRadians) - std::cos(hi * kRadians);
-    double ring = 0;
-    for (int j = 0; j < f.values; ++j) ring += data[i][j];
-    sum += w * ring / f.values;
-    weights += w;
-  }
-  const double mean = sum / weights;
-  if (!(mean > 0) || !std::isfinite(mean)) return false;  // nothing measured to compare with
+  // In mrd, as the figures are drawn.
+  const double mean = PF_Mean_Intensity(store, k);
+  if (!(mean > 0)) return false;  // nothing measured to compare with
   for (int i = 0; i < f.rings; ++i) {
     double* row = f.grid.data() + static_cast<size_t>(i) * (f.values + 1);
     for (int j = 0; j < f.values; ++j) row[j] = data[i][j] / mean;
@@ -177,7 +225,9 @@ double Mean_At_Poles(const Model& model, const Matrix3& m, Skip skip) {
     const Figure& fig = model.figures[f];
     for (const Point3& n : model.normals[f]) {
       const Point3 s = Turn(m, n);
-      if (s.z < 0) continue;  // lower hemisphere: its opposite pole is in the family
+      // Lower hemisphere: its opposite pole is in the family. Both ends of an equatorial normal
+      // are drawn, and both are read.
+      if (s.z < -kEquator) continue;
       if (skip(f, s)) continue;
       const double alpha = std::acos(std::min(1.0, s.z)) * kDegrees;
       double v;
@@ -193,29 +243,45 @@ double Score(const Model& model, const Matrix3& m) {
   return Mean_At_Poles(model, m, [](size_t, const Point3&) { return false; });
 }
 
-// A turn by `degrees` about sample axis 0 (x), 1 (y) or 2 (z), applied after m.
-Matrix3 Turned(const Matrix3& m, int axis, double degrees) {
-  const double c = std::cos(degrees * kRadians), s = std::sin(degrees * kRadians);
-  Matrix3 r{};
-  r[axis][axis] = 1;
-  const int i = (axis + 1) % 3, j = (axis + 2) % 3;
-  r[i][i] = c;
-  r[i][j] = -s;
-  r[j][i] = s;
-  r[j][j] = c;
+// A turn by `degrees` about the unit sample direction `axis`, applied after m (Rodrigues).
+Matrix3 Turned_About(const Matrix3& m, const Point3& axis, double degrees) {
+  const double c = std::cos(degrees * kRadians), s = std::sin(degrees * kRadians), k = 1 - c;
+  const double x = axis.x, y = axis.y, z = axis.z;
+  const Matrix3 r{{{c + x * x * k, x * y * k - z * s, x * z * k + y * s},
+                   {y * x * k + z * s, c + y * y * k, y * z * k - x * s},
+                   {z * x * k - y * s, z * y * k + x * s, c + z * z * k}}};
   return Multiply(r, m);
 }
 
-// Climbs from m to the nearest maximum by small turns about the sample axes, halving the turn
-// until it is below 0.05 degrees.
+// The directions of the small turns a climb tries: the sample axes and the diagonals between
+// each two of them, so that a ridge running between two axes is climbed along, not zigzagged.
+const std::array<Point3, 9>& Climb_Axes() {
+  static const std::array<Point3, 9> axes = [] {
+    const double h = std::sqrt(0.5);
+    return std::array<Point3, 9>{{{1, 0, 0},
+                                  {0, 1, 0},
+                                  {0, 0, 1},
+                                  {h, h, 0},
+                                  {h, -h, 0},
+                                  {h, 0, h},
+                                  {h, 0, -h},
+                                  {0, h, h},
+                                  {0, h, -h}}};
+  }();
+  return axes;
+}
+
+// Climbs from m to the score's own maximum nearby by small turns, either way about each of the
+// climb's axes, halving the turn until it is below 0.01 degrees: the orientation reported is one
+// no small turn improves on.
 Matrix3 Refine(const Model& model, Matrix3 m, double step, double& score) {
   score = Score(model, m);
-  for (int guard = 0; step >= 0.05 && guard < 2000; ++guard) {
+  for (int guard = 0; step >= 0.01 && guard < 4000; ++guard) {
     double best = score;
     Matrix3 next = m;
-    for (int axis = 0; axis < 3; ++axis)
+    for (const Point3& axis : Climb_Axes())
       for (double sign : {1.0, -1.0}) {
-        const Matrix3 t = Turned(m, axis, sign * step);
+        const Matrix3 t = Turned_About(m, axis, sign * step);
         const double v = Score(model, t);
         if (v > best + 1e-12) {
           best = v;
@@ -229,26 +295,6 @@ Matrix3 Refine(const Model& model, Matrix3 m, double step, double& score) {
       step *= 0.5;
     }
   }
-  return m;
-}
-
-// The bilinear score peaks where the poles come closest to measured points of the grid, not at
-// the middle of the measured peaks; the middle is where a parabola through the score a grid step
-// to either side of the top has its vertex, about each sample axis in turn.
-Matrix3 Centre(const Model& model, Matrix3 m, double h, double& score) {
-  for (int pass = 0; pass < 3; ++pass) {
-    const double f0 = Score(model, m);
-    Matrix3 next = m;
-    for (int axis = 0; axis < 3; ++axis) {
-      const double fp = Score(model, Turned(m, axis, h)), fm = Score(model, Turned(m, axis, -h));
-      const double curvature = fp - 2 * f0 + fm;
-      if (!(curvature < -1e-12)) continue;  // no top along this axis
-      const double x = std::clamp(h * (fm - fp) / (2 * curvature), -h, h);
-      next = Turned(next, axis, x);
-    }
-    m = next;
-  }
-  score = Score(model, m);
   return m;
 }
 
@@ -308,9 +354,10 @@ FittedOrientation Describe(const Model& model, const Candidate& c, const FitOpti
     if (d >= 360) d -= 360;
     o.whole[k] = d;
   }
-  Euler_To_HKLUVW(o.whole[0], o.whole[1], o.whole[2], o.hkl, o.uvw);
-  Simplify_Miller(o.hkl);
-  Simplify_Miller(o.uvw);
+  const MillerPair pair = Nearest_Miller_Pair(o.angles.phi1, o.angles.Phi, o.angles.phi2);
+  o.hkl = pair.hkl;
+  o.uvw = pair.uvw;
+  o.millerMiss = pair.miss;
   o.score = c.score;
   if (model.cubic) {
     // A component of rolled sheet comes in the variants the sheet's own symmetry makes of it
@@ -337,6 +384,109 @@ FittedOrientation Describe(const Model& model, const Candidate& c, const FitOpti
     }
   }
   return o;
+}
+
+// A free turn about the sample direction d, turned into the upper hemisphere.
+FreeTurn Turn_About(FreeTurn::Kind kind, const std::string& label, Point3 d) {
+  if (d.z < 0) d = {-d.x, -d.y, -d.z};
+  return {kind, label, std::acos(std::min(1.0, d.z)) * kDegrees, Azimuth(d.x, d.y)};
+}
+
+// The eigenvector of the symmetric matrix a for its largest eigenvalue (Jacobi's rotations).
+Point3 Top_Eigenvector(Matrix3 a) {
+  Matrix3 v{{{1, 0, 0}, {0, 1, 0}, {0, 0, 1}}};
+  for (int sweep = 0; sweep < 50; ++sweep) {
+    const double off = a[0][1] * a[0][1] + a[0][2] * a[0][2] + a[1][2] * a[1][2];
+    if (off < 1e-24) break;
+    for (int p = 0; p < 2; ++p)
+      for (int q = p + 1; q < 3; ++q) {
+        if (std::fabs(a[p][q]) < 1e-300) continue;
+        const double theta = 0.5 * std::atan2(2 * a[p][q], a[q][q] - a[p][p]);
+        const double c = std::cos(theta), s = std::sin(theta);
+        for (int k = 0; k < 3; ++k) {  // a = J^T a J
+          const double akp = a[k][p], akq = a[k][q];
+          a[k][p] = c * akp - s * akq;
+          a[k][q] = s * akp + c * akq;
+        }
+        for (int k = 0; k < 3; ++k) {
+          const double apk = a[p][k], aqk = a[q][k];
+          a[p][k] = c * apk - s * aqk;
+          a[q][k] = s * apk + c * aqk;
+        }
+        for (int k = 0; k < 3; ++k) {
+          const double vkp = v[k][p], vkq = v[k][q];
+          v[k][p] = c * vkp - s * vkq;
+          v[k][q] = s * vkp + c * vkq;
+        }
+      }
+  }
+  int top = 0;
+  for (int k = 1; k < 3; ++k)
+    if (a[k][k] > a[top][top]) top = k;
+  return {v[0][top], v[1][top], v[2][top]};
+}
+
+// The turn the measured ranges leave free at the best orientation c; none when the
+// poles inside the ranges fix all three angles. They do not when fewer than two poles that are
+// not parallel fall inside (a single pole is seen the same however the crystal turns about it),
+// or when the score runs along a ridge: turning about the score's flattest axis by 10 degrees
+// either way loses almost nothing of what the orientation scores above random (looked for only
+// when `ridges`).
+FreeTurn Free_Rotation(const Model& model, const Candidate& c, bool ridges) {
+  std::vector<std::pair<Point3, size_t>> inside;  // sample directions, with their figure
+  for (size_t f = 0; f < model.figures.size(); ++f) {
+    const Figure& fig = model.figures[f];
+    for (const Point3& n : model.normals[f]) {
+      const Point3 s = Turn(c.m, n);
+      if (s.z < -kEquator) continue;
+      if (std::acos(std::min(1.0, s.z)) * kDegrees / fig.alphaStep <= fig.edge)
+        inside.push_back({s, f});
+    }
+  }
+  if (inside.empty()) return {FreeTurn::Any, {}, 0, 0};
+  const double parallel = std::cos(5.0 * kRadians);
+  bool fixed = false;
+  for (size_t i = 0; i < inside.size() && !fixed; ++i)
+    for (size_t j = i + 1; j < inside.size() && !fixed; ++j) {
+      const Point3 &a = inside[i].first, &b = inside[j].first;
+      fixed = std::fabs(a.x * b.x + a.y * b.y + a.z * b.z) < parallel;
+    }
+  if (!fixed)
+    return Turn_About(FreeTurn::AboutPole, model.labels[inside.front().second],
+                      inside.front().first);
+  if (!ridges) return {};
+  // The score's curvature about the three sample axes, by differences a step h apart.
+  const double h = 2.0;
+  const Point3 axes[3] = {{1, 0, 0}, {0, 1, 0}, {0, 0, 1}};
+  const auto score = [&](const Point3& axis, double degrees) {
+    return Score(model, Turned_About(c.m, axis, degrees));
+  };
+  const double f0 = Score(model, c.m);
+  Matrix3 curvature{};
+  for (int i = 0; i < 3; ++i) {
+    curvature[i][i] = (score(axes[i], h) - 2 * f0 + score(axes[i], -h)) / (h * h);
+    for (int j = i + 1; j < 3; ++j) {
+      const double r = std::sqrt(0.5);
+      const Point3 sum{r * (axes[i].x + axes[j].x), r * (axes[i].y + axes[j].y),
+                       r * (axes[i].z + axes[j].z)};
+      const Point3 diff{r * (axes[i].x - axes[j].x), r * (axes[i].y - axes[j].y),
+                        r * (axes[i].z - axes[j].z)};
+      // Along (e_i + e_j) / sqrt 2 and (e_i - e_j) / sqrt 2 the curvature is
+      // (H_ii + H_jj) / 2 +- H_ij.
+      const double plus = (score(sum, h) - 2 * f0 + score(sum, -h)) / (h * h);
+      const double minus = (score(diff, h) - 2 * f0 + score(diff, -h)) / (h * h);
+      curvature[i][j] = curvature[j][i] = (plus - minus) / 2;
+    }
+  }
+  const Point3 flat = Top_Eigenvector(curvature);  // the least negative curvature
+  const double gain = f0 - kUnmeasured;
+  if (!(gain > 0)) return {};
+  const double lost = f0 - std::min(score(flat, 10.0), score(flat, -10.0));
+  if (lost > 0.02 * gain) return {};
+  for (const auto& [s, f] : inside)
+    if (std::fabs(s.x * flat.x + s.y * flat.y + s.z * flat.z) > parallel)
+      return Turn_About(FreeTurn::AboutPole, model.labels[f], s);
+  return Turn_About(FreeTurn::AboutAxis, {}, flat);
 }
 
 // Where one pole of one figure falls for the turn of the current grid row, before phi1.
@@ -387,9 +537,9 @@ FitResult Fit_Orientations(const PoleFigureStore& store, const UnitCell& cell,
         const Figure& fig = model.figures[f];
         for (const Point3& n : model.normals[f]) {
           const Point3 s = Turn(m, n);
-          if (s.z < 0) continue;
+          if (s.z < -kEquator) continue;
           const double alpha = std::acos(std::min(1.0, s.z)) * kDegrees;
-          row[count++] = {static_cast<int>(f), std::min(alpha, fig.alphaTop) / fig.alphaStep,
+          row[count++] = {static_cast<int>(f), alpha / fig.alphaStep,
                           Azimuth(s.x, s.y) / fig.betaStep};
         }
       }
@@ -449,16 +599,19 @@ FitResult Fit_Orientations(const PoleFigureStore& store, const UnitCell& cell,
     if (seeds.size() >= maxSeeds) break;
   }
 
-  double gridStep = 0;
-  for (const Figure& f : model.figures) gridStep = std::max({gridStep, f.alphaStep, f.betaStep});
   for (Candidate& s : seeds) {
     s.m = Refine(model, s.m, step / 2, s.score);
-    s.m = Centre(model, s.m, std::min(gridStep, 10.0), s.score);
     poll();
   }
   std::stable_sort(seeds.begin(), seeds.end(),
                    [](const Candidate& x, const Candidate& y) { return x.score > y.score; });
   if (!seeds.empty()) result.bestScore = seeds.front().score;
+  if (!seeds.empty()) {
+    // Too few poles inside the ranges fix nothing, however strong; a ridge only shows on a
+    // texture, since a random one is flat every way.
+    result.free = Free_Rotation(model, seeds.front(), seeds.front().score >= options.minScore);
+    if (result.free.kind != FreeTurn::None) return result;
+  }
 
   std::vector<Candidate> kept;
   for (const Candidate& s : seeds) {
@@ -470,4 +623,24 @@ FitResult Fit_Orientations(const PoleFigureStore& store, const UnitCell& cell,
   }
   for (const Candidate& k : kept) result.orientations.push_back(Describe(model, k, options));
   return result;
+}
+
+std::string Free_Turn_Text(const FreeTurn& t) {
+  const auto degrees = [](double v) {
+    char text[32];
+    std::snprintf(text, sizeof text, "%.1f\u00b0", v);
+    return std::string(text);
+  };
+  const std::string where = "\u03b1 = " + degrees(t.alpha) + ", \u03b2 = " + degrees(t.beta);
+  switch (t.kind) {
+    case FreeTurn::Any:
+      return "no pole falls inside the measured ranges: every turn is free";
+    case FreeTurn::AboutPole:
+      return "the turn about the " + t.label + " pole at " + where + " is free";
+    case FreeTurn::AboutAxis:
+      return "the turn about the sample direction at " + where + " is free";
+    case FreeTurn::None:
+      break;
+  }
+  return {};
 }

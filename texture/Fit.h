@@ -31,12 +31,24 @@ struct FitOptions {
 struct FittedOrientation {
   EulerAngles angles;          // Bunge angles, degrees, to one decimal
   std::array<int, 3> whole{};  // the same in whole degrees 0 .. 359, as the scroll bars hold
-  MillerTriple hkl, uvw;       // of the whole degrees, reduced as the window shows them
-  double score = 0;            // mean of the normalised figures at the poles
+  // The closest pair of small coprime indices to the angles, perpendicular to each other, and the
+  // angle (degrees) by which that pair misses them.
+  MillerTriple hkl, uvw;
+  double millerMiss = 0;
+  double score = 0;  // mean of the normalised figures at the poles
   // The nearest named component within nameWithin, or a variant of it by the sheet's symmetry;
   // none for a cell that is not cubic. Its distance in degrees allows for the cube's symmetry.
   const TextureComponent* component = nullptr;
   double componentDistance = 0;
+};
+
+// A turn of the crystal the measured figures cannot see: none; any turn at all (no pole inside the
+// measured ranges); or the turn about one pole inside them, or about a sample direction along
+// which the score runs as a ridge. alpha and beta (degrees) place the axis in the figure.
+struct FreeTurn {
+  enum Kind { None, Any, AboutPole, AboutAxis } kind = None;
+  std::string label;  // the figure of the pole
+  double alpha = 0, beta = 0;
 };
 
 struct FitResult {
@@ -44,7 +56,13 @@ struct FitResult {
   std::vector<std::string> figuresUsed;         // labels of the figures compared, slot order
   double bestScore = 0;                         // of the best orientation found, listed or not
   bool cubic = false;  // the cell's poles have the cube's symmetry: the search is reduced by it
+  // Not None: the poles inside the measured ranges cannot fix all three angles of the best
+  // orientation, and no orientation is listed.
+  FreeTurn free;
 };
+
+// "the turn about the (111) pole at α = 3.0°, β = 45.0° is free", and the like; empty for None.
+std::string Free_Turn_Text(const FreeTurn& turn);
 
 // Each loaded figure is normalised to mean 1 over its measured range, its rings weighted by the
 // area they cover; an orientation scores the mean of the normalised figures at the poles the window

@@ -178,4 +178,30 @@ TEST_F(FitCommand, RenderDrawsTheBestFit) {
   EXPECT_TRUE(both.err.contains("--fit finds the orientation")) << both.err.toStdString();
 }
 
+// A figure measured to 10 degrees of tilt holds a single {111} pole: the command says that the
+// range cannot fix the orientation, and which turn is free, and names no component.
+TEST_F(FitCommand, ARangeThatCannotFixTheOrientationNamesNoComponent) {
+  synth::Texture t;
+  t.components = {{0, 54.7, 45, 1, 7}};  // E of the gamma fibre: (111) on the sample normal
+  t.labels = {"(111)"};
+  t.alphaMax = 10;
+  t.noise = 0.03;
+  const QString file = Write("ten.epf", t);
+  RenderRun r = Fit({file});
+  EXPECT_EQ(r.exitCode, 0) << r.err.toStdString();
+  const QList<QByteArray> lines = r.out.split('\n');
+  ASSERT_GE(lines.size(), 2) << r.out.toStdString();
+  EXPECT_TRUE(
+      lines[1].startsWith("the measured range cannot fix the orientation: the turn about "
+                          "the (111) pole at \u03b1 = "))
+      << lines[1].toStdString();
+  EXPECT_FALSE(r.out.contains("gamma")) << r.out.toStdString();
+  EXPECT_FALSE(r.out.contains("rank")) << r.out.toStdString();
+  r = Fit({"--json", file});
+  const QJsonObject json = QJsonDocument::fromJson(r.out.trimmed()).object();
+  EXPECT_TRUE(json["cannot_fix"].toBool()) << r.out.toStdString();
+  EXPECT_TRUE(json["free_turn"].toString().contains("(111) pole")) << r.out.toStdString();
+  EXPECT_TRUE(json["orientations"].toArray().isEmpty());
+}
+
 }  // namespace

@@ -1,6 +1,9 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <functional>
 #include <string>
+#include <vector>
 
 #include "geometry/PlaneFamily.h"
 
@@ -57,3 +60,37 @@ TEST(PlaneFamily, SlotsAndNames) {
 }
 
 }  // namespace
+
+// Reflections that share h^2 + k^2 + l^2 lie at one Bragg angle in a cubic crystal. The expected
+// lists are found here by trying every (h k l) up to 12, apart from the label's own and its
+// multiples of another sum.
+TEST(PlaneFamily, CoincidingReflectionsOfACubicCrystal) {
+  struct Case {
+    const char* label;
+    int h, k, l;  // the label's indices
+  };
+  const Case cases[] = {{"(333)", 3, 3, 3}, {"(330)", 3, 3, 0},     {"(300)", 3, 0, 0},
+                        {"(600)", 6, 0, 0}, {"(111)", 1, 1, 1},     {"(222)", 2, 2, 2},
+                        {"(200)", 2, 0, 0}, {"(220)", 2, 2, 0},     {"(-3 3 -3)", -3, 3, -3},
+                        {"{511}", 5, 1, 1}, {"(10 0 0)", 10, 0, 0}, {"(440)", 4, 4, 0}};
+  for (const Case& c : cases) {
+    const int n = c.h * c.h + c.k * c.k + c.l * c.l;
+    std::vector<std::string> want;
+    for (int h = 0; h <= 12; ++h)
+      for (int k = 0; k <= h; ++k)
+        for (int l = 0; l <= k; ++l) {
+          int own[3] = {std::abs(c.h), std::abs(c.k), std::abs(c.l)};
+          std::sort(own, own + 3, std::greater<>());
+          if (h * h + k * k + l * l != n || (h == own[0] && k == own[1] && l == own[2])) continue;
+          const std::string gap = h > 9 ? " " : "";
+          want.push_back("(" + std::to_string(h) + gap + std::to_string(k) + gap +
+                         std::to_string(l) + ")");
+        }
+    EXPECT_EQ(Coinciding_Reflections(c.label), want) << c.label;
+  }
+  EXPECT_EQ(Coinciding_Reflections("(333)"), std::vector<std::string>{"(511)"});
+  EXPECT_EQ(Coinciding_Reflections("(300)"), std::vector<std::string>{"(221)"});
+  EXPECT_EQ(Coinciding_Reflections("(10 0 0)"), (std::vector<std::string>{"(860)"}));
+  EXPECT_TRUE(Coinciding_Reflections("(111)").empty());
+  EXPECT_TRUE(Coinciding_Reflections("no label").empty());
+}

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdlib>
 #include <filesystem>
@@ -329,6 +330,120 @@ TEST(Fit, OrthorhombicCellIsSearchedWithoutTheCubesSymmetry) {
     // The equivalents of the one orientation are one component, not four.
     for (size_t k = 1; k < fit.orientations.size(); ++k)
       EXPECT_GE(OrthorhombicDistance(fit.orientations[k], truth), 15.0);
+  }
+}
+
+}  // namespace
+
+namespace {
+
+// One component measured only part of the way to the rim is one orientation: the poles beyond the
+// last ring are not read as the last ring's tails of the component's own peaks.
+TEST(Fit, OneComponentCutShortIsOneOrientation) {
+  const synth::Component components[] = {
+      {35, 45, 0, 1, 7}, {90, 35, 45, 1, 7}, {59, 37, 63, 1, 7},       {0, 45, 0, 1, 7},
+      {0, 0, 0, 1, 7},   {0, 55, 45, 1, 7},  {17.3, 63.2, 28.1, 1, 7}, {123.7, 38.4, 71.6, 1, 9}};
+  for (const double cut : {60.0, 70.0, 80.0})
+    for (const synth::Component& c : components) {
+      SCOPED_TRACE(::testing::Message()
+                   << "cut at " << cut << ": " << c.phi1 << ", " << c.Phi << ", " << c.phi2);
+      synth::Texture t;
+      t.components = {c};
+      t.alphaMax = cut;
+      t.noise = 0.05;
+      const FitResult fit = Fit_Orientations(Load(t, "cut.epf"), UnitCell{});
+      ASSERT_FALSE(fit.orientations.empty()) << "best score " << fit.bestScore;
+      // The tails inside the range of peaks just outside it still pull a little.
+      EXPECT_LT(CubicDistance(fit.orientations.front(), c), 2.5);
+      EXPECT_EQ(fit.free.kind, FreeTurn::None);
+      for (size_t k = 1; k < fit.orientations.size(); ++k)
+        ADD_FAILURE() << "phantom " << fit.orientations[k].angles.phi1 << ", "
+                      << fit.orientations[k].angles.Phi << ", " << fit.orientations[k].angles.phi2
+                      << " score " << fit.orientations[k].score
+                      << (fit.orientations[k].component ? fit.orientations[k].component->name : "");
+    }
+}
+
+// The orientation reported is the score's own maximum: no small turn of it, about any axis,
+// scores higher (the score is read at the reported, rounded angles, as a user would).
+TEST(Fit, ReportsTheScoresOwnMaximum) {
+  for (const synth::Component c :
+       {synth::Component{17.3, 63.2, 28.1, 1, 7}, synth::Component{301.4, 14.6, 52.2, 1, 7},
+        synth::Component{59, 37, 63, 1, 10}}) {
+    synth::Texture t;
+    t.components = {c};
+    t.noise = 0.05;
+    const PoleFigureStore store = Load(t, "top.epf");
+    const FitResult fit = Fit_Orientations(store, UnitCell{});
+    ASSERT_FALSE(fit.orientations.empty());
+    const EulerAngles& e = fit.orientations.front().angles;
+    const double top = Orientation_Score(store, UnitCell{}, e.phi1, e.Phi, e.phi2);
+    EXPECT_NEAR(top, fit.orientations.front().score, 0.01 * top);
+    // Turns about 26 axes by 0.3 to 3 degrees, applied in the sample frame.
+    const Matrix3 m = Orientation_Matrix(e.phi1, e.Phi, e.phi2);
+    for (int x = -1; x <= 1; ++x)
+      for (int y = -1; y <= 1; ++y)
+        for (int z = -1; z <= 1; ++z) {
+          if (!x && !y && !z) continue;
+          const double len = std::sqrt(double(x * x + y * y + z * z));
+          for (const double degrees : {0.3, 1.0, 2.0, 3.0}) {
+            const double a = degrees * synth::kPi / 180, co = std::cos(a), si = std::sin(a),
+                         k = 1 - co, ux = x / len, uy = y / len, uz = z / len;
+            const Matrix3 r{{{co + ux * ux * k, ux * uy * k - uz * si, ux * uz * k + uy * si},
+                             {uy * ux * k + uz * si, co + uy * uy * k, uy * uz * k - ux * si},
+                             {uz * ux * k - uy * si, uz * uy * k + ux * si, co + uz * uz * k}}};
+            const EulerAngles n = Euler_Of(Multiply(r, m));
+            EXPECT_LE(Orientation_Score(store, UnitCell{}, n.phi1, n.Phi, n.phi2),
+                      top + 0.002 * top)
+                << "turned " << degrees << " about " << x << " " << y << " " << z;
+          }
+        }
+  }
+}
+
+// A figure measured to 10 degrees of tilt holds one pole at most: the crystal may turn about it
+// unseen. The fit says so, names the pole (where the test's own matrix puts it) and lists no
+// orientation, nor a component.
+TEST(Fit, ARangeThatCannotFixTheOrientationSaysWhichTurnIsFree) {
+  struct Case {
+    const char* label;
+    synth::Component truth;
+  };
+  const Case cases[] = {{"(111)", {0, 54.7, 45, 1, 7}},  // E: (111) on the sample normal
+                        {"(111)", {20, 50, 40, 1, 7}},   // a (111) pole about 5 degrees off it
+                        {"(200)", {10, 3, 0, 1, 7}},     // a cube tilted by 3 degrees
+                        {"(220)", {0, 45, 0, 1, 7}}};    // Goss: (011) on the sample normal
+  for (const Case& c : cases) {
+    SCOPED_TRACE(::testing::Message()
+                 << c.label << " " << c.truth.phi1 << ", " << c.truth.Phi << ", " << c.truth.phi2);
+    synth::Texture t;
+    t.components = {c.truth};
+    t.labels = {c.label};
+    t.alphaMax = 10;
+    t.noise = 0.03;
+    const FitResult fit = Fit_Orientations(Load(t, "ten.epf"), UnitCell{});
+    EXPECT_TRUE(fit.orientations.empty());
+    ASSERT_EQ(fit.free.kind, FreeTurn::AboutPole)
+        << Free_Turn_Text(fit.free) << " best " << fit.bestScore << " listed "
+        << fit.orientations.size();
+    EXPECT_EQ(fit.free.label, c.label);
+    // The pole of the family that lies inside the range, by the test's own turn.
+    double alpha = 90, beta = 0;
+    for (const synth::Vec& n : synth::Family_Normals(c.label, t)) {
+      const synth::Vec v = synth::Sample_Direction(c.truth, n);
+      const double a = std::acos(std::clamp(v[2], -1.0, 1.0)) * 180 / synth::kPi;
+      if (a < alpha) {
+        alpha = a;
+        beta = std::atan2(v[1], v[0]) * 180 / synth::kPi;
+      }
+    }
+    EXPECT_NEAR(fit.free.alpha, alpha, 2.0);
+    if (alpha > 3) {
+      EXPECT_NEAR(std::remainder(fit.free.beta - beta, 360.0), 0, 15.0);
+    }
+    const std::string text = Free_Turn_Text(fit.free);
+    EXPECT_NE(text.find(std::string("the turn about the ") + c.label + " pole"), std::string::npos)
+        << text;
   }
 }
 

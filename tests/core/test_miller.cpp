@@ -1,9 +1,11 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
 #include <limits>
 #include <numbers>
+#include <numeric>
 #include <ostream>
 
 #include "geometry/Miller.h"
@@ -294,6 +296,128 @@ TEST(RoundTrip, IndicesOfCubicOrientationsGiveBackTheirAngles) {
     EXPECT_NEAR(a.phi1, o[0], 0.6);
     EXPECT_NEAR(a.Phi, o[1], 0.6);
     EXPECT_NEAR(a.phi2, o[2], 0.6);
+  }
+}
+
+}  // namespace
+
+namespace {
+
+// The test's own orientation: the rows of Bunge's g are the crystal's axes in sample coordinates,
+// so its columns are the sample axes (RD, TD, ND) in crystal coordinates (Bunge, Texture Analysis
+// in Materials Science, 1982, eq. 2.40).
+struct Frame {
+  double rd[3], td[3], nd[3];
+};
+
+Frame Exact(double phi1, double Phi, double phi2) {
+  const double d = std::numbers::pi / 180;
+  const double a = phi1 * d, b = Phi * d, c = phi2 * d;
+  const double g[3][3] = {{std::cos(a) * std::cos(c) - std::sin(a) * std::sin(c) * std::cos(b),
+                           std::sin(a) * std::cos(c) + std::cos(a) * std::sin(c) * std::cos(b),
+                           std::sin(c) * std::sin(b)},
+                          {-std::cos(a) * std::sin(c) - std::sin(a) * std::cos(c) * std::cos(b),
+                           -std::sin(a) * std::sin(c) + std::cos(a) * std::cos(c) * std::cos(b),
+                           std::cos(c) * std::sin(b)},
+                          {std::sin(a) * std::sin(b), -std::cos(a) * std::sin(b), std::cos(b)}};
+  Frame f;
+  for (int i = 0; i < 3; ++i) {
+    f.rd[i] = g[i][0];
+    f.td[i] = g[i][1];
+    f.nd[i] = g[i][2];
+  }
+  return f;
+}
+
+// The frame of a plane and a direction in it: RD along [uvw], ND along (hkl), TD = ND x RD.
+Frame Of_Pair(const int h[3], const int u[3]) {
+  Frame f;
+  const double hl = std::sqrt(double(h[0] * h[0] + h[1] * h[1] + h[2] * h[2]));
+  const double ul = std::sqrt(double(u[0] * u[0] + u[1] * u[1] + u[2] * u[2]));
+  for (int i = 0; i < 3; ++i) {
+    f.nd[i] = h[i] / hl;
+    f.rd[i] = u[i] / ul;
+  }
+  f.td[0] = f.nd[1] * f.rd[2] - f.nd[2] * f.rd[1];
+  f.td[1] = f.nd[2] * f.rd[0] - f.nd[0] * f.rd[2];
+  f.td[2] = f.nd[0] * f.rd[1] - f.nd[1] * f.rd[0];
+  return f;
+}
+
+double Dot(const double a[3], const double b[3]) {
+  return a[0] * b[0] + a[1] * b[1] + a[2] * b[2];
+}
+
+// The angle of the turn between two frames, from the trace of its matrix.
+double Turn_Degrees(const Frame& a, const Frame& b) {
+  const double trace = Dot(a.rd, b.rd) + Dot(a.td, b.td) + Dot(a.nd, b.nd);
+  return std::acos(std::clamp((trace - 1) / 2, -1.0, 1.0)) * 180 / std::numbers::pi;
+}
+
+int Gcd3(int a, int b, int c) {
+  return std::gcd(std::gcd(std::abs(a), std::abs(b)), std::abs(c));
+}
+
+// Captions and the fit's table give a plane and a direction that belong together: coprime, at most
+// 12, perpendicular, and no such pair closer to the orientation. Includes the two captions that
+// were wrong before, (020)[-11 1 -4] for (200, 88, 5) and (2 7 12)[4 -3 1] for (24, 31, 17).
+TEST(NearestMillerPair, ReducedPerpendicularAndClosest) {
+  struct Case {
+    double phi1, Phi, phi2;
+    MillerTriple hkl, uvw;  // where the orientation has an exact small pair; else all zero
+  };
+  const Case cases[] = {
+      {0, 0, 0, {0, 0, 1}, {1, 0, 0}},
+      {0, 45, 0, {0, 1, 1}, {1, 0, 0}},
+      {35.26438968, 45, 0, {0, 1, 1}, {2, -1, 1}},  // Brass {110}<112>
+      {90, 90, 90, {1, 0, 0}, {0, 0, 1}},
+      {0, 54.7356103, 45, {1, 1, 1}, {1, -1, 0}},  // E of the gamma fibre
+      {200, 88, 5, {}, {}},
+      {24, 31, 17, {}, {}},
+      {10, 20, 30, {}, {}},
+      {200, 100, 300, {}, {}},
+      {17.3, 63.2, 28.1, {}, {}},
+      {359, 179, 1, {}, {}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(::testing::Message() << c.phi1 << ", " << c.Phi << ", " << c.phi2);
+    const MillerPair pair = Nearest_Miller_Pair(c.phi1, c.Phi, c.phi2);
+    const int h[3] = {pair.hkl.p, pair.hkl.q, pair.hkl.r},
+              u[3] = {pair.uvw.p, pair.uvw.q, pair.uvw.r};
+    EXPECT_EQ(Gcd3(h[0], h[1], h[2]), 1);
+    EXPECT_EQ(Gcd3(u[0], u[1], u[2]), 1);
+    EXPECT_EQ(h[0] * u[0] + h[1] * u[1] + h[2] * u[2], 0);
+    for (int k = 0; k < 3; ++k) {
+      EXPECT_LE(std::abs(h[k]), 12);
+      EXPECT_LE(std::abs(u[k]), 12);
+    }
+    const Frame exact = Exact(c.phi1, c.Phi, c.phi2);
+    const double miss = Turn_Degrees(exact, Of_Pair(h, u));
+    EXPECT_NEAR(pair.miss, miss, 1e-6);
+    if (c.hkl != MillerTriple{}) {
+      EXPECT_EQ(pair.hkl, c.hkl);
+      EXPECT_EQ(pair.uvw, c.uvw);
+      EXPECT_LT(pair.miss, 1e-5);
+    }
+    // Every perpendicular pair up to 12, a multiple or not: none comes closer. A turn by theta
+    // moves the plane normal by theta at most, which keeps the search short.
+    const double near = std::cos((miss + 1e-6) * std::numbers::pi / 180);
+    double closest = 180;
+    for (int a = -12; a <= 12; ++a)
+      for (int b = -12; b <= 12; ++b)
+        for (int e = -12; e <= 12; ++e) {
+          const double l = std::sqrt(double(a * a + b * b + e * e));
+          if (l == 0 || (a * exact.nd[0] + b * exact.nd[1] + e * exact.nd[2]) / l < near) continue;
+          const int hh[3] = {a, b, e};
+          for (int x = -12; x <= 12; ++x)
+            for (int y = -12; y <= 12; ++y)
+              for (int z = -12; z <= 12; ++z) {
+                if (a * x + b * y + e * z != 0 || (x == 0 && y == 0 && z == 0)) continue;
+                const int uu[3] = {x, y, z};
+                closest = std::min(closest, Turn_Degrees(exact, Of_Pair(hh, uu)));
+              }
+        }
+    EXPECT_GE(closest, miss - 1e-9);
   }
 }
 

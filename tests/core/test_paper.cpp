@@ -2,10 +2,12 @@
 #include <libxml/parser.h>
 #include <libxml/tree.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <functional>
 #include <map>
+#include <numeric>
 #include <set>
 #include <string>
 #include <vector>
@@ -383,6 +385,97 @@ TEST(PaperScale, UnitsAndRange) {
   store.PFDivisor[1] = 1;
   EXPECT_EQ(Build_Paper_Scene(&store, {}, {}, {}).units, "intensity");
   EXPECT_EQ(Build_Paper_Scene(nullptr, {}, {}, {}).units, "intensity");
+}
+
+// The paper figure draws the equator's poles at both ends, as the window does.
+TEST(PaperPoles, EquatorialPlanesKeepBothEnds) {
+  ComposeSettings s;
+  s.poles = PoleSettings{{1, 1, 1, 90, 90, 90, 35, 45, 90}, false, false};
+  std::set<std::array<int, 3>> planes;
+  for (const PlottedPole& p : Paper_Poles(s)) planes.insert(p.plane);
+  for (const std::array<int, 3>& p : std::initializer_list<std::array<int, 3>>{
+           {1, 1, -1}, {1, -1, -1}, {1, 0, -1}, {0, -1, 0}, {-1, -1, 1}, {-1, 1, 1}, {0, 1, 0}})
+    EXPECT_TRUE(planes.count(p)) << p[0] << " " << p[1] << " " << p[2];
+}
+
+// The caption names a plane and a direction in it that a paper can print: coprime indices up to
+// 12, perpendicular, one bar over the whole of a negative index, and the angle by which the pair
+// misses the orientation when that is more than a degree, checked against the test's own turn.
+TEST(PaperCaption, ReducedPerpendicularPairsWithWholeBars) {
+  const double cases[][3] = {{200, 88, 5}, {24, 31, 17}, {35, 45, 0},     {0, 45, 0},
+                             {10, 20, 30}, {59, 37, 63}, {200, 100, 300}, {17.3, 63.2, 28.1}};
+  const std::string bar = "\u0305";
+  for (const auto& e : cases) {
+    SCOPED_TRACE(::testing::Message() << e[0] << ", " << e[1] << ", " << e[2]);
+    ComposeSettings s;
+    s.poles = PoleSettings{{1, 1, 1, 90, 90, 90, e[0], e[1], e[2]}, false, false};
+    std::string text;
+    for (const TextRun& run : Build_Paper_Scene(nullptr, s, Paper_Poles(s), {}).caption)
+      text += run.text;
+    const size_t at = text.find("(hkl)[uvw] ");
+    ASSERT_NE(at, std::string::npos) << text;
+    // The indices, read back: a number is negative when every digit of it carries a bar.
+    const auto read = [&](char open, char close) {
+      const size_t from = text.find(open, at + 11), to = text.find(close, from);
+      const std::string inside = text.substr(from + 1, to - from - 1);
+      const bool spaced = inside.find(' ') != std::string::npos;
+      std::vector<int> v;
+      for (size_t i = 0; i < inside.size();) {
+        int value = 0, digits = 0, barred = 0;
+        while (i < inside.size() && inside[i] != ' ') {
+          value = value * 10 + (inside[i] - '0');
+          ++digits;
+          ++i;
+          if (inside.compare(i, bar.size(), bar) == 0) {
+            ++barred;
+            i += bar.size();
+          }
+          if (!spaced) break;
+        }
+        EXPECT_TRUE(barred == 0 || barred == digits) << inside;
+        v.push_back(barred ? -value : value);
+        if (i < inside.size() && inside[i] == ' ') ++i;
+      }
+      EXPECT_EQ(v.size(), 3u) << inside;
+      v.resize(3);
+      return v;
+    };
+    const std::vector<int> h = read('(', ')'), u = read('[', ']');
+    EXPECT_EQ(std::gcd(std::gcd(std::abs(h[0]), std::abs(h[1])), std::abs(h[2])), 1);
+    EXPECT_EQ(std::gcd(std::gcd(std::abs(u[0]), std::abs(u[1])), std::abs(u[2])), 1);
+    EXPECT_EQ(h[0] * u[0] + h[1] * u[1] + h[2] * u[2], 0);
+    // The test's own turn: Bunge's g has the sample normal as its third column and the rolling
+    // direction as its first, in crystal axes.
+    const double d = std::acos(-1.0) / 180;
+    const double c1 = std::cos(e[0] * d), s1 = std::sin(e[0] * d), c = std::cos(e[1] * d),
+                 sn = std::sin(e[1] * d), c2 = std::cos(e[2] * d), s2 = std::sin(e[2] * d);
+    const double nd[3] = {s2 * sn, c2 * sn, c},
+                 rd[3] = {c1 * c2 - s1 * s2 * c, -c1 * s2 - s1 * c2 * c, s1 * sn};
+    const double hl = std::hypot(h[0], h[1], h[2]), ul = std::hypot(u[0], u[1], u[2]);
+    const double n2[3] = {h[0] / hl, h[1] / hl, h[2] / hl},
+                 r2[3] = {u[0] / ul, u[1] / ul, u[2] / ul};
+    const auto cross = [](const double* a, const double* b, double* out) {
+      out[0] = a[1] * b[2] - a[2] * b[1];
+      out[1] = a[2] * b[0] - a[0] * b[2];
+      out[2] = a[0] * b[1] - a[1] * b[0];
+    };
+    double td[3], t2[3];
+    cross(nd, rd, td);
+    cross(n2, r2, t2);
+    double trace = 0;
+    for (int k = 0; k < 3; ++k) trace += nd[k] * n2[k] + rd[k] * r2[k] + td[k] * t2[k];
+    const double miss = std::acos(std::clamp((trace - 1) / 2, -1.0, 1.0)) / d;
+    EXPECT_LT(miss, 3.0);
+    if (miss > 1.0) {
+      char apart[32];
+      std::snprintf(apart, sizeof apart, "(%.1f\u00b0 apart)", miss);
+      EXPECT_NE(text.find("\u2248"), std::string::npos) << text;
+      EXPECT_NE(text.find(apart), std::string::npos) << text;
+    } else {
+      EXPECT_NE(text.find("(hkl)[uvw] = "), std::string::npos) << text;
+      EXPECT_EQ(text.find("apart"), std::string::npos) << text;
+    }
+  }
 }
 
 }  // namespace

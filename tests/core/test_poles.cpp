@@ -6,6 +6,7 @@
 #include <utility>
 #include <vector>
 
+#include "PoleSynth.h"
 #include "geometry/CrystalState.h"
 #include "poles/Figures.h"
 #include "poles/Frames.h"
@@ -121,6 +122,56 @@ TEST(Poles, StereographicDistanceAndHemispheres) {
   EXPECT_FALSE(SelectPole100(s, 13));
 }
 
+// A direction in the equator is drawn at both of its ends with the lower hemisphere hidden,
+// whatever sign the turn's rounding leaves on its z: at (35, 45, 90) the planes (1 1 -1),
+// (1 -1 -1), (1 0 -1) and (0 -1 0) lie there and used to go missing. Where the poles belong is
+// worked out here from the test's own Bunge matrix and projection.
+TEST(Poles, BothEndsOfAnEquatorialDirectionAreDrawn) {
+  const double orientations[][3] = {{35, 45, 90}, {0, 0, 0},    {0, 90, 45}, {45, 90, 0},
+                                    {30, 40, 50}, {90, 90, 90}, {0, 45, 0},  {270, 90, 180}};
+  for (const auto& e : orientations) {
+    SCOPED_TRACE(::testing::Message() << e[0] << ", " << e[1] << ", " << e[2]);
+    CrystalState state;
+    state.ProjectionRadius = 99.5;
+    BuildCell(state, 1, 1, 1, 90, 90, 90);
+    OrientCell(state, e[0], e[1], e[2]);
+    const std::vector<PlottedPole> drawn = ListPoles(state, true);
+    const synth::Component o{e[0], e[1], e[2]};
+    const synth::Texture cube;
+    const char* const families[3] = {"(111)", "(110)", "(100)"};
+    for (int f = 0; f < 3; ++f) {
+      std::vector<std::pair<double, double>> want;
+      for (const synth::Vec& n : synth::Family_Normals(families[f], cube)) {
+        const synth::Vec v = synth::Sample_Direction(o, n);
+        if (v[2] < -1e-12) continue;  // exact angles: an equatorial z is a rounding residue
+        want.push_back({FigureCentre[f].x + 99.5 * v[1] / (1 + std::fabs(v[2])),
+                        FigureCentre[f].y + 99.5 * v[0] / (1 + std::fabs(v[2]))});
+      }
+      // Every pole drawn is one of them, and each of them is drawn.
+      std::vector<bool> found(want.size(), false);
+      for (const PlottedPole& p : drawn) {
+        if (p.figure != f) continue;
+        bool known = false;
+        for (size_t k = 0; k < want.size(); ++k)
+          if (std::hypot(p.x - want[k].first, p.y - want[k].second) < 1e-3) known = found[k] = true;
+        EXPECT_TRUE(known) << "figure " << f << " pole at " << p.x << ", " << p.y;
+      }
+      for (size_t k = 0; k < want.size(); ++k)
+        EXPECT_TRUE(found[k]) << "figure " << f << " no pole at " << want[k].first << ", "
+                              << want[k].second;
+    }
+  }
+  CrystalState state;
+  state.ProjectionRadius = 99.5;
+  BuildCell(state, 1, 1, 1, 90, 90, 90);
+  OrientCell(state, 35, 45, 90);
+  std::set<std::array<int, 3>> planes;
+  for (const PlottedPole& p : ListPoles(state, true)) planes.insert(p.plane);
+  for (const std::array<int, 3>& p :
+       std::initializer_list<std::array<int, 3>>{{1, 1, -1}, {1, -1, -1}, {1, 0, -1}, {0, -1, 0}})
+    EXPECT_TRUE(planes.count(p)) << p[0] << " " << p[1] << " " << p[2];
+}
+
 TEST(Poles, ShowingTheLowerHemisphereAddsNoPositionForTheCube) {
   Plot upper(0, 0, 0, true), all(0, 0, 0, false);
   EXPECT_EQ(upper.Pixels(Red), all.Pixels(Red));
@@ -198,7 +249,8 @@ TEST(Frames, OutlinesOverMeasuredFiguresAndTheMeasuredRangeCircle) {
     EXPECT_EQ(canvas.pen.style, PenStyle::Solid);
     return pic;
   };
-  Picture pic = render({MeasuredRange{}, MeasuredRange{true, 70, 5}, MeasuredRange{true, 90, 5}});
+  // Tilt step 5 to 70: the last ring's band ends at 72.5, r = 99.5 tan(36.25) = 72.95.
+  Picture pic = render({MeasuredRange{}, MeasuredRange{true, 72.5}, MeasuredRange{true, 90}});
   EXPECT_EQ(pic.Pixel(60, 60), Red);  // nothing filled
   EXPECT_EQ(pic.Pixel(120, 10), Black);
   EXPECT_EQ(pic.Pixel(340, 150), Black);
@@ -208,7 +260,7 @@ TEST(Frames, OutlinesOverMeasuredFiguresAndTheMeasuredRangeCircle) {
   Canvas rc(ring);
   rc.brush.style = BrushStyle::Clear;
   rc.pen.color = Blue;
-  rc.Ellipse(270, 40, 410, 180);
+  rc.Ellipse(267, 37, 413, 183);
   int blue = 0;
   for (int y = 0; y < PictureHeight; ++y)
     for (int x = 0; x < PictureWidth; ++x)
@@ -218,7 +270,7 @@ TEST(Frames, OutlinesOverMeasuredFiguresAndTheMeasuredRangeCircle) {
       }
   EXPECT_GT(blue, 100);
 
-  Picture none = render({MeasuredRange{}, MeasuredRange{false, 70, 5}, MeasuredRange{true, 90, 5}});
+  Picture none = render({MeasuredRange{}, MeasuredRange{false, 72.5}, MeasuredRange{true, 90}});
   for (int y = 0; y < PictureHeight; ++y)
     for (int x = 0; x < PictureWidth; ++x) ASSERT_NE(none.Pixel(x, y), Blue);
 }

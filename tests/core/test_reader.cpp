@@ -209,6 +209,17 @@ TEST(PoleFigureReader, NoteSaysWhereEachFigureWentAndWhatWasLeftOut) {
        "empty",
        true},
       {{{"     ", kSmall}}, "f.pf: figure 1 in {111}; {110}, {100} empty", false},
+      // reflections a cubic crystal puts at the same angle as another family's: placed by label
+      {{{"(333)", kSmall}, {"(330)", kSmall}, {"(300)", kSmall}},
+       "f.pf: (333) in {111}, (330) in {110}, (300) in {100}; (333) shares its d-spacing with "
+       "(511) in a cubic crystal; placed by its label; (330) shares its d-spacing with (411) in a "
+       "cubic crystal; placed by its label; (300) shares its d-spacing with (221) in a cubic "
+       "crystal; placed by its label",
+       false},
+      {{{"(600)", kSmall}},
+       "f.pf: (600) in {100}; (600) shares its d-spacing with (442) in a cubic crystal; placed by "
+       "its label; {111}, {110} empty",
+       false},
   };
   for (const Case& c : cases) {
     std::string text;

@@ -53,11 +53,11 @@ TEST(StereoInverse, AxesOfTheMeasuredFigures) {
     double dx, dy, alpha, beta;
   };
   const Case cases[] = {
-      {0, 91, 90, 0},     // straight below: azimuth 0
-      {91, 0, 90, 90},    // to the right
-      {0, -91, 90, 180},  // above
-      {-91, 0, 90, 270},  // to the left
-      {0, 0, 0, 0},       // the centre
+      {0, 99.5, 90, 0},     // straight below: azimuth 0, the equator at the poles' 99.5
+      {99.5, 0, 90, 90},    // to the right
+      {0, -99.5, 90, 180},  // above
+      {-99.5, 0, 90, 270},  // to the left
+      {0, 0, 0, 0},         // the centre
   };
   for (const Case& c : cases) {
     const StereoAngles a = StereoAnglesAt(c.dx, c.dy);
@@ -75,9 +75,10 @@ TEST(MeasuredCell, EdgesAndWrapOfTheCellLayout) {
     int ring, value;
   };
   const Case cases[] = {
-      {0.0, 0.0, true, 0, 0},      {4.99, 2.99, true, 0, 0},   {5.0, 3.0, true, 1, 1},
-      {47.0, 357.9, true, 9, 71},  {47.0, 358.0, true, 9, 0},  {47.0, 359.9, true, 9, 0},
-      {94.9, 180.0, true, 18, 36}, {95.0, 180.0, false, 0, 0},
+      // Cells centred on their own tilt and azimuth; a shared edge belongs to the later cell.
+      {0.0, 0.0, true, 0, 0},      {2.49, 2.49, true, 0, 0},    {2.5, 2.5, true, 1, 1},
+      {47.0, 357.4, true, 9, 71},  {47.0, 357.5, true, 9, 0},   {47.0, 359.9, true, 9, 0},
+      {52.4, 182.4, true, 10, 36}, {90.0, 180.0, true, 18, 36}, {90.1, 180.0, false, 0, 0},
   };
   for (const Case& c : cases) {
     int ring = -1, value = -1;
@@ -91,8 +92,9 @@ TEST(MeasuredCell, EdgesAndWrapOfTheCellLayout) {
   EXPECT_FALSE(FindMeasuredCell(store, 0, 10, 10, ring, value));  // slot not loaded
   // Azimuths past the last measured one have no cell.
   const PoleFigureStore half = Patchwork(2, 5, 90, 10, 180);
-  EXPECT_TRUE(FindMeasuredCell(half, 2, 30, 170, ring, value));
+  EXPECT_TRUE(FindMeasuredCell(half, 2, 30, 174.9, ring, value));
   EXPECT_EQ(value, 17);
+  EXPECT_FALSE(FindMeasuredCell(half, 2, 30, 175.1, ring, value));
   EXPECT_FALSE(FindMeasuredCell(half, 2, 30, 200, ring, value));
 }
 
@@ -174,9 +176,50 @@ TEST(Readout, AnglesValueAndPoles) {
   ASSERT_EQ(r.planes.size(), 1u);
   EXPECT_EQ(r.planes[0], (std::array<int, 3>{1, 1, 1}));
 
+  // Over each (111) pole, tilted acos(1 / sqrt 3) = 54.74 degrees, the pointer reads that tilt:
+  // poles and readout share one projection.
+  const double tilt111 = std::acos(1 / std::sqrt(3.0)) * 180 / 3.14159265358979323846;
+  int seen = 0;
+  for (const PlottedPole& p : poles) {
+    if (p.figure != 0) continue;
+    ++seen;
+    const Readout over = ReadAt(store, poles, static_cast<int>(p.x), static_cast<int>(p.y));
+    EXPECT_NEAR(over.alpha, tilt111, 0.5) << p.x << "," << p.y;
+  }
+  EXPECT_EQ(seen, 8);
+
   // Between the figures and in the corner of a figure's square: outside every rim.
   EXPECT_FALSE(ReadAt(store, poles, 230, 110).inside);
   EXPECT_FALSE(ReadAt(store, poles, 21, 11).inside);
+}
+
+TEST(Readout, MrdBesideTheFileValue) {
+  // A uniform figure is 1 mrd everywhere, whatever the file's scale; one cell at three times the
+  // rest stays near 3 mrd (it moves the mean by its small share of the area only).
+  for (double level : {0.37, 250.0}) {
+    PoleFigureStore store = Patchwork(1, 5, 80, 5, 360);
+    for (auto& ring : store.PFData[1])
+      for (double& v : ring) v = level;
+    store.PFData[1][10][20] = 3 * level;
+    const double r50 = StereoRadius(50), b = 100 * 3.14159265358979323846 / 180;
+    const Readout r = ReadAt(store, {}, static_cast<int>(340 + r50 * std::sin(b)),
+                             static_cast<int>(110 + r50 * std::cos(b)));
+    ASSERT_TRUE(r.measured);
+    ASSERT_TRUE(r.hasMrd);
+    EXPECT_EQ(r.ring, 10);
+    EXPECT_EQ(r.value, 20);
+    EXPECT_DOUBLE_EQ(r.intensity, 3 * level);
+    EXPECT_NEAR(r.mrd, 3.0, 0.01) << level;
+    const Readout plain = ReadAt(store, {}, 340, 150);
+    EXPECT_NEAR(plain.mrd, 1.0, 0.005) << level;
+  }
+  // Nothing to normalise by: no mrd.
+  PoleFigureStore zero = Patchwork(1, 5, 80, 5, 360);
+  for (auto& ring : zero.PFData[1])
+    for (double& v : ring) v = 0;
+  const Readout z = ReadAt(zero, {}, 340, 150);
+  EXPECT_TRUE(z.measured);
+  EXPECT_FALSE(z.hasMrd);
 }
 
 TEST(ListedPoles, PlanesOfTheUnturnedCube) {

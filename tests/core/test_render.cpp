@@ -85,41 +85,69 @@ double RefScale(const PoleFigureStore& s, int f) {
   return s.PFMax[f] > 0 ? 255.0 / s.PFMax[f] : 0;
 }
 
-void RefDrawCells(Picture& pic, const PoleFigureStore& st, int f, double cx, double cy) {
-  const double sc = RefScale(st, f);
-  const int nA = static_cast<int>(st.AlphaMax[f] / st.AlphaStep[f]);
-  const int nB = static_cast<int>(st.BetaMax[f] / st.BetaStep[f]);
-  const int h = static_cast<int>(st.BetaStep[f] * 0.5);
-  for (int i = 0; i <= nA; ++i)
-    for (int j = 0; j < nB; ++j)
-      RefCirclePole(pic, RefLow8(255.0 - st.PFData[f][i][j] * sc), i * st.AlphaStep[f],
-                    (i + 1) * st.AlphaStep[f], j * st.BetaStep[f] - h, (j + 1) * st.BetaStep[f] - h,
-                    cx, cy);
+// Ring and value counts: a quotient a rounding below a whole number is that number.
+int RefCount(double extent, double step) {
+  return static_cast<int>(std::floor(extent / step + 1e-6));
 }
 
+// Each value's cell centred on its own tilt and azimuth: ring i from i * step - step / 2 (ring 0
+// from the centre) to i * step + step / 2, none beyond 90 degrees.
+void RefDrawCells(Picture& pic, const PoleFigureStore& st, int f, double cx, double cy) {
+  const double sc = RefScale(st, f), aS = st.AlphaStep[f], bS = st.BetaStep[f];
+  const int nA = RefCount(st.AlphaMax[f], aS), nB = RefCount(st.BetaMax[f], bS);
+  for (int i = 0; i <= nA; ++i) {
+    const double from = i == 0 ? 0.0 : std::min(i * aS - aS / 2, 90.0);
+    const double to = std::min(i * aS + aS / 2, 90.0);
+    if (from >= to) continue;
+    for (int j = 0; j < nB; ++j)
+      RefCirclePole(pic, RefLow8(255.0 - st.PFData[f][i][j] * sc), from, to, j * bS - bS / 2,
+                    j * bS + bS / 2, cx, cy);
+  }
+}
+
+// The same patch, its samples beyond the equator's radius left out.
+void RefPatchInDisc(Picture& pic, double aF, double aT, double bF, double bT, double g1, double g2,
+                    double g3, double g4, double cx, double cy) {
+  const double r0 = StereoRadius(aF), rEnd = StereoRadius(aT), rim = StereoRadius(90);
+  double r = r0, dr, dtheta;
+  RefStep(r, dr, dtheta);
+  const double theta0 = (90 - bT) * kDeg, theta1 = (90 - bF) * kDeg;
+  while (r <= rEnd && r <= rim) {
+    const double u = rEnd > r0 ? (r - r0) / (rEnd - r0) : 0.0;
+    const double cStart = g2 + (g4 - g2) * u, cEnd = g1 + (g3 - g1) * u;
+    double cur = cStart;
+    const double step = (cEnd - cStart) * dtheta / (theta1 - theta0);
+    for (double theta = theta0; theta <= theta1; theta += dtheta) {
+      pic.SetGrey(static_cast<int>(std::trunc(cx + r * std::cos(theta))),
+                  static_cast<int>(std::trunc(cy + r * std::sin(theta))), RefLow8(cur));
+      cur += step;
+    }
+    r += dr;
+    RefStep(r, dr, dtheta);
+  }
+}
+
+// Nodes at the measured values themselves: patches between neighbouring rings and azimuths, the
+// turn closed from the last azimuth to 360 when the ring goes round, and beyond the last ring its
+// values out to the edge of its band.
 void RefDrawInterpolated(Picture& pic, const PoleFigureStore& st, int f, double cx, double cy) {
   const double sc = RefScale(st, f), aS = st.AlphaStep[f], bS = st.BetaStep[f];
-  const int m = static_cast<int>(st.AlphaMax[f] / aS - 1.0);
-  const int n = static_cast<int>(st.BetaMax[f] / bS - 1.0);
-  const int hA = static_cast<int>(aS * 0.5), hB = static_cast<int>(-1.0 * bS);
-  auto G = [&](int i, int j) { return 255.0 - st.PFData[f][i][j] * sc; };
-  for (int i = 0; i <= m; ++i)
-    for (int j = 0; j < n; ++j)
-      RefCirclePoleTex(pic, i * aS + hA, (i + 1) * aS + hA, j * bS, (j + 1) * bS, G(i, j),
-                       G(i, j + 1), G(i + 1, j), G(i + 1, j + 1), cx, cy);
-  for (int i = 0; i <= m; ++i)
-    RefCirclePoleTex(pic, i * aS + hA, (i + 1) * aS + hA, hB, 0, G(i, n), G(i, 0), G(i + 1, n),
-                     G(i + 1, 0), cx, cy + 1);
-  const double a = (m + 1) * aS + hA, b = (m + 1) * aS + 2 * hA * (1 + 0.2857142857142857);
-  for (int j = 0; j < n; ++j)
-    RefCirclePoleTex(pic, a, b, j * bS, (j + 1) * bS, G(m + 1, j), G(m + 1, j + 1), G(m + 1, j),
-                     G(m + 1, j + 1), cx, cy);
-  RefCirclePoleTex(pic, a, b, hB, 0, G(m + 1, n), G(m + 1, 0), G(m + 1, n), G(m + 1, 0), cx, cy);
-  const uint8_t k = RefLow8(G(0, 0));
-  pic.SetGrey(static_cast<int>(cx), static_cast<int>(cy), k);
-  pic.SetGrey(static_cast<int>(cx - 1), static_cast<int>(cy), k);
-  pic.SetGrey(static_cast<int>(cx), static_cast<int>(cy) - 1, k);
-  pic.SetGrey(static_cast<int>(cx - 1), static_cast<int>(cy - 1), k);
+  const int nA = RefCount(st.AlphaMax[f], aS), nB = RefCount(st.BetaMax[f], bS);
+  const bool wraps = st.BetaMax[f] >= 360.0 - 1e-6 || nB * bS >= 360.0 - 1e-6;
+  auto G = [&](int i, int j) { return 255.0 - st.PFData[f][i][j % nB] * sc; };
+  auto bTo = [&](int j) { return j + 1 < nB ? (j + 1) * bS : 360.0; };
+  const int columns = wraps ? nB : nB - 1;
+  for (int i = 0; i < nA; ++i) {
+    if (i * aS >= 90) continue;
+    for (int j = 0; j < columns; ++j)
+      RefPatchInDisc(pic, i * aS, (i + 1) * aS, j * bS, bTo(j), G(i, j), G(i, j + 1), G(i + 1, j),
+                     G(i + 1, j + 1), cx, cy);
+  }
+  const double from = nA * aS, to = std::min(nA * aS + aS / 2, 90.0);
+  if (from < to)
+    for (int j = 0; j < columns; ++j)
+      RefPatchInDisc(pic, from, to, j * bS, bTo(j), G(nA, j), G(nA, j + 1), G(nA, j), G(nA, j + 1),
+                     cx, cy);
 }
 
 // What the straightforward renderers leave inside figure f's square only: the fast renderers
@@ -298,11 +326,12 @@ TEST(RenderGauge, FillsInEveryModeWhateverTheQuotients) {
 // ---- Geometry shared by both renderers
 
 TEST(RenderGeometry, StereoRadius) {
+  // The poles' projection: 99.5 tan(alpha / 2), the equator at 99.5 pixels.
   EXPECT_NEAR(StereoRadius(0), 0.0, 1e-9);
-  EXPECT_NEAR(StereoRadius(5), 3.97, 0.005);
-  EXPECT_NEAR(StereoRadius(90), 91.0, 1e-4);
-  EXPECT_NEAR(StereoRadius(95), 99.31, 0.005);
-  EXPECT_NEAR(StereoRadius(60), 91.0 * std::tan(30 * kDeg), 1e-6);
+  EXPECT_NEAR(StereoRadius(5), 4.345, 0.001);
+  EXPECT_NEAR(StereoRadius(90), 99.5, 1e-4);
+  EXPECT_NEAR(StereoRadius(54.7356), 51.50, 0.01);
+  EXPECT_NEAR(StereoRadius(60), 99.5 * std::tan(30 * kDeg), 1e-6);
 }
 
 // ---- Cells
@@ -322,8 +351,8 @@ TEST(CellRender, GreyLevelOfAValue) {
   CountingGauge gauge;
   Draw_NoInterpolated(pic, st, 0, kCx, kCy, gauge);
   for (size_t k = 0; k < std::size(cases); ++k) {
-    int x, y;  // middle of the cell: ring 10 spans 50..55 degrees, value j spans 5j-2..5j+3
-    Place(52.5, 5.0 * (4 * k + 2) + 0.5, kCx, kCy, x, y);
+    int x, y;  // middle of the cell: ring 10 spans 47.5..52.5 degrees, value j 5j-2.5..5j+2.5
+    Place(50, 5.0 * (4 * k + 2), kCx, kCy, x, y);
     const Color c = pic.Pixel(x, y);
     EXPECT_EQ(c, (Color{cases[k].grey, cases[k].grey, cases[k].grey})) << cases[k].value;
   }
@@ -345,7 +374,7 @@ TEST(CellRender, BetaZeroBelowTheCentreAndNinetyToTheRight) {
     const DarkPixels d = DarkOf(pic, 1, kCx, kCy);
     ASSERT_GT(d.count, 100) << c.j;
     // The spoke runs out to 99 pixels and widens outward, so its mean lies about 2/3 along it;
-    // across the spoke the mean stays on the axis (the cell is centred half a degree off it).
+    // across the spoke the mean stays on the axis (the cells are centred on it).
     const double mx = d.sumX / d.count - kCx, my = d.sumY / d.count - kCy;
     const double along = mx * c.dx + my * c.dy, across = mx * c.dy - my * c.dx;
     EXPECT_GT(along, 55) << c.j;
@@ -361,23 +390,25 @@ TEST(CellRender, InnermostRingAndOuterBand) {
   CountingGauge gauge;
   Draw_NoInterpolated(pic, st, 0, kCx, kCy, gauge);
   DarkPixels inner = DarkOf(pic, 1, kCx, kCy);
-  EXPECT_GT(inner.count, 20);
-  EXPECT_LE(inner.maxDist, 3.97 + 1.5);  // a pixel's corner may lie 1.4 beyond its sample
-  EXPECT_EQ(GreyAt(pic, 120, 110), 0);   // the cells meet at the centre
+  EXPECT_GT(inner.count, 9);
+  // Ring 0 is the disc of half a step around the centre: r(2.5) = 4.345, centred on it.
+  EXPECT_LE(inner.maxDist, 4.345 + 1.5);  // a pixel's corner may lie 1.4 beyond its sample
+  EXPECT_NEAR(inner.sumX / inner.count, kCx, 0.5);
+  EXPECT_NEAR(inner.sumY / inner.count, kCy, 0.5);
+  EXPECT_EQ(GreyAt(pic, 120, 110), 0);  // the cells meet at the centre
   EXPECT_EQ(GreyAt(pic, 119, 109), 0);
 
-  // The whole figure: every written pixel within the outer band's 99.31 pixels, and the band
-  // itself reached.
+  // The whole figure: the last ring (90 degrees) ends at the equator, 99.5 pixels out.
   SetUsual(st, 0, 10.0, 10.0);
   pic = MarkedPicture();
   Draw_NoInterpolated(pic, st, 0, kCx, kCy, gauge);
   const DarkPixels all = DarkOf(pic, 1, kCx, kCy);
-  EXPECT_LE(all.maxDist, 99.31 + 1.5);
-  EXPECT_GE(all.maxDist, 99.31 - 1.0);
+  EXPECT_LE(all.maxDist, 99.5 + 1.5);
+  EXPECT_GE(all.maxDist, 99.5 - 1.0);
   int x, y;
-  Place(93, 200, kCx, kCy, x, y);
+  Place(89, 200, kCx, kCy, x, y);
   EXPECT_EQ(GreyAt(pic, x, y), 0);
-  Place(97, 200, kCx, kCy, x, y);
+  Place(91.5, 200, kCx, kCy, x, y);
   EXPECT_EQ(pic.Pixel(x, y), kMarker);
   // No gap in the disc: every pixel within 98 pixels of the centre is written.
   for (int py = 0; py < pic.Height(); ++py)
@@ -436,15 +467,21 @@ TEST(InterpolatedRender, AzimuthalShadingRunsFromEdgeToEdge) {
   EXPECT_GT(GreyAt(pic, x, y), 240);
 }
 
-TEST(InterpolatedRender, CentreBlockCarriesTheFirstNode) {
+TEST(InterpolatedRender, RingZeroShadesFromTheCentre) {
+  // Ring 0 black, the rest white: the dark pixels sit round the centre itself, within ring 1's
+  // radius r(5) = 4.345, and the centre pixels are the darkest.
   PoleFigureStore st;
-  SetUsual(st, 0, 10.0, 10.0);  // everything black
-  st.PFData[0][0][0] = 4.0;     // 255 - 102 = 153
+  SetUsual(st, 0, 10.0, 0.0);
+  for (int j = 0; j < 72; ++j) st.PFData[0][0][j] = 10.0;
   Picture pic = MarkedPicture();
   CountingGauge gauge;
   Draw_Interpolated(pic, st, 0, kCx, kCy, gauge);
-  for (auto [x, y] : {std::pair{120, 110}, {119, 110}, {120, 109}, {119, 109}})
-    EXPECT_EQ(GreyAt(pic, x, y), 153) << x << "," << y;
+  const DarkPixels d = DarkOf(pic, 200, kCx, kCy);
+  ASSERT_GT(d.count, 4);
+  EXPECT_NEAR(d.sumX / d.count, kCx, 0.5);
+  EXPECT_NEAR(d.sumY / d.count, kCy, 0.5);
+  EXPECT_LE(d.maxDist, 4.345 + 1.5);
+  EXPECT_LT(GreyAt(pic, 120, 110), 64);
 }
 
 TEST(InterpolatedRender, DiscReachesTheOuterBand) {
@@ -454,50 +491,42 @@ TEST(InterpolatedRender, DiscReachesTheOuterBand) {
   CountingGauge gauge;
   Draw_Interpolated(pic, st, 0, kCx, kCy, gauge);
   const DarkPixels d = DarkOf(pic, 1, kCx, kCy);
-  EXPECT_LE(d.maxDist, 99.56 + 1.5);
-  EXPECT_GE(d.maxDist, 99.56 - 1.0);
+  EXPECT_LE(d.maxDist, 99.5 + 1.5);
+  EXPECT_GE(d.maxDist, 99.5 - 1.0);
 }
 
-TEST(InterpolatedRender, SeamWedgeOnePixelLowerInwardOfTheOuterBand) {
-  // Values 71 (beta 355) and 0 (beta 360) black, the rest white: the seam wedge is solid black,
-  // while the main pass shades away from black and reaches exactly 0 only on the 355 degree
-  // edge. The wedge's beta-360 edge runs straight down the centre's column 120.
+TEST(InterpolatedRender, SeamClosesTheTurnAroundTheTrueCentre) {
+  // Values 71 (beta 355) and 0 (beta 360) black, the rest white: the wedge between them is
+  // solid black, drawn round the same centre as the rest, so it meets beta 0 on the centre's
+  // column 120 and ends at the equator's 99.5 pixels.
   PoleFigureStore st;
   SetUsual(st, 0, 10.0, 0.0);
   for (int i = 0; i <= 18; ++i) st.PFData[0][i][71] = st.PFData[0][i][0] = 10.0;
   Picture pic = MarkedPicture();
   CountingGauge gauge;
   Draw_Interpolated(pic, st, 0, kCx, kCy, gauge);
-  // Inward: the wedge's first arc (radius r(2) = 1.59) lies around y = 111 + 1.59, not 110 + 1.59.
-  EXPECT_EQ(GreyAt(pic, 120, 112), 0);
-  EXPECT_NE(GreyAt(pic, 120, 111), 0);
-  // In the band: the outer seam around the true centre ends at 110 + 99.5, not one row lower.
-  EXPECT_EQ(GreyAt(pic, 120, 209), 0);
+  // Nearer the centre a wedge is narrower than a pixel: the neighbouring patch's white edge
+  // shares column 120 there.
+  for (int y = 115; y < 209; ++y) ASSERT_EQ(GreyAt(pic, 119, y), 0) << y;
+  for (int y = 125; y < 209; ++y) ASSERT_LT(GreyAt(pic, 120, y), 64) << y;
   EXPECT_EQ(pic.Pixel(120, 210), kMarker);
-  // Every pixel of the wedge drawn alone around (120, 111), inward of the band, is black.
-  Picture lower = MarkedPicture();
-  for (int i = 0; i <= 17; ++i)
-    Circle_Pole_Tex(lower, i * 5.0 + 2, (i + 1) * 5.0 + 2, -5, 0, 0, 0, 0, 0, kCx, kCy + 1);
-  for (int y = 111; y < 203; ++y)
-    for (int x = 100; x < 122; ++x)
-      if (!(lower.Pixel(x, y) == kMarker)) {
-        ASSERT_EQ(GreyAt(pic, x, y), 0) << x << "," << y;
-      }
+  // Mirrored across the column, the wedge's neighbour on the other side (beta 0 to 5) shades
+  // away from black: the seam adds no dark column of its own.
+  EXPECT_GT(GreyAt(pic, 125, 160), 100);
 }
 
 TEST(InterpolatedRender, OneRingOrOneValueIsShadedByTheRemainingPasses) {
-  // AlphaMax 0 leaves the main and seam passes nothing to loop over (m = -1); a beta extent of
-  // one step leaves the main pass without a patch (n = 0). The outer band, the seams and the
-  // centre block still shade the figure from its nodes.
+  // AlphaMax 0 leaves no band between rings: the last ring's band, the disc of half a step,
+  // still shades the figure from its values. One value per ring, not round a whole turn, has no
+  // neighbour to shade toward: nothing is shaded (the cells show it).
   struct Case {
     const char* what;
     double aStep, aMax, bStep, bMax;
     double reach;  // pixels from the centre the shading must reach
   };
-  // The outer band of one ring ends at hA * 18 / 7 degrees, hA = trunc(AlphaStep / 2).
-  const Case cases[] = {{"one ring", 5, 0, 5, 360, StereoRadius(2 * 18.0 / 7) - 1},
-                        {"one ring, coarse", 10, 0, 10, 360, StereoRadius(5 * 18.0 / 7) - 1},
-                        {"one value per ring", 5, 90, 5, 5, 90}};
+  const Case cases[] = {{"one ring", 5, 0, 5, 360, StereoRadius(2.5) - 1},
+                        {"one ring, coarse", 10, 0, 10, 360, StereoRadius(5) - 1},
+                        {"one value per ring", 5, 90, 5, 5, 0}};
   unsigned seed = 300;
   for (const Case& c : cases) {
     PoleFigureStore st;
@@ -599,9 +628,8 @@ TEST(RenderEdge, ZeroMaximumDrawsWhite) {
 }
 
 TEST(RenderEdge, FarReachingHeaderStaysInItsSquare) {
-  // Up to 175 (and to 180) degrees the outer cells lie thousands of pixels out: what lands in the
-  // figure's own square is drawn, nothing else is written, and the walk towards the infinite
-  // radius of 180 degrees ends.
+  // A header tilting up to 175 (and to 180) degrees: nothing is drawn past the equator, so the
+  // figure stays inside its disc.
   for (double aMax : {120.0, 170.0, 175.0, 178.0}) {
     PoleFigureStore st;
     SetFigure(st, 0, 5.0, aMax, 5.0, 360.0, 10.0);
@@ -613,13 +641,9 @@ TEST(RenderEdge, FarReachingHeaderStaysInItsSquare) {
         Draw_Interpolated(pic, st, 0, kCx, kCy, gauge);
       else
         Draw_NoInterpolated(pic, st, 0, kCx, kCy, gauge);
-      int farOut = 0, rim = 0;  // written pixels beyond the square, and on its right column
-      for (int y = 0; y < pic.Height(); ++y) {
-        for (int x = 220; x < pic.Width(); ++x) farOut += !(pic.Pixel(x, y) == kMarker);
-        rim += !(pic.Pixel(219, y) == kMarker);
-      }
-      EXPECT_EQ(farOut, 0) << aMax << " " << shading;
-      EXPECT_GT(rim, 100) << aMax << " " << shading;
+      const DarkPixels d = DarkOf(pic, 256, kCx, kCy);
+      EXPECT_GT(d.count, 30000) << aMax << " " << shading;
+      EXPECT_LE(d.maxDist, 99.5 + 1.5) << aMax << " " << shading;
       if (aMax <= 170) {  // the straightforward walk is still short enough to compare
         Picture ref = MarkedPicture();
         if (shading)
@@ -663,7 +687,7 @@ TEST(RenderEdge, FigureBeyondTheEquatorLeavesItsNeighboursAlone) {
           changed += !(with.Pixel(x, y) == without.Pixel(x, y));
       }
     EXPECT_EQ(changed, 0) << shading;
-    EXPECT_GT(middle, 45000) << shading;  // the far rings fill most of the middle square
+    EXPECT_GT(middle, 30000) << shading;  // its disc, up to the equator
   }
   // The single-cell primitives clip to the box they are given.
   Picture pic = MarkedPicture();
@@ -786,7 +810,7 @@ TEST(RenderRealFile, PoplaMatchesTheStraightforwardRenderers) {
     }
     EXPECT_TRUE(SamePixels(fast, ref)) << shading;
     EXPECT_EQ(gauge.Progress(), gauge.MaxValue());
-    // Alpha up to 80 degrees: the cells end at r(85) = 83.4, the shading at about 87.6 pixels.
+    // Alpha up to 80 degrees: cells and shading end at the last ring's band, r(82.5) = 87.4.
     const DarkPixels d = DarkOf(fast, 255, centres[2], 110);
     EXPECT_GT(d.count, 0);
   }

@@ -1,0 +1,230 @@
+// One projection for measured values and simulated poles: a sharp single-component texture drawn
+// with its own orientation shows every pole on the peak it belongs to, in the window's picture
+// and in a paper PNG. The expected places come from this test's own stereographic projection
+// (r = 99.5 tan(alpha / 2) window pixels, azimuth 0 straight below the centre, 90 to its right)
+// and its own pole directions (PoleSynth), not from the renderers.
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <string>
+#include <vector>
+
+#include "PoleSynth.h"
+#include "compose/Compose.h"
+#include "formats/FigureFile.h"
+#include "measured/Gauge.h"
+#include "measured/Render.h"
+#include "poles/Figures.h"
+#include "publish/PaperFigure.h"
+#include "raster/Picture.h"
+
+namespace {
+
+constexpr double kPi = 3.14159265358979323846;
+
+struct Point {
+  double x = 0, y = 0;
+};
+
+// Offset from a figure's centre, in window pixels, of the direction at tilt alpha, azimuth beta.
+Point Projected(double alpha, double beta) {
+  const double r = 99.5 * std::tan(alpha * kPi / 360);
+  return {r * std::sin(beta * kPi / 180), r * std::cos(beta * kPi / 180)};
+}
+
+// A pole of the texture that lies on a node of the grid (so that the grid has a value at the
+// peak itself) and inside the measured range, away from the rim.
+struct NodePole {
+  int figure;
+  double alpha, beta;
+};
+
+std::vector<NodePole> PolesOnNodes(const synth::Texture& t) {
+  std::vector<NodePole> out;
+  const char* const labels[3] = {"(111)", "(220)", "(200)"};
+  for (int f = 0; f < 3; ++f)
+    for (const synth::Vec& n : synth::Family_Normals(labels[f], t)) {
+      const synth::Vec d = synth::Sample_Direction(t.components[0], n);
+      if (d[2] < 1e-9) continue;  // the upper hemisphere only
+      const double alpha = std::acos(std::min(1.0, d[2])) * 180 / kPi;
+      double beta = std::atan2(d[1], d[0]) * 180 / kPi;
+      if (beta < 0) beta += 360;
+      const double ia = alpha / t.alphaStep, ib = beta / t.betaStep;
+      if (std::abs(ia - std::round(ia)) > 1e-6 || alpha > 82) continue;
+      if (alpha > 1e-6 && std::abs(ib - std::round(ib)) > 1e-6) continue;
+      out.push_back({f, alpha, beta});
+    }
+  return out;
+}
+
+// The centroid of the darkest pixels within `radius` of `around` (the peak of the grey scale),
+// as pixel middles. grey(x, y) gives 0 .. 255, or a negative value for a pixel to leave out.
+template <typename Grey>
+Point DarkestAround(Point around, double radius, Grey grey) {
+  int lowest = 256;
+  for (int y = static_cast<int>(around.y - radius); y <= around.y + radius; ++y)
+    for (int x = static_cast<int>(around.x - radius); x <= around.x + radius; ++x)
+      if (std::hypot(x + 0.5 - around.x, y + 0.5 - around.y) <= radius) {
+        const int g = grey(x, y);
+        if (g >= 0) lowest = std::min(lowest, g);
+      }
+  double sx = 0, sy = 0;
+  int n = 0;
+  for (int y = static_cast<int>(around.y - radius); y <= around.y + radius; ++y)
+    for (int x = static_cast<int>(around.x - radius); x <= around.x + radius; ++x)
+      if (std::hypot(x + 0.5 - around.x, y + 0.5 - around.y) <= radius) {
+        const int g = grey(x, y);
+        if (g >= 0 && g <= lowest + 2) {
+          sx += x + 0.5;
+          sy += y + 0.5;
+          ++n;
+        }
+      }
+  return n ? Point{sx / n, sy / n} : Point{-1e9, -1e9};
+}
+
+// The centroid of the pure red pixels within `radius` of `around`: a pole's disc.
+template <typename Red>
+Point RedAround(Point around, double radius, Red red) {
+  double sx = 0, sy = 0;
+  int n = 0;
+  for (int y = static_cast<int>(around.y - radius); y <= around.y + radius; ++y)
+    for (int x = static_cast<int>(around.x - radius); x <= around.x + radius; ++x)
+      if (red(x, y)) {
+        sx += x + 0.5;
+        sy += y + 0.5;
+        ++n;
+      }
+  return n ? Point{sx / n, sy / n} : Point{-1e9, -1e9};
+}
+
+double Distance(Point a, Point b) {
+  return std::hypot(a.x - b.x, a.y - b.y);
+}
+
+struct Field {
+  double tilt;  // of the component's (001) pole: phi1 = 0, Phi = tilt, phi2 = 0
+  double step;  // of the grid in tilt and azimuth
+};
+
+synth::Texture SharpTexture(const Field& c) {
+  synth::Texture t;
+  t.components = {{0, c.tilt, 0, 1, 2.5}};
+  t.background = 0.02;
+  t.alphaStep = c.step;
+  t.alphaMax = 90;
+  t.betaStep = c.step;
+  return t;
+}
+
+bool Load(const synth::Texture& t, PoleFigureStore& store) {
+  const std::string text = synth::PopLA(t);
+  const FigureLoad load = Load_Figure_Bytes(store, reinterpret_cast<const uint8_t*>(text.data()),
+                                            text.size(), "synthetic.epf");
+  return load.error.empty() && Any_PF_Loaded(store);
+}
+
+const Field kFields[] = {{20, 1}, {55, 1}, {80, 1}, {20, 5}, {55, 5}, {80, 5}};
+
+TEST(OneProjection, PolesOnTheirPeaksInTheWindow) {
+  for (const Field& c : kFields)
+    for (DisplayMode mode : {DisplayMode::Cells, DisplayMode::Shaded}) {
+      SCOPED_TRACE(testing::Message() << "tilt " << c.tilt << ", grid " << c.step << ", mode "
+                                      << static_cast<int>(mode));
+      const synth::Texture t = SharpTexture(c);
+      PoleFigureStore store;
+      ASSERT_TRUE(Load(t, store));
+      Picture figures;
+      Compose_Frames(figures);
+      CountingGauge gauge;
+      for (int f = 0; f < 3; ++f) {
+        if (mode == DisplayMode::Cells)
+          Draw_NoInterpolated(figures, store, f, FigureCentre[f].x, FigureCentre[f].y, gauge);
+        else
+          Draw_Interpolated(figures, store, f, FigureCentre[f].x, FigureCentre[f].y, gauge);
+      }
+      Picture poles;
+      Compose_Frames(poles);
+      CrystalState crystal;
+      CellOrientation cell;
+      cell.Phi = c.tilt;
+      Orient_Crystal(crystal, cell);
+      Plot_Simulated_Poles(poles, crystal, false, false);
+
+      const std::vector<NodePole> expected = PolesOnNodes(t);
+      ASSERT_GE(expected.size(), 3u);
+      for (const NodePole& p : expected) {
+        const Point off = Projected(p.alpha, p.beta);
+        const Point at{FigureCentre[p.figure].x + off.x, FigureCentre[p.figure].y + off.y};
+        const Point peak = DarkestAround(at, 5, [&](int x, int y) {
+          const Color px = figures.Pixel(x, y);
+          return px.r == px.g && px.g == px.b ? px.r : -1;
+        });
+        const Point disc = RedAround(at, 5, [&](int x, int y) {
+          return poles.Contains(x, y) && poles.Pixel(x, y) == (Color{255, 0, 0});
+        });
+        // A cell's pixels quantise each of its edges by up to half a pixel (the pixel on an edge
+        // shows the outer cell): its middle may lie that much farther from the true peak.
+        const double cellSlack = mode == DisplayMode::Cells ? 0.5 : 0.0;
+        EXPECT_LE(Distance(peak, at), 1.0 + cellSlack)
+            << "peak of figure " << p.figure << " at alpha " << p.alpha << ", beta " << p.beta;
+        EXPECT_LE(Distance(disc, at), 1.0)
+            << "pole of figure " << p.figure << " at alpha " << p.alpha << ", beta " << p.beta;
+      }
+    }
+}
+
+TEST(OneProjection, PolesOnTheirPeaksInAPaperPng) {
+  for (const Field& c : {kFields[1], kFields[2], kFields[4]}) {
+    SCOPED_TRACE(testing::Message() << "tilt " << c.tilt << ", grid " << c.step);
+    const synth::Texture t = SharpTexture(c);
+    PoleFigureStore store;
+    ASSERT_TRUE(Load(t, store));
+    ComposeSettings plain;
+    plain.mode = DisplayMode::Cells;
+    ComposeSettings withPoles = plain;
+    withPoles.poles = PoleSettings{};
+    withPoles.poles->cell.Phi = c.tilt;
+    PaperSettings paper;
+    paper.dpi = 300;
+    paper.scale = false;
+    PaperOutput bare, marked;
+    std::string error;
+    ASSERT_TRUE(Draw_Paper_Figure(PaperFormat::Png, &store, plain, {}, paper, bare, error))
+        << error;
+    const std::vector<PlottedPole> poles = Paper_Poles(withPoles);
+    ASSERT_TRUE(Draw_Paper_Figure(PaperFormat::Png, &store, withPoles, poles, paper, marked, error))
+        << error;
+    const PaperLayout L = Build_Paper_Scene(&store, withPoles, poles, paper).layout;
+    const double pxPerMm = paper.dpi / 25.4;
+    const double k = L.radius / 100 * pxPerMm;  // paper pixels per window pixel
+    auto rgb = [](const PaperOutput& o, int x, int y) {
+      const uint8_t* p = o.rgb.data() + 3 * (static_cast<size_t>(y) * o.width + x);
+      return Color{p[0], p[1], p[2]};
+    };
+    auto inside = [](const PaperOutput& o, int x, int y) {
+      return x >= 0 && y >= 0 && x < o.width && y < o.height;
+    };
+    for (const NodePole& p : PolesOnNodes(t)) {
+      const Point off = Projected(p.alpha, p.beta);
+      const Point at{L.cx[p.figure] * pxPerMm + off.x * k, L.cy[p.figure] * pxPerMm + off.y * k};
+      const Point peak = DarkestAround(at, 5 * k, [&](int x, int y) {
+        if (!inside(bare, x, y)) return -1;
+        const Color px = rgb(bare, x, y);
+        return px.r == px.g && px.g == px.b ? static_cast<int>(px.r) : -1;
+      });
+      const Point disc = RedAround(at, 5 * k, [&](int x, int y) {
+        if (!inside(marked, x, y)) return false;
+        const Color px = rgb(marked, x, y);
+        return px.r > 200 && px.g < 60 && px.b < 60;
+      });
+      EXPECT_LE(Distance(peak, at), k)
+          << "peak of figure " << p.figure << " at alpha " << p.alpha << ", beta " << p.beta;
+      EXPECT_LE(Distance(disc, at), k)
+          << "pole of figure " << p.figure << " at alpha " << p.alpha << ", beta " << p.beta;
+    }
+  }
+}
+
+}  // namespace
