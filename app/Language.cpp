@@ -109,9 +109,9 @@ void TForm1::BLanguageClick(QObject*) {
     const char* english;
   };
   const Caption table[] = {
-      {Label1, "Parametry komórki elementarnej.", "Select elementary cell parameters."},
+      {Label1, "Parametry komórki elementarnej.", "Unit cell."},
       {Label11, "Podaj kąty Euler'a:", "Select Euler angles:"},
-      {Label18, "Wskaźniki Millera:", "Muller's indexes:"},
+      {Label18, "Wskaźniki Millera:", "Miller indices:"},
       {Redraw, "Przerysuj", "Redraw"},
       {BClean, "Czyść", "Clear"},
       {BLoad, "Wczytaj Plik", "Load File"},
@@ -119,10 +119,10 @@ void TForm1::BLanguageClick(QObject*) {
       {CBPrzerysuj, "Zawsze", "Always"},
       {CBCzysc, "Zawsze", "Always"},
       {CBAll, "Nie pokazuj refleksów od dolnej części sfery.",
-       "Don't show reflex from down hemisphere."},
+       "Hide poles of the lower hemisphere."},
       {CBExact, "Wygładzaj kontury.", "Smooth contours."},
-      {CBSymmetry, "Pokaż punkty symetryczne.", "Show symmetrical point."},
-      {CBSimply, "Uprość wskaźniki Millera.", "Reduce Muller indexes."},
+      {CBSymmetry, "Pokaż punkty symetryczne.", "Show mirror-image poles."},
+      {CBSimply, "Uprość wskaźniki Millera.", "Reduce Miller indices."},
       {RBShow1, "Pola", "Areas"},
       {RBShow2, "Pola-Interpolowane", "Interpolated areas"},
       {RBShow3, "Kontury", "Contours"},
@@ -143,6 +143,7 @@ void TForm1::BLanguageClick(QObject*) {
       action->setText(text);
     if (auto* w = qobject_cast<QWidget*>(c.control)) FitCaption(w);
   }
+  OpenDialog->FilterName = TOpenDialog::AllFilesName(toEnglish);
   Process.LanguageFlag = toEnglish ? 1 : 0;
   ShowTitle();
   platform_.SetLanguage(toEnglish);

@@ -20,6 +20,7 @@
 #include "app/WindowShared.h"
 #include "files/FileNames.h"
 #include "formats/FigureFile.h"
+#include "formats/Layouts.h"
 
 void TForm1::Compose_Measured(QObject*) {
   Compose_Frames(Process.FigureBitmap);
@@ -103,7 +104,10 @@ void TForm1::Open_PF_Files(QObject* Sender, const QList<QByteArray>& paths) {
                            : QString::fromUtf8(
                                  "Z pliku \"%1\" nie udało się odczytać żadnej figury "
                                  "biegunowej.");
-    text = text.arg(named);
+    text = text.arg(named) + QLatin1Char('\n') +
+           (english ? QStringLiteral("Layouts tried: %1")
+                    : QString::fromUtf8("Sprawdzone układy plików: %1"))
+               .arg(QString::fromStdString(PF_Layout_Names()));
     // Figures that were there but have no circle or were cut off are named; a header that
     // describes nothing is what any file of another kind gives, and says nothing more.
     const PFLoadNote& n = result.note;
@@ -123,12 +127,16 @@ void TForm1::Open_PF_Files(QObject* Sender, const QList<QByteArray>& paths) {
     platform_.MessageBox(this, MsgIcon::Warning, text, MsgButton::Ok);
   } else if (result.note.Left_Out()) {
     // Drawn, but not all of it: one message, once the picture shows what was drawn, says what
-    // went where and what was left out.
+    // went where and what was left out. A load that drew every figure asks for no click: the
+    // note is the picture's tooltip.
     info = QString::fromStdString(PF_Load_Note_Text(shownNames.toStdString(), result.note,
                                                     english ? PFNoteWords{} : PolishNoteWords()));
   }
-  titleFile_ = Any_PF_Loaded(Process.Store) ? shownNames : QString();
+  const bool shown = Any_PF_Loaded(Process.Store);
+  titleFile_ = shown ? shownNames : QString();
+  loadNote_ = shown ? result.note : PFLoadNote{};
   ShowTitle();
+  PanelRed(Sender);  // the new figures wipe the poles drawn over the old ones
   Process.FrameReady = 0;
   Process.MeasuredShown = 1;
   Update_Fit_Action();

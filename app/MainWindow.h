@@ -13,6 +13,7 @@
 #include "app/ActionHost.h"
 #include "app/Platform.h"
 #include "compose/Compose.h"
+#include "measured/LoadNote.h"
 #include "poles/Poles.h"
 #include "publish/PaperFigure.h"
 #include "raster/Canvas.h"
@@ -91,14 +92,18 @@ class TOpenDialog : public QObject {
   bool Execute();  // false when cancelled
 
   QString DefaultExt = QStringLiteral("pf");
+  // The last file loaded, so the dialog opens in its folder; a pattern before the first.
   QString FileName = QStringLiteral("*.pf");
-  QString FilterName = QStringLiteral("Pole Figure");
-  QString FilterPattern = QStringLiteral("*.pf *.epf");  // popLA files are mostly *.epf
-  // One filter per other layout the program reads, then every file.
+  // First, every file of every layout read, in the window's language.
+  QString FilterName = AllFilesName(false);
+  QString FilterPattern = AllLayoutsPattern();
+  // Then one filter a layout, popLA's first (its files are mostly *.epf), then every file.
   QStringList MoreFilters = LayoutFilters();
   QStringList Files;  // what the dialog chose, FileName being the first
 
   static QStringList LayoutFilters();
+  static QString AllLayoutsPattern();
+  static QString AllFilesName(bool english);
 
  private:
   PlatformServices& platform_;
@@ -285,9 +290,12 @@ class TForm1 : public QWidget, private ActionHost {
   void End_Miller_Editing();
   // The title in the current language, after the name of the file shown, if any.
   void ShowTitle();
+  // What the last load did, in the current language: the picture's tooltip off the figures.
+  QString LoadNoteText() const;
 
   PlatformServices& platform_;
-  QString titleFile_;  // the name of the file whose figures are shown; empty for none
+  QString titleFile_;    // the name of the file whose figures are shown; empty for none
+  PFLoadNote loadNote_;  // where the figures of the files shown went
   TForm2* Form2 = nullptr;
   Picture surface_;
   Canvas surfaceCanvas_;

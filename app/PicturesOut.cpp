@@ -12,6 +12,7 @@
 #include <utility>
 
 #include "app/AppState.h"
+#include "app/Language.h"
 #include "app/MainWindow.h"
 #include "app/NativeNames.h"
 #include "app/WindowShared.h"
@@ -146,10 +147,17 @@ void TForm1::CopyPictureClick(QObject*) {
   platform_.SetClipboardImage(SurfaceImage());
 }
 
+QString TForm1::LoadNoteText() const {
+  if (titleFile_.isEmpty()) return {};
+  return QString::fromStdString(
+      PF_Load_Note_Text(titleFile_.toStdString(), loadNote_,
+                        Process.LanguageFlag == 1 ? PFNoteWords{} : PolishNoteWords()));
+}
+
 QString TForm1::FigureTip(QPoint at) const {
   if (at.x() < 0 || at.y() < 0 || at.x() >= PictureWidth || at.y() >= PictureHeight) return {};
   const Readout r = ReadAt(Process.Store, plotted_, at.x(), at.y());
-  if (!r.inside) return {};
+  if (!r.inside) return LoadNoteText();  // off the figures: what the last load did
   const bool english = Process.LanguageFlag == 1;
   const QLocale locale;
   QStringList lines;

@@ -62,8 +62,25 @@ bool TOpenDialog::Execute() {
   return true;
 }
 
+QString TOpenDialog::AllFilesName(bool english) {
+  return english ? QStringLiteral("All pole-figure files")
+                 : QString::fromUtf8("Wszystkie pliki figur biegunowych");
+}
+
+QString TOpenDialog::AllLayoutsPattern() {
+  QStringList patterns{QStringLiteral("*.pf"), QStringLiteral("*.epf")};
+  for (const PFLayout& layout : PF_Layouts()) {
+    const QString filter = QString::fromUtf8(layout.filter);
+    const qsizetype open = filter.indexOf(QLatin1Char('('));
+    for (const QString& p :
+         filter.mid(open + 1, filter.size() - open - 2).split(QLatin1Char(' '), Qt::SkipEmptyParts))
+      if (!patterns.contains(p)) patterns << p;
+  }
+  return patterns.join(QLatin1Char(' '));
+}
+
 QStringList TOpenDialog::LayoutFilters() {
-  QStringList filters;
+  QStringList filters{AnyCaseFilter(QStringLiteral("popLA"), QStringLiteral("*.pf *.epf"))};
   for (const PFLayout& layout : PF_Layouts()) {
     const QString filter = QString::fromUtf8(layout.filter);
     const qsizetype open = filter.indexOf(QLatin1Char('('));
