@@ -46,7 +46,7 @@ void TForm2::Fill(bool english) {
     setWindowTitle(QStringLiteral("About"));
     L1->setText(QStringLiteral("Written by O.P."));
     L2->setText(QStringLiteral("Faculty of Materials Science, Technical University, 2002"));
-    L3->setText(QStringLiteral("  This program is the master of science promotion work,"));
+    L3->setText(QStringLiteral("  Pole figures of crystal textures, a master's thesis"));
     L4->setText(QStringLiteral("             supervised by the thesis promoter."));
   } else {
     setWindowTitle(QStringLiteral("O programie"));

@@ -4,6 +4,7 @@
 #include <QFileInfo>
 
 #include "app/NativeNames.h"
+#include "formats/Layouts.h"
 
 CommandLine ParseCommandLine(const QStringList& arguments, const QList<QByteArray>& raw) {
   CommandLine result;
@@ -12,16 +13,19 @@ CommandLine ParseCommandLine(const QStringList& arguments, const QList<QByteArra
 
   QCommandLineParser parser;
   parser.setSingleDashWordOptionMode(QCommandLineParser::ParseAsLongOptions);  // -platform xcb
+  // Every layout the readers know, from their table, so a new one is named here too.
+  QStringList layouts{QStringLiteral("popLA (*.pf *.epf)")};
+  for (const PFLayout& layout : PF_Layouts()) layouts << QString::fromUtf8(layout.filter);
   parser.setApplicationDescription(
       QStringLiteral("Pole figures of the {111}, {110} and {100} planes in stereographic "
-                     "projection: the poles "
-                     "of one crystal orientation, over measured pole figures read from popLA files "
-                     "(.pf, .epf).\n"
+                     "projection: the poles of one crystal orientation, over measured pole figures "
+                     "read from files of these layouts, recognised by their content: %2.\n"
                      "\n"
-                     "  %1 render --help   draws pictures without a window (PNG)\n"
+                     "  %1 render --help   draws pictures without a window: the window's picture "
+                     "as PNG, paper figures as SVG, PDF or PNG\n"
                      "  %1 fit --help      finds the orientations the measured figures show\n"
                      "  %1 odf --help      the orientation distribution (ODF) the figures give")
-          .arg(program));
+          .arg(program, layouts.join(QStringLiteral(", "))));
   const QCommandLineOption help(QStringList{QStringLiteral("h"), QStringLiteral("help")},
                                 QStringLiteral("Show this help and exit."));
   const QCommandLineOption version(QStringList{QStringLiteral("v"), QStringLiteral("version")},

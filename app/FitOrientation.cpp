@@ -1,16 +1,10 @@
 // "Fit orientation" of the picture's menu: the orientation the measured figures show, put on the
 // Euler scroll bars.
 
-#include <QAction>
-#include <QCheckBox>
 #include <QElapsedTimer>
-#include <QLineEdit>
 #include <QLocale>
-#include <QPushButton>
-#include <QScrollBar>
 
-#include "app/AppState.h"
-#include "app/MainWindow.h"
+#include "app/ActionHost.h"
 #include "texture/Fit.h"
 
 namespace {
@@ -26,14 +20,10 @@ QString Figures(const FitResult& fit) {
 
 }  // namespace
 
-void TForm1::Update_Fit_Action() {
-  FitOrientation->setEnabled(Process.MeasuredShown == 1 && Any_PF_Loaded(Process.Store));
-}
-
-void TForm1::FitOrientationClick(QObject* Sender) {
-  Update_Fit_Action();
-  if (!FitOrientation->isEnabled()) return;
-  const CellOrientation cell = Read_Cell();
+void Fit_Orientation_Action(ActionHost& window) {
+  PlatformServices& platform = window.Action_Platform();
+  QWidget* const owner = window.Action_Owner();
+  const CellOrientation cell = window.Action_Cell();
 
   FitOptions options;
   QElapsedTimer clock;
@@ -41,23 +31,23 @@ void TForm1::FitOrientationClick(QObject* Sender) {
   options.poll = [&] {
     if (!waiting && clock.elapsed() > kWaitCursorMs) {
       waiting = true;
-      platform_.SetHourglass(true);
+      platform.SetHourglass(true);
     }
   };
   clock.start();
   const FitResult fit = Fit_Orientations(
-      Process.Store, {cell.a, cell.b, cell.c, cell.alpha, cell.beta, cell.gamma}, options);
-  if (waiting) platform_.SetHourglass(false);
+      window.Action_Store(), {cell.a, cell.b, cell.c, cell.alpha, cell.beta, cell.gamma}, options);
+  if (waiting) platform.SetHourglass(false);
 
-  const bool english = Process.LanguageFlag == 1;
+  const bool english = window.Action_English();
   const QLocale locale;
   const auto number = [&](double v, int decimals) { return locale.toString(v, 'f', decimals); };
   const QString used =
       (english ? QStringLiteral("Figures used: %1") : QString::fromUtf8("Użyte figury: %1"))
           .arg(Figures(fit));
   if (fit.figuresUsed.empty()) {
-    platform_.MessageBox(
-        this, MsgIcon::Information,
+    platform.MessageBox(
+        owner, MsgIcon::Information,
         english ? QStringLiteral("No measured figure holds intensities to fit.")
                 : QString::fromUtf8("Żadna wczytana figura nie ma natężeń do dopasowania."),
         MsgButton::Ok);
@@ -83,38 +73,27 @@ void TForm1::FitOrientationClick(QObject* Sender) {
       free = (english ? QStringLiteral("The turn about the sample direction at %1 is free.")
                       : QString::fromUtf8("Swobodny jest obrót wokół kierunku próbki w %1."))
                  .arg(where);
-    platform_.MessageBox(
-        this, MsgIcon::Information,
-        (english ? QStringLiteral("The measured range cannot fix the orientation.")
-                 : QString::fromUtf8("Zmierzony zakres nie wyznacza orientacji.")) +
-            QLatin1Char('\n') + free + QLatin1Char('\n') + used,
-        MsgButton::Ok);
+    platform.MessageBox(owner, MsgIcon::Information,
+                        (english ? QStringLiteral("The measured range cannot fix the orientation.")
+                                 : QString::fromUtf8("Zmierzony zakres nie wyznacza orientacji.")) +
+                            QLatin1Char('\n') + free + QLatin1Char('\n') + used,
+                        MsgButton::Ok);
     return;
   }
   if (fit.orientations.empty()) {
     const QString text =
         english ? QStringLiteral("No clear texture component (best score %1).")
                 : QString::fromUtf8("Brak wyraźnej składowej tekstury (najlepszy wynik %1).");
-    platform_.MessageBox(this, MsgIcon::Information,
-                         text.arg(number(fit.bestScore, 2)) + QLatin1Char('\n') + used,
-                         MsgButton::Ok);
+    platform.MessageBox(owner, MsgIcon::Information,
+                        text.arg(number(fit.bestScore, 2)) + QLatin1Char('\n') + used,
+                        MsgButton::Ok);
     return;
   }
 
   // The angles go onto the scroll bars as if the user had moved them: labels, Miller edits and,
   // with "Zawsze", the poles follow through the bars' own handlers. Typed indices give way.
   const FittedOrientation& best = fit.orientations.front();
-  if (!SBfi1->isEnabled()) {
-    End_Miller_Editing();
-    CBSimply->show();
-  }
-  SBfi1->setValue(best.whole[0]);
-  SBFI->setValue(best.whole[1]);
-  SBfi2->setValue(best.whole[2]);
-  Process.MillerFromEuler = 1;
-  Update_HLKUVW();  // also where a bar kept its value and raised no change
-  Process.MillerFromEuler = 0;
-  RedrawClick(Sender);
+  window.Action_Show_Orientation(best.whole);
 
   // The closest plane and direction of small indices to the fitted angles, perpendicular to each
   // other; the edits keep their own conversion of the whole degrees.
@@ -158,5 +137,5 @@ void TForm1::FitOrientationClick(QObject* Sender) {
                           : QString());
   }
   lines << used;
-  platform_.MessageBox(this, MsgIcon::Information, lines.join(QLatin1Char('\n')), MsgButton::Ok);
+  platform.MessageBox(owner, MsgIcon::Information, lines.join(QLatin1Char('\n')), MsgButton::Ok);
 }

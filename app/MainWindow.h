@@ -10,8 +10,10 @@
 #include <utility>
 #include <vector>
 
+#include "app/ActionHost.h"
 #include "app/Platform.h"
 #include "compose/Compose.h"
+#include "measured/LoadNote.h"
 #include "poles/Poles.h"
 #include "publish/PaperFigure.h"
 #include "raster/Canvas.h"
@@ -90,21 +92,25 @@ class TOpenDialog : public QObject {
   bool Execute();  // false when cancelled
 
   QString DefaultExt = QStringLiteral("pf");
+  // The last file loaded, so the dialog opens in its folder; a pattern before the first.
   QString FileName = QStringLiteral("*.pf");
-  QString FilterName = QStringLiteral("Pole Figure");
-  QString FilterPattern = QStringLiteral("*.pf *.epf");  // popLA files are mostly *.epf
-  // One filter per other layout the program reads, then every file.
+  // First, every file of every layout read, in the window's language.
+  QString FilterName = AllFilesName(false);
+  QString FilterPattern = AllLayoutsPattern();
+  // Then one filter a layout, popLA's first (its files are mostly *.epf), then every file.
   QStringList MoreFilters = LayoutFilters();
   QStringList Files;  // what the dialog chose, FileName being the first
 
   static QStringList LayoutFilters();
+  static QString AllLayoutsPattern();
+  static QString AllFilesName(bool english);
 
  private:
   PlatformServices& platform_;
   QWidget* owner_;
 };
 
-class TForm1 : public QWidget {
+class TForm1 : public QWidget, private ActionHost {
   Q_OBJECT
  public:
   explicit TForm1(PlatformServices& platform, QWidget* parent = nullptr);
@@ -244,6 +250,14 @@ class TForm1 : public QWidget {
   bool eventFilter(QObject* watched, QEvent* event) override;
 
  private:
+  // What the picture menu's actions are given of the window.
+  QWidget* Action_Owner() override;
+  PlatformServices& Action_Platform() override;
+  bool Action_English() const override;
+  const PoleFigureStore& Action_Store() const override;
+  CellOrientation Action_Cell() override;
+  void Action_Show_Orientation(const std::array<int, 3>& degrees) override;
+
   // Runs one handler chain entered from the event loop.
   template <class Step>
   void Entry(Step&& step) {
@@ -276,9 +290,12 @@ class TForm1 : public QWidget {
   void End_Miller_Editing();
   // The title in the current language, after the name of the file shown, if any.
   void ShowTitle();
+  // What the last load did, in the current language: the picture's tooltip off the figures.
+  QString LoadNoteText() const;
 
   PlatformServices& platform_;
-  QString titleFile_;  // the name of the file whose figures are shown; empty for none
+  QString titleFile_;    // the name of the file whose figures are shown; empty for none
+  PFLoadNote loadNote_;  // where the figures of the files shown went
   TForm2* Form2 = nullptr;
   Picture surface_;
   Canvas surfaceCanvas_;

@@ -3,6 +3,8 @@
 #include <QImage>
 #include <QString>
 #include <QStringList>
+#include <QTranslator>
+#include <memory>
 
 #include "raster/Picture.h"
 
@@ -68,8 +70,13 @@ class QtPlatform : public PlatformServices {
   void SetClipboardImage(const QImage& image) override;
   void SetHourglass(bool on) override;
   Color MenuColor() override;
-  void SetLanguage(bool english) override { english_ = english; }
+  // Also puts Qt's own words (the file dialogs' buttons and labels, standard buttons) into the
+  // window's language, from Qt's translations where the system has them (English otherwise).
+  void SetLanguage(bool english) override;
+  ~QtPlatform() override;
 
  private:
   bool english_ = false;
+  std::unique_ptr<QTranslator> qtPolish_;  // Qt's Polish words, loaded at the first switch
+  bool qtPolishTried_ = false;
 };

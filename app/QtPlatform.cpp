@@ -1,6 +1,9 @@
 #include <QApplication>
 #include <QClipboard>
 #include <QFileDialog>
+#include <QFileInfo>
+#include <QLibraryInfo>
+#include <QLocale>
 #include <QMessageBox>
 #include <QPushButton>
 
@@ -52,7 +55,13 @@ QStringList QtPlatform::OpenFileNames(QWidget* parent, const QString& initialNam
   dialog.setAcceptMode(QFileDialog::AcceptOpen);
   dialog.setNameFilters(QStringList{AnyCaseFilter(filterName, filterPattern)} + moreFilters);
   dialog.setDefaultSuffix(defaultExt);
-  if (!initialName.contains(QLatin1Char('*'))) dialog.selectFile(initialName);
+  // In the folder of the file named (the last one loaded), that file chosen; a pattern alone
+  // ("*.pf") leaves the dialog where it is.
+  if (!initialName.contains(QLatin1Char('*'))) {
+    const QFileInfo last(initialName);
+    dialog.setDirectory(last.absolutePath());
+    dialog.selectFile(last.fileName());
+  }
   if (dialog.exec() != QDialog::Accepted) return {};
   return dialog.selectedFiles();
 }
@@ -103,4 +112,25 @@ Color QtPlatform::MenuColor() {
   const QColor c = QApplication::palette("QMenu").color(QPalette::Window);
   return {static_cast<uint8_t>(c.red()), static_cast<uint8_t>(c.green()),
           static_cast<uint8_t>(c.blue())};
+}
+
+QtPlatform::~QtPlatform() {
+  if (qtPolish_) QCoreApplication::removeTranslator(qtPolish_.get());
+}
+
+void QtPlatform::SetLanguage(bool english) {
+  english_ = english;
+  if (!QCoreApplication::instance()) return;
+  if (english) {
+    if (qtPolish_) QCoreApplication::removeTranslator(qtPolish_.get());
+    return;
+  }
+  if (!qtPolish_ && !qtPolishTried_) {
+    qtPolishTried_ = true;  // a system without Qt's translations is not asked again
+    auto words = std::make_unique<QTranslator>();
+    if (words->load(QStringLiteral("qtbase_pl"),
+                    QLibraryInfo::path(QLibraryInfo::TranslationsPath)))
+      qtPolish_ = std::move(words);
+  }
+  if (qtPolish_) QCoreApplication::installTranslator(qtPolish_.get());
 }

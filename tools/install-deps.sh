@@ -69,9 +69,32 @@ install_group() {
   $sudo apt-get install -y -q --no-install-recommends "${missing[@]}"
 }
 
+# Qt's own translations, so its dialogs and standard buttons speak the window's language: named
+# qt6-translations-l10n on Debian 12 and Ubuntu 24.04, qttranslations6-l10n later. Whichever the
+# package lists know; the window works without them, in English buttons.
+qt_translations() {
+  local name
+  for name in qttranslations6-l10n qt6-translations-l10n; do
+    if apt-cache show "$name" >/dev/null 2>&1; then
+      echo "$name"
+      return
+    fi
+  done
+}
+
 # What running needs comes first, so a failure among the test tools never keeps the program from
 # being built.
 install_group "${run_packages[@]}"
+translations=$(qt_translations)
+if [ -z "$translations" ]; then
+  apt_update
+  translations=$(qt_translations)
+fi
+if [ -n "$translations" ]; then
+  install_group "$translations"
+else
+  echo "apt-cache knows no Qt 6 translations; Qt's dialogs stay in English." >&2
+fi
 [ "$group" = run ] && exit 0
 install_group "${test_packages[@]}"
 

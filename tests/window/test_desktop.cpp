@@ -2,8 +2,13 @@
 
 #include <QApplication>
 #include <QDialog>
+#include <QDir>
+#include <QFile>
+#include <QFileDialog>
+#include <QLibraryInfo>
 #include <QMessageBox>
 #include <QPushButton>
+#include <QTemporaryDir>
 #include <QTimer>
 #include <QWidget>
 
@@ -81,6 +86,58 @@ TEST(Desktop, TitlesFollowTheWindowsLanguage) {
               }).title,
               SaveDialogTitle(c.english));
   }
+}
+
+// The open dialog starts in the folder of the file named, that file chosen.
+TEST(Desktop, OpenDialogStartsInTheLastFilesFolder) {
+  QTemporaryDir dir;
+  const QString last = dir.filePath(QStringLiteral("last.pf"));
+  QFile(last).open(QIODevice::WriteOnly);
+  QWidget owner;
+  owner.show();
+  QtPlatform desktop;
+  QString folder;
+  QTimer poll;
+  QObject::connect(&poll, &QTimer::timeout, [&] {
+    if (auto* dialog = qobject_cast<QFileDialog*>(QApplication::activeModalWidget())) {
+      folder = dialog->directory().absolutePath();
+      dialog->reject();
+    }
+  });
+  poll.start(10);
+  desktop.OpenFileNames(&owner, last, QStringLiteral("Pole Figure"), QStringLiteral("*.pf"), {},
+                        QStringLiteral("pf"));
+  poll.stop();
+  EXPECT_EQ(folder, QDir(dir.path()).absolutePath());
+}
+
+// Qt's own words in the window's language: the file dialog's buttons are Polish in Polish mode,
+// from Qt's translations (qttranslations), and English again after the switch.
+TEST(Desktop, QtsOwnButtonsFollowTheWindowsLanguage) {
+  if (!QFile::exists(QLibraryInfo::path(QLibraryInfo::TranslationsPath) +
+                     QStringLiteral("/qtbase_pl.qm")))
+    GTEST_SKIP() << "Qt's translations are not installed";
+  QWidget owner;
+  owner.show();
+  QtPlatform desktop;
+  // The buttons' texts without their shortcut marks.
+  const auto open = [&] {
+    Shown shown = ShowAndClose([&] {
+      desktop.OpenFileNames(&owner, QStringLiteral("*.pf"), QStringLiteral("Pole Figure"),
+                            QStringLiteral("*.pf"), {}, QStringLiteral("pf"));
+    });
+    for (QString& b : shown.buttons) b.remove(QLatin1Char('&'));
+    return shown;
+  };
+  desktop.SetLanguage(false);
+  const Shown polish = open();
+  EXPECT_EQ(polish.title, QString::fromUtf8("Otwórz"));
+  EXPECT_TRUE(polish.buttons.contains(QStringLiteral("Anuluj")))
+      << polish.buttons.join(QLatin1Char('|')).toStdString();
+  desktop.SetLanguage(true);
+  const Shown english = open();
+  EXPECT_TRUE(english.buttons.contains(QStringLiteral("Cancel")))
+      << english.buttons.join(QLatin1Char('|')).toStdString();
 }
 
 }  // namespace

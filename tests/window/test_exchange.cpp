@@ -126,6 +126,8 @@ TEST_F(Exchange, SavedPictureIsTheSurface) {
   QImage saved(path);
   ASSERT_FALSE(saved.isNull());
   ExpectSurface(saved);
+  // Written by the encoder `render` uses: a picture of few colours gets a palette.
+  EXPECT_GT(saved.colorCount(), 0);
   EXPECT_EQ(SurfacePixel(155, 145), kRed);
   EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files), QStringList{QStringLiteral("figures.png")});
 
@@ -394,13 +396,17 @@ TEST_F(Exchange, TooltipReadsTheCellUnderThePointer) {
             QString::fromUtf8("α = 21.1°, β = 91.5°\nfigure (200)\nValue: %1 mrd, %2 counts")
                 .arg(mrd, QString::number(value)));
 
-  // Between the figures and in a square's corner: nothing.
+  // Between the figures and in a square's corner: no readout, but what the load did.
+  const QString note = QStringLiteral(
+      "popla.epf: (110) in {110}, (200) in {100}; not drawn: (103), (112) (no circle for these "
+      "families); {111} empty");
   for (QPoint outside : {QPoint(230, 110), QPoint(21, 11), QPoint(600, 215)}) {
-    EXPECT_TRUE(form->FigureTip(outside).isEmpty()) << outside.x() << " " << outside.y();
+    EXPECT_EQ(form->FigureTip(outside), note) << outside.x() << " " << outside.y();
   }
   QHelpEvent away(QEvent::ToolTip, QPoint(230, 110), View()->mapToGlobal(QPoint(230, 110)));
   QApplication::sendEvent(View(), &away);
-  EXPECT_FALSE(QToolTip::isVisible());
+  EXPECT_TRUE(QToolTip::isVisible());
+  EXPECT_EQ(QToolTip::text(), note);
 }
 
 TEST_F(Exchange, TooltipNamesThePlaneOfAPole) {

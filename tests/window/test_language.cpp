@@ -4,16 +4,23 @@ class Language : public WindowTest {};
 
 TEST_F(Language, ToggleTwiceRestoresPolish) {
   auto* lang = Find<QPushButton>("BLanguage");
+  // Every control keeps its place in both languages; only label boxes grow to their text.
+  std::vector<std::pair<QWidget*, QPoint>> places;
+  for (QWidget* w : form->findChildren<QWidget*>(Qt::FindDirectChildrenOnly))
+    places.emplace_back(w, w->pos());
   Click(lang);
+  for (const auto& [w, at] : places) EXPECT_EQ(w->pos(), at) << w->objectName().toStdString();
   EXPECT_EQ(Process.LanguageFlag, 1);
   EXPECT_EQ(form->windowTitle(), QStringLiteral("Pole figures by O.P. (ver 1.0 Final)"));
   EXPECT_EQ(lang->text(), QStringLiteral("Polski"));
   EXPECT_EQ(form->CBPrzerysuj->text(), QStringLiteral("Always"));
   EXPECT_EQ(form->CBCzysc->text(), QStringLiteral("Always"));
-  EXPECT_EQ(form->Label18->text(), QStringLiteral("Muller's indexes:"));
-  EXPECT_EQ(form->CBSimply->text(), QStringLiteral("Reduce Muller indexes."));
+  EXPECT_EQ(form->Label1->text(), QStringLiteral("Unit cell."));
+  EXPECT_EQ(form->Label18->text(), QStringLiteral("Miller indices:"));
+  EXPECT_EQ(form->CBSimply->text(), QStringLiteral("Reduce Miller indices."));
   EXPECT_EQ(form->RBShow2->text(), QStringLiteral("Interpolated areas"));
-  EXPECT_EQ(form->CBAll->text(), QStringLiteral("Don't show reflex from down hemisphere."));
+  EXPECT_EQ(form->CBAll->text(), QStringLiteral("Hide poles of the lower hemisphere."));
+  EXPECT_EQ(form->CBSymmetry->text(), QStringLiteral("Show mirror-image poles."));
   // Not translated.
   EXPECT_EQ(form->BToEuler->text(), QStringLiteral("<-- Euler"));
   EXPECT_EQ(form->Label19->text(), QStringLiteral("H :"));
@@ -27,6 +34,9 @@ TEST_F(Language, ToggleTwiceRestoresPolish) {
   EXPECT_EQ(form->CBAll->text(),
             QString::fromUtf8("Nie pokazuj refleksów od dolnej części sfery."));
   EXPECT_EQ(form->RBShow3->text(), QStringLiteral("Kontury"));
+  EXPECT_EQ(form->Label1->text(), QStringLiteral("Parametry komórki elementarnej."));
+  EXPECT_EQ(form->Label18->text(), QStringLiteral("Wskaźniki Millera:"));
+  for (const auto& [w, at] : places) EXPECT_EQ(w->pos(), at) << w->objectName().toStdString();
 }
 
 TEST_F(Language, AboutWindowInTheCurrentLanguage) {
@@ -35,8 +45,10 @@ TEST_F(Language, AboutWindowInTheCurrentLanguage) {
   EXPECT_FALSE(form->isEnabled());
   EXPECT_TRUE(about->isVisible());
   EXPECT_EQ(about->windowTitle(), QStringLiteral("About"));
+  // What the program is, then whose work it was.
   EXPECT_EQ(about->L3->text(),
-            QStringLiteral("  This program is the master of science promotion work,"));
+            QStringLiteral("  Pole figures of crystal textures, a master's thesis"));
+  EXPECT_FALSE(about->L3->text().contains(QStringLiteral("promotion")));
   EXPECT_TRUE(about->L4->text().startsWith(QString(13, QLatin1Char(' '))));
   EXPECT_NE(about->L4->text().at(13), QLatin1Char(' '));
   EXPECT_NE(about->L1->text().at(0), QLatin1Char(' '));

@@ -10,6 +10,7 @@
 
 #include "WindowFixture.h"
 #include "formats/FigureFile.h"
+#include "formats/Layouts.h"
 
 namespace {
 
@@ -189,9 +190,16 @@ TEST_F(Loading, FileGivingNoFigureWarnsInTheCurrentLanguage) {
                     : QString::fromUtf8(
                           "Z pliku \"%1\" nie udało się odczytać żadnej figury biegunowej.")
                           .arg(path);
-        // A figure that was there but left out is named on a second line.
+        // Then the layouts the file was tried as, every one the readers know; a figure that was
+        // there but left out is named on a last line.
+        QStringList tried{QStringLiteral("popLA")};
+        for (const PFLayout& layout : PF_Layouts()) tried << QString::fromUtf8(layout.name);
+        const QString layouts = (english ? QStringLiteral("Layouts tried: ")
+                                         : QString::fromUtf8("Sprawdzone układy plików: ")) +
+                                tried.join(QStringLiteral(", "));
         const QString note = QString::fromUtf8(english ? c.english : c.polish);
-        EXPECT_EQ(LastMessage(), note.isEmpty() ? expected : expected + '\n' + note);
+        EXPECT_EQ(LastMessage(),
+                  expected + '\n' + layouts + (note.isEmpty() ? QString() : '\n' + note));
         EXPECT_TRUE(NothingLoaded());
         EXPECT_EQ(form->Progress->value(), form->Progress->maximum());
         EXPECT_EQ(SurfacePixel(150, 60), kWhite);  // the picture is cleared as before
@@ -236,6 +244,57 @@ TEST_F(Loading, ALoadThatLeftFiguresOutSaysSoOnceInTheWindowsLanguage) {
   // Nothing left out: no message.
   Load(Write("all.pf", SmallFigure("(111)") + SmallFigure("(110)")));
   EXPECT_EQ(platform.messages.size(), 2u);
+}
+
+// A load that drew every figure asks for no click: what it did is the picture's tooltip off the
+// figures, in the window's language; one that left a figure out says so in a box as well.
+TEST_F(Loading, ANoteWithNothingLeftOutIsATooltipNotABox) {
+  const QPoint off(2, 2);  // on the picture, outside the three circles
+  EXPECT_EQ(form->FigureTip(off), QString());
+  Load(Write("all.pf", SmallFigure("(111)") + SmallFigure("(100)")));
+  EXPECT_TRUE(platform.messages.empty());
+  EXPECT_EQ(form->FigureTip(off),
+            QString::fromUtf8("all.pf: (111) w {111}, (100) w {100}; {110} puste"));
+  Click(form->BLanguage);
+  EXPECT_EQ(form->FigureTip(off),
+            QStringLiteral("all.pf: (111) in {111}, (100) in {100}; {110} empty"));
+  // Inside a figure the readout stays.
+  EXPECT_TRUE(form->FigureTip(QPoint(110, 110)).startsWith(QString::fromUtf8("α = ")));
+
+  Load(QStringLiteral(POLE_TEST_DATA "/popla.epf"));
+  ASSERT_EQ(platform.messages.size(), 1u);
+  EXPECT_EQ(platform.messages[0].icon, MsgIcon::Information);
+  EXPECT_EQ(form->FigureTip(off), LastMessage());
+  // A file that gives nothing leaves no note of the one before.
+  Load(Write("none.pf", "no figure here\r\n"));
+  EXPECT_EQ(form->FigureTip(off), QString());
+}
+
+// Loading new figures wipes the poles drawn over the old ones: the panels turn red until Redraw,
+// or stay green when "Zawsze" redraws at once.
+TEST_F(Loading, PanelsTurnRedWhenALoadWipesThePoles) {
+  const QString path = Write("one.pf", SmallFigure("(110)"));
+  Click(form->Redraw);
+  ASSERT_TRUE(PanelsAre(kLime));
+  Load(path);
+  EXPECT_TRUE(PanelsAre(kRed));
+  Click(form->Redraw);
+  Load(dir.filePath(QStringLiteral("missing.pf")));  // a failed load clears the picture too
+  EXPECT_TRUE(PanelsAre(kRed));
+  Click(form->CBPrzerysuj);
+  ASSERT_TRUE(PanelsAre(kLime));
+  Load(path);
+  EXPECT_TRUE(PanelsAre(kLime));
+}
+
+// The open dialog's first filter is named in the window's language.
+TEST_F(Loading, FirstFilterFollowsTheLanguage) {
+  Load(QString());
+  EXPECT_EQ(platform.lastFilterName, QString::fromUtf8("Wszystkie pliki figur biegunowych"));
+  Click(form->BLanguage);
+  Load(QString());
+  EXPECT_EQ(platform.lastFilterName, QStringLiteral("All pole-figure files"));
+  EXPECT_EQ(platform.dialogs, 2);
 }
 
 // An XRDML figure of two scans and four azimuths that names no reflection.

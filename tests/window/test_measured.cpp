@@ -5,6 +5,7 @@
 #include <functional>
 
 #include "WindowFixture.h"
+#include "formats/Layouts.h"
 
 namespace {
 
@@ -54,10 +55,21 @@ TEST_F(Measured, OnlyTheLoadedFamiliesAreRendered) {
   EXPECT_EQ(platform.dialogs, 1);
   EXPECT_EQ(platform.lastDefaultExt, QStringLiteral("pf"));
   EXPECT_EQ(platform.lastInitialName, QStringLiteral("*.pf"));
-  EXPECT_EQ(platform.lastFilterName, QStringLiteral("Pole Figure"));
-  EXPECT_EQ(platform.lastFilterPattern, QStringLiteral("*.pf *.epf"));
-  // One filter per other layout, then every file.
-  EXPECT_EQ(platform.lastMoreFilters.first(), QStringLiteral("XRDML (*.xrdml *.XRDML)"));
+  // First every file of every layout read, then one filter a layout, then every file.
+  EXPECT_EQ(platform.lastFilterName, QString::fromUtf8("Wszystkie pliki figur biegunowych"));
+  EXPECT_EQ(platform.lastFilterPattern.split(QLatin1Char(' ')).mid(0, 2),
+            (QStringList{QStringLiteral("*.pf"), QStringLiteral("*.epf")}));
+  for (const PFLayout& layout : PF_Layouts()) {
+    const QString filter = QString::fromUtf8(layout.filter);
+    const QString patterns = filter.mid(filter.indexOf(QLatin1Char('(')) + 1).chopped(1);
+    for (const QString& p : patterns.split(QLatin1Char(' ')))
+      EXPECT_TRUE(platform.lastFilterPattern.split(QLatin1Char(' ')).contains(p)) << layout.name;
+    EXPECT_EQ(
+        platform.lastMoreFilters.filter(QLatin1String(layout.name) + QStringLiteral(" (")).size(),
+        1)
+        << layout.name;
+  }
+  EXPECT_EQ(platform.lastMoreFilters.first(), QStringLiteral("popLA (*.pf *.epf *.PF *.EPF)"));
   EXPECT_EQ(platform.lastMoreFilters.last(), QStringLiteral("All files (*)"));
   EXPECT_TRUE(platform.lastMoreFilters.contains(QStringLiteral("LaboTex EPF (*.epf *.EPF)")));
   EXPECT_EQ(Process.MeasuredShown, 1);
@@ -70,7 +82,10 @@ TEST_F(Measured, OnlyTheLoadedFamiliesAreRendered) {
   EXPECT_EQ(platform.hourglass, (std::vector<bool>{true, false}));
   EXPECT_TRUE(platform.messages.empty());
 
-  Load(Write("two.pf", Figure("(100)", Ramp)));  // the reader clears every flag first
+  // The next dialog opens on the file loaded last, in its folder.
+  Load(Write("two.pf", Figure("(100)", Ramp)));
+  EXPECT_EQ(platform.lastInitialName,
+            dir.filePath(QStringLiteral("one.pf")));  // the reader clears every flag first
   EXPECT_FALSE(Rendered(0));
   EXPECT_FALSE(Rendered(1));
   EXPECT_TRUE(Rendered(2));

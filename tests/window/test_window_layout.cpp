@@ -168,10 +168,10 @@ TEST_F(WindowLayout, WindowAndSettingsAtStart) {
   ASSERT_NE(dialog, nullptr);
   EXPECT_EQ(dialog->DefaultExt, QStringLiteral("pf"));
   EXPECT_EQ(dialog->FileName, QStringLiteral("*.pf"));
-  EXPECT_EQ(dialog->FilterName, QStringLiteral("Pole Figure"));
-  EXPECT_EQ(dialog->FilterPattern, QStringLiteral("*.pf *.epf"));
-  // One filter per other layout, then every file.
-  EXPECT_EQ(dialog->MoreFilters.first(), QStringLiteral("XRDML (*.xrdml *.XRDML)"));
+  EXPECT_EQ(dialog->FilterName, QString::fromUtf8("Wszystkie pliki figur biegunowych"));
+  EXPECT_TRUE(dialog->FilterPattern.startsWith(QStringLiteral("*.pf *.epf *.xrdml")));
+  // One filter per layout, popLA's first, then every file.
+  EXPECT_EQ(dialog->MoreFilters.first(), QStringLiteral("popLA (*.pf *.epf *.PF *.EPF)"));
   EXPECT_EQ(dialog->MoreFilters.last(), QStringLiteral("All files (*)"));
   EXPECT_TRUE(dialog->MoreFilters.contains(QStringLiteral("LaboTex EPF (*.epf *.EPF)")));
 }

@@ -1,0 +1,158 @@
+// The window's two languages: captions, title, About, and the words of its load messages.
+
+#include "app/Language.h"
+
+#include <QAction>
+#include <QCheckBox>
+#include <QLabel>
+#include <QPushButton>
+#include <QRadioButton>
+#include <cerrno>
+
+#include "app/AboutWindow.h"
+#include "app/AppState.h"
+#include "app/MainWindow.h"
+#include "formats/FigureFile.h"
+
+void TForm1::ShowTitle() {
+  const QString title = Process.LanguageFlag == 1
+                            ? QStringLiteral("Pole figures by O.P. (ver 1.0 Final)")
+                            : QStringLiteral("Figury biegunowe - O.P. (ver 1.0 Final)");
+  // The desktop's convention: the document first, then the program.
+  setWindowTitle(titleFile_.isEmpty() ? title : titleFile_ + QStringLiteral(" - ") + title);
+}
+
+QString RefusalReason(const FigureLoad& result, bool english) {
+  const char* polish = nullptr;
+  switch (result.refusal) {
+    case PFRefusal::Directory:
+      polish = "jest katalogiem";
+      break;
+    case PFRefusal::NamedPipe:
+      polish = "jest potokiem nazwanym (FIFO)";
+      break;
+    case PFRefusal::CharacterDevice:
+      polish = "jest urządzeniem znakowym";
+      break;
+    case PFRefusal::BlockDevice:
+      polish = "jest urządzeniem blokowym";
+      break;
+    case PFRefusal::Socket:
+      polish = "jest gniazdem";
+      break;
+    case PFRefusal::NotRegular:
+      polish = "nie jest zwykłym plikiem";
+      break;
+    case PFRefusal::TooLarge:
+      if (!english)
+        return QStringLiteral("ma %1 MiB (%2 bajtów), więcej niż limit %3 MiB")
+            .arg(static_cast<double>(result.fileSize) / (1024.0 * 1024.0), 0, 'f', 1)
+            .arg(result.fileSize)
+            .arg(kPFMaxFileBytes / (1024 * 1024));
+      break;
+    case PFRefusal::SystemError:
+      // The common answers of the system in the window's own words, whatever the locale.
+      switch (result.errorNumber) {
+        case ENOENT:
+          return english ? QStringLiteral("no such file")
+                         : QString::fromUtf8("nie ma takiego pliku");
+        case EACCES:
+        case EPERM:
+          return english ? QStringLiteral("permission denied")
+                         : QString::fromUtf8("brak uprawnień do odczytu");
+        case ENOTDIR:
+          return english ? QStringLiteral("a part of the path is not a folder")
+                         : QString::fromUtf8("część ścieżki nie jest katalogiem");
+        case ENAMETOOLONG:
+          return english ? QStringLiteral("the name is too long")
+                         : QString::fromUtf8("nazwa jest za długa");
+        default:
+          break;
+      }
+      break;
+    default:
+      break;
+  }
+  if (!english && polish) return QString::fromUtf8(polish);
+  return QString::fromLocal8Bit(result.error.c_str());
+}
+
+const PFNoteWords& PolishNoteWords() {
+  static const PFNoteWords words = [] {
+    PFNoteWords w;
+    w.in = " w ";
+    w.nothingDrawn = "nic nie narysowano";
+    w.notDrawnList = "nie narysowano: ";
+    w.noCircleOne = " (brak koła dla tej rodziny)";
+    w.noCircleMany = " (brak koła dla tych rodzin)";
+    w.alreadyShows = " pokazuje już ";
+    w.notDrawn = "; nie narysowano";
+    w.cutOffInHeader = "urwana w nagłówku";
+    w.cutOffAfterRing = "urwana po pierścieniu ";
+    w.ringOf = " z ";
+    w.damaged = ": nagłówek nie opisuje figury do narysowania";
+    w.notNumbers = ": tekst wśród zliczeń, czytany kolumnami";
+    w.empty = " puste";
+    w.coincides = " ma tę samą odległość międzypłaszczyznową co ";
+    w.orWord = " lub ";
+    w.cubicByLabel = " w krysztale regularnym; umieszczona według etykiety";
+    w.andMore = " i ";
+    w.more = " więcej";
+    return w;
+  }();
+  return words;
+}
+
+void TForm1::BLanguageClick(QObject*) {
+  struct Caption {
+    QObject* control;
+    const char* polish;
+    const char* english;
+  };
+  const Caption table[] = {
+      {Label1, "Parametry komórki elementarnej.", "Unit cell."},
+      {Label11, "Podaj kąty Euler'a:", "Select Euler angles:"},
+      {Label18, "Wskaźniki Millera:", "Miller indices:"},
+      {Redraw, "Przerysuj", "Redraw"},
+      {BClean, "Czyść", "Clear"},
+      {BLoad, "Wczytaj Plik", "Load File"},
+      {BRedrawContur, "<- Przerysuj", "<- Redraw"},
+      {CBPrzerysuj, "Zawsze", "Always"},
+      {CBCzysc, "Zawsze", "Always"},
+      {CBAll, "Nie pokazuj refleksów od dolnej części sfery.",
+       "Hide poles of the lower hemisphere."},
+      {CBExact, "Wygładzaj kontury.", "Smooth contours."},
+      {CBSymmetry, "Pokaż punkty symetryczne.", "Show mirror-image poles."},
+      {CBSimply, "Uprość wskaźniki Millera.", "Reduce Miller indices."},
+      {RBShow1, "Pola", "Areas"},
+      {RBShow2, "Pola-Interpolowane", "Interpolated areas"},
+      {RBShow3, "Kontury", "Contours"},
+      {BAbout, "O programie", "About"},
+      {BLanguage, "English", "Polski"},
+      {SavePicture, "Zapisz obraz...", "Save picture..."},
+      {CopyPicture, "Kopiuj obraz", "Copy picture"},
+      {FitOrientation, "Dopasuj orientację", "Fit orientation"},
+  };
+  const bool toEnglish = Process.LanguageFlag == 0;
+  for (const Caption& c : table) {
+    const QString text = QString::fromUtf8(toEnglish ? c.english : c.polish);
+    if (auto* label = qobject_cast<QLabel*>(c.control))
+      label->setText(text);
+    else if (auto* button = qobject_cast<QAbstractButton*>(c.control))
+      button->setText(text);
+    else if (auto* action = qobject_cast<QAction*>(c.control))
+      action->setText(text);
+    if (auto* w = qobject_cast<QWidget*>(c.control)) FitCaption(w);
+  }
+  OpenDialog->FilterName = TOpenDialog::AllFilesName(toEnglish);
+  Process.LanguageFlag = toEnglish ? 1 : 0;
+  ShowTitle();
+  platform_.SetLanguage(toEnglish);
+}
+
+void TForm1::BAboutClick(QObject*) {
+  if (!Form2) return;
+  setEnabled(false);
+  Form2->Fill(Process.LanguageFlag == 1);
+  Form2->show();
+}

@@ -1,0 +1,55 @@
+// The picture menu's actions on the window's side: when they may run, and what the window gives
+// them through ActionHost.
+
+#include <QAction>
+#include <QCheckBox>
+#include <QLineEdit>
+#include <QScrollBar>
+
+#include "app/ActionHost.h"
+#include "app/AppState.h"
+#include "app/MainWindow.h"
+
+void TForm1::Update_Fit_Action() {
+  FitOrientation->setEnabled(Process.MeasuredShown == 1 && Any_PF_Loaded(Process.Store));
+}
+
+void TForm1::FitOrientationClick(QObject*) {
+  Update_Fit_Action();
+  if (!FitOrientation->isEnabled()) return;
+  Fit_Orientation_Action(*this);
+}
+
+QWidget* TForm1::Action_Owner() {
+  return this;
+}
+
+PlatformServices& TForm1::Action_Platform() {
+  return platform_;
+}
+
+bool TForm1::Action_English() const {
+  return Process.LanguageFlag == 1;
+}
+
+const PoleFigureStore& TForm1::Action_Store() const {
+  return Process.Store;
+}
+
+CellOrientation TForm1::Action_Cell() {
+  return Read_Cell();
+}
+
+void TForm1::Action_Show_Orientation(const std::array<int, 3>& degrees) {
+  if (!SBfi1->isEnabled()) {
+    End_Miller_Editing();
+    CBSimply->show();
+  }
+  SBfi1->setValue(degrees[0]);
+  SBFI->setValue(degrees[1]);
+  SBfi2->setValue(degrees[2]);
+  Process.MillerFromEuler = 1;
+  Update_HLKUVW();  // also where a bar kept its value and raised no change
+  Process.MillerFromEuler = 0;
+  RedrawClick(FitOrientation);
+}

@@ -1,0 +1,197 @@
+// Pictures out of the window (save, copy, the picture's menu) and the readout under the pointer.
+
+#include <QAction>
+#include <QCheckBox>
+#include <QContextMenuEvent>
+#include <QDir>
+#include <QFileInfo>
+#include <QImage>
+#include <QLocale>
+#include <QMenu>
+#include <cmath>
+#include <utility>
+
+#include "app/AppState.h"
+#include "app/Language.h"
+#include "app/MainWindow.h"
+#include "app/NativeNames.h"
+#include "app/WindowShared.h"
+#include "compose/Readout.h"
+#include "files/FileNames.h"
+#include "files/PictureFile.h"
+#include "poles/Poles.h"
+#include "publish/PaperFigure.h"
+#include "raster/PngEncoder.h"
+
+void TForm1::contextMenuEvent(QContextMenuEvent* event) {
+  // Anywhere on the picture, the status panels lying on it included.
+  if (!view_->geometry().contains(event->pos())) {
+    event->ignore();
+    return;
+  }
+  Update_Fit_Action();
+  PictureMenu->popup(event->globalPos());
+}
+
+QImage TForm1::SurfaceImage() const {
+  // The surface holds blue, green, red per pixel; the copy owns its pixels.
+  return QImage(surface_.Bits(), surface_.Width(), surface_.Height(), surface_.BytesPerLine(),
+                QImage::Format_BGR888)
+      .convertToFormat(QImage::Format_RGB888);
+}
+
+QString TForm1::SuggestedPictureName() const {
+  const QFileInfo loaded(OpenDialog->FileName);
+  if (Process.MeasuredShown == 1 && loaded.isFile())
+    return loaded.dir().filePath(loaded.completeBaseName() + QStringLiteral(".png"));
+  return QStringLiteral("pole-figures.png");
+}
+
+bool TForm1::WritePicture(const QString& path, const QByteArray& bytes, QString& reason) const {
+  // Through the one writer of picture files: a device or a pipe chosen in the dialog is never
+  // replaced, and a failed write leaves an existing file as it was.
+  std::string error;
+  if (Write_Picture_File(Native_Path(path).toStdString(),
+                         reinterpret_cast<const uint8_t*>(bytes.constData()),
+                         static_cast<size_t>(bytes.size()), error))
+    return true;
+  reason = QString::fromStdString(Shown_Name(error));
+  return false;
+}
+
+namespace {
+
+// Through the encoder `render` writes with, so the window's picture file is the command's, byte
+// for byte.
+QByteArray PngBytes(const PngImage& image) {
+  std::vector<uint8_t> encoded;
+  std::string error;
+  if (!Encode_Png(image, encoded, error)) return {};
+  return QByteArray(reinterpret_cast<const char*>(encoded.data()),
+                    static_cast<qsizetype>(encoded.size()));
+}
+
+}  // namespace
+
+bool TForm1::PaperPicture(PaperFormat format, QByteArray& bytes, QString& reason) const {
+  ComposeSettings settings = DisplaySettings(*this, platform_);
+  std::vector<PlottedPole> poles;
+  if (orientation_ && !plotted_.empty()) {
+    // The poles of the orientation shown last, without the trail of earlier ones.
+    settings.poles = PoleSettings{*orientation_, !CBAll->isChecked(), Process.ShowSymmetric == 1};
+    poles = Paper_Poles(settings);
+  }
+  const PoleFigureStore* store =
+      Process.MeasuredShown == 1 && Any_PF_Loaded(Process.Store) ? &Process.Store : nullptr;
+  PaperOutput out;
+  std::string why;
+  if (!Draw_Paper_Figure(format, store, settings, poles, PaperSettings{}, out, why)) {
+    reason = QString::fromStdString(why);
+    return false;
+  }
+  if (format != PaperFormat::Png) {
+    bytes = QByteArray(reinterpret_cast<const char*>(out.bytes.data()),
+                       static_cast<qsizetype>(out.bytes.size()));
+    return true;
+  }
+  PngImage image;
+  image.width = out.width;
+  image.height = out.height;
+  image.pixels = std::move(out.rgb);
+  bytes = PngBytes(image);
+  if (bytes.isEmpty()) reason = QStringLiteral("the PNG could not be written");
+  return !bytes.isEmpty();
+}
+
+void TForm1::SavePictureClick(QObject*) {
+  const QStringList filters{
+      QStringLiteral("PNG image (*.png)"), QStringLiteral("PNG for print (*.png)"),
+      QStringLiteral("SVG figure (*.svg)"), QStringLiteral("PDF figure (*.pdf)")};
+  QString chosen;
+  const QString path =
+      platform_.SaveFileName(this, SuggestedPictureName(), filters, QStringLiteral("png"), chosen);
+  if (path.isEmpty()) return;
+  // The typed extension decides; a PNG name keeps the kind of PNG the filter names.
+  const QString ext = QFileInfo(path).suffix().toLower();
+  int kind = std::max<int>(0, static_cast<int>(filters.indexOf(chosen)));
+  if (ext == QLatin1String("svg"))
+    kind = 2;
+  else if (ext == QLatin1String("pdf"))
+    kind = 3;
+  else if (ext == QLatin1String("png") && kind > 1)
+    kind = 0;
+  QByteArray bytes;
+  QString reason;
+  bool ok = true;
+  if (kind == 0) {
+    bytes = PngBytes(Picture_To_Image(surface_, 1));
+    ok = !bytes.isEmpty();
+    if (!ok) reason = QStringLiteral("the PNG could not be written");
+  } else {
+    platform_.SetHourglass(true);
+    ok = PaperPicture(kind == 1   ? PaperFormat::Png
+                      : kind == 2 ? PaperFormat::Svg
+                                  : PaperFormat::Pdf,
+                      bytes, reason);
+    platform_.SetHourglass(false);
+  }
+  if (ok && WritePicture(path, bytes, reason)) return;
+  const QString text = Process.LanguageFlag == 1
+                           ? QStringLiteral("Cannot write the picture to \"%1\": %2")
+                           : QStringLiteral("Nie można zapisać obrazu do pliku \"%1\": %2");
+  platform_.MessageBox(this, MsgIcon::Warning, text.arg(QDir::toNativeSeparators(path), reason),
+                       MsgButton::Ok);
+}
+
+void TForm1::CopyPictureClick(QObject*) {
+  platform_.SetClipboardImage(SurfaceImage());
+}
+
+QString TForm1::LoadNoteText() const {
+  if (titleFile_.isEmpty()) return {};
+  return QString::fromStdString(
+      PF_Load_Note_Text(titleFile_.toStdString(), loadNote_,
+                        Process.LanguageFlag == 1 ? PFNoteWords{} : PolishNoteWords()));
+}
+
+QString TForm1::FigureTip(QPoint at) const {
+  if (at.x() < 0 || at.y() < 0 || at.x() >= PictureWidth || at.y() >= PictureHeight) return {};
+  const Readout r = ReadAt(Process.Store, plotted_, at.x(), at.y());
+  if (!r.inside) return LoadNoteText();  // off the figures: what the last load did
+  const bool english = Process.LanguageFlag == 1;
+  const QLocale locale;
+  QStringList lines;
+  lines << QString::fromUtf8("α = %1°, β = %2°")
+               .arg(locale.toString(r.alpha, 'f', 1), locale.toString(r.beta, 'f', 1));
+  if (r.measured && !Process.Store.PFLabel[r.figure].empty())
+    lines << (english ? QStringLiteral("figure %1") : QStringLiteral("figura %1"))
+                 .arg(QString::fromStdString(Process.Store.PFLabel[r.figure]));
+  if (r.measured) {
+    // Both: mrd to compare with other figures and programs, and the file's own value.
+    const QString counts = locale.toString(r.intensity, 'g', 6);
+    if (r.hasMrd)
+      lines << (english ? QStringLiteral("Value: %1 mrd, %2 counts")
+                        : QString::fromUtf8("Wartość: %1 mrd, zliczenia: %2"))
+                   .arg(locale.toString(r.mrd, 'f', 2), counts);
+    else
+      lines << (english ? QStringLiteral("Value: %1 counts")
+                        : QString::fromUtf8("Wartość: zliczenia: %1"))
+                   .arg(counts);
+  }
+  if (!r.planes.empty()) {
+    QStringList planes;
+    for (const auto& p : r.planes) {
+      // Indices of one digit are written together, as in (1-11); longer ones apart.
+      const bool wide = std::abs(p[0]) > 9 || std::abs(p[1]) > 9 || std::abs(p[2]) > 9;
+      const QString gap = wide ? QStringLiteral(" ") : QString();
+      planes << QLatin1Char('(') + QString::number(p[0]) + gap + QString::number(p[1]) + gap +
+                    QString::number(p[2]) + QLatin1Char(')');
+    }
+    const bool one = planes.size() == 1;
+    const QString caption =
+        english ? (one ? QStringLiteral("Plane: ") : QStringLiteral("Planes: "))
+                : (one ? QString::fromUtf8("Płaszczyzna: ") : QString::fromUtf8("Płaszczyzny: "));
+    lines << caption + planes.join(QStringLiteral(", "));
+  }
+  return lines.join(QLatin1Char('\n'));
+}

@@ -1,0 +1,91 @@
+// The window's own widgets: the picture, the status panels and the file-open dialog's settings.
+
+#include <QEvent>
+#include <QHelpEvent>
+#include <QImage>
+#include <QPainter>
+#include <QToolTip>
+
+#include "app/MainWindow.h"
+#include "formats/Layouts.h"
+
+FigureView::FigureView(const Picture& surface, TForm1* form)
+    : QWidget(form), surface_(surface), form_(form) {
+  setAttribute(Qt::WA_OpaquePaintEvent);
+}
+
+bool FigureView::event(QEvent* event) {
+  if (event->type() != QEvent::ToolTip) return QWidget::event(event);
+  auto* help = static_cast<QHelpEvent*>(event);
+  const QString text = form_->FigureTip(help->pos());
+  if (text.isEmpty()) {
+    QToolTip::hideText();
+    event->ignore();
+  } else {
+    QToolTip::showText(help->globalPos(), text, this);
+  }
+  return true;
+}
+
+void FigureView::paintEvent(QPaintEvent*) {
+  if (surface_.Empty()) return;
+  const QImage image(surface_.Bits(), surface_.Width(), surface_.Height(), surface_.BytesPerLine(),
+                     QImage::Format_BGR888);
+  QPainter painter(this);
+  painter.drawImage(rect(), image);
+}
+
+void TPanel::SetColour(Color c) {
+  colour_ = c;
+  update();
+}
+
+void TPanel::paintEvent(QPaintEvent* event) {
+  {
+    QPainter painter(this);
+    painter.fillRect(rect(), QColor(colour_.r, colour_.g, colour_.b));
+  }
+  QLabel::paintEvent(event);  // the raised frame and the caption
+}
+
+TOpenDialog::TOpenDialog(PlatformServices& platform, QWidget* owner)
+    : QObject(owner), platform_(platform), owner_(owner) {
+  setObjectName(QStringLiteral("OpenDialog"));
+}
+
+bool TOpenDialog::Execute() {
+  const QStringList chosen =
+      platform_.OpenFileNames(owner_, FileName, FilterName, FilterPattern, MoreFilters, DefaultExt);
+  if (chosen.isEmpty()) return false;
+  Files = chosen;
+  FileName = chosen.first();
+  return true;
+}
+
+QString TOpenDialog::AllFilesName(bool english) {
+  return english ? QStringLiteral("All pole-figure files")
+                 : QString::fromUtf8("Wszystkie pliki figur biegunowych");
+}
+
+QString TOpenDialog::AllLayoutsPattern() {
+  QStringList patterns{QStringLiteral("*.pf"), QStringLiteral("*.epf")};
+  for (const PFLayout& layout : PF_Layouts()) {
+    const QString filter = QString::fromUtf8(layout.filter);
+    const qsizetype open = filter.indexOf(QLatin1Char('('));
+    for (const QString& p :
+         filter.mid(open + 1, filter.size() - open - 2).split(QLatin1Char(' '), Qt::SkipEmptyParts))
+      if (!patterns.contains(p)) patterns << p;
+  }
+  return patterns.join(QLatin1Char(' '));
+}
+
+QStringList TOpenDialog::LayoutFilters() {
+  QStringList filters{AnyCaseFilter(QStringLiteral("popLA"), QStringLiteral("*.pf *.epf"))};
+  for (const PFLayout& layout : PF_Layouts()) {
+    const QString filter = QString::fromUtf8(layout.filter);
+    const qsizetype open = filter.indexOf(QLatin1Char('('));
+    filters << AnyCaseFilter(filter.left(open).trimmed(),
+                             filter.mid(open + 1, filter.size() - open - 2));
+  }
+  return filters << QStringLiteral("All files (*)");
+}
