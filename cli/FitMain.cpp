@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "cli/Arguments.h"
+#include "cli/TextOut.h"
 #include "files/FileNames.h"
 
 namespace {
@@ -65,12 +66,6 @@ FitCommand Parse(const std::vector<std::string>& args) {
   return cmd;
 }
 
-std::string Format(const char* format, double v) {
-  char text[64];
-  std::snprintf(text, sizeof text, format, v);
-  return text;
-}
-
 std::string Triple(const MillerTriple& t) {
   return std::to_string(t.p) + " " + std::to_string(t.q) + " " + std::to_string(t.r);
 }
@@ -79,34 +74,6 @@ std::string Joined(const std::vector<std::string>& labels) {
   std::string s;
   for (size_t k = 0; k < labels.size(); ++k) s += (k ? ", " : "") + labels[k];
   return s;
-}
-
-// Text padded on the left to `width` characters, counting each UTF-8 character once.
-std::string Right(const std::string& text, size_t width) {
-  size_t chars = 0;
-  for (unsigned char c : text) chars += (c & 0xC0) != 0x80;
-  return std::string(width > chars ? width - chars : 0, ' ') + text;
-}
-
-std::string Left(const std::string& text, size_t width) {
-  return text + std::string(width > text.size() ? width - text.size() : 0, ' ');
-}
-
-std::string Json_String(const std::string& text) {
-  std::string s = "\"";
-  for (unsigned char c : text) {
-    if (c == '"' || c == '\\') {
-      s += '\\';
-      s += static_cast<char>(c);
-    } else if (c < 0x20) {
-      char esc[8];
-      std::snprintf(esc, sizeof esc, "\\u%04x", c);
-      s += esc;
-    } else {
-      s += static_cast<char>(c);
-    }
-  }
-  return s + "\"";
 }
 
 std::string Json_Triple(const MillerTriple& t) {
