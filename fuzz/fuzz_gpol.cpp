@@ -8,7 +8,7 @@
 #include "fuzz/RawFigureCheck.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-  raw_figure_check::Run<Looks_Like_Gadds_Pole, Read_Gadds_Pole>(data, size, "");
+  raw_figure_check::Run<Looks_Like_Gadds_Pole, Read_Gadds_Pole>(data, size, "GADDS");
   Fuzz_Layout(Read_Gadds_Pole, data, size);
   return 0;
 }

@@ -8,7 +8,7 @@
 #include "fuzz/RawFigureCheck.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-  raw_figure_check::Run<Looks_Like_Seifert_Nja, Read_Seifert_Nja>(data, size, "");
+  raw_figure_check::Run<Looks_Like_Seifert_Nja, Read_Seifert_Nja>(data, size, "Seifert");
   Fuzz_Layout(Read_Seifert_Nja, data, size);
   return 0;
 }

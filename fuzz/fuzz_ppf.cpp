@@ -8,7 +8,7 @@
 #include "fuzz/RawFigureCheck.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-  raw_figure_check::Run<Looks_Like_LaboTex_Ppf, Read_LaboTex_Ppf>(data, size, "");
+  raw_figure_check::Run<Looks_Like_LaboTex_Ppf, Read_LaboTex_Ppf>(data, size, "LaboTex");
   Fuzz_Layout(Read_LaboTex_Ppf, data, size);
   return 0;
 }

@@ -8,7 +8,7 @@
 #include "fuzz/RawFigureCheck.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-  raw_figure_check::Run<Looks_Like_Rigaku_Ras, Read_Rigaku_Ras>(data, size, "");
+  raw_figure_check::Run<Looks_Like_Rigaku_Ras, Read_Rigaku_Ras>(data, size, "Rigaku");
   Fuzz_Layout(Read_Rigaku_Ras, data, size);
   return 0;
 }

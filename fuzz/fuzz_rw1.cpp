@@ -8,7 +8,7 @@
 #include "fuzz/RawFigureCheck.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-  raw_figure_check::Run<Looks_Like_Xpert_Binary, Read_Xpert_Binary>(data, size, "");
+  raw_figure_check::Run<Looks_Like_Xpert_Binary, Read_Xpert_Binary>(data, size, "X'Pert");
   Fuzz_Layout(Read_Xpert_Binary, data, size);
   return 0;
 }
