@@ -119,8 +119,10 @@ RawReadResult Read_Gadds_Pole(const uint8_t* data, size_t size) {
       return fail("CENTER is " + Quoted(Trim(First(h, "CENTER"))) + ", not within the picture");
   }
   const double radius = std::min(rows, cols) / 2.0;  // the equator, tilt 90
-  double step = 5.0;
-  if (Number(h, "INCREME", step) && !(step >= 0.5 && step <= 30.0)) step = 5.0;
+  // The header's step when it is one a figure can have; 5 degrees otherwise. Read into a value of
+  // its own: a field that fails to parse may still have written to it.
+  double step = 5.0, stated = 0.0;
+  if (Number(h, "INCREME", stated) && stated >= 0.5 && stated <= 30.0) step = stated;
   // A step that divides the turn, so the azimuth cells close the circle.
   step = 360.0 / std::round(360.0 / step);
 

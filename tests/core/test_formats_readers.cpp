@@ -317,6 +317,20 @@ std::string Poke64(std::string s, size_t at, double v) {
   return s;
 }
 
+// A step the header states beyond any figure's (or too large to be a number the reader keeps) is
+// not taken: the figure falls back to 5 degrees instead of a grid of no azimuths (found by the
+// fuzz smoke run, which read past the end of that empty grid).
+TEST(LayoutSamples, GaddsStepBeyondAnyFigureFallsBackToFive) {
+  const std::string sample = Sample(kGpol.sample);
+  for (const char* step : {"1e300    ", "720.00000", "0.0100000", "-5.000000"}) {
+    SCOPED_TRACE(step);
+    const RawReadResult r =
+        Read(kGpol, Replace(sample, "INCREME:     5.0000000", std::string("INCREME:     ") + step));
+    ASSERT_EQ(r.figures.size(), 1u) << r.error;
+    EXPECT_EQ(r.figures[0].azimuths.size(), 72u);
+  }
+}
+
 struct Damage {
   const Layout* layout;
   const char* what;
