@@ -9,15 +9,10 @@
 #include <string>
 #include <vector>
 
+#include "geometry/Crystal.h"
 #include "geometry/Miller.h"
 #include "measured/PoleFigureStore.h"
 #include "texture/Components.h"
-
-// The unit cell as the window's edits and scroll bars give it.
-struct UnitCell {
-  double a = 1, b = 1, c = 1;
-  double alpha = 90, beta = 90, gamma = 90;  // degrees
-};
 
 struct FitOptions {
   int top = 3;                 // at most this many orientations
