@@ -5,10 +5,12 @@
 #include <string>
 #include <vector>
 
+#include "geometry/Crystal.h"
 #include "measured/FigureHeader.h"
 #include "measured/LoadNote.h"
 
-// The measured pole figures, three slots indexed by figure: 0 = {111}, 1 = {110}, 2 = {100}.
+// The measured pole figures, three slots indexed by figure, one per circle of the picture; slot k
+// holds a figure of the family SlotFamily[k] ({111}, {110}, {100} unless chosen otherwise).
 // PFData of a slot holds nA + 2 rings of nB + 1 values (nA = PF_Last_Ring, nB = PF_Ring_Values);
 // the reader fills rings 0 .. nA and values 0 .. nB - 1.
 struct PoleFigureStore {
@@ -23,6 +25,9 @@ struct PoleFigureStore {
   // The plane label the file gives the slot's figure, as written there ("(200)"), blanks trimmed;
   // what the user is told a circle shows. Set together with PFLoaded.
   std::array<std::string, 3> PFLabel;
+  // The family each circle shows, whether or not a figure of it is loaded; the loader places a
+  // figure in the circle of its family, the poles and the fit follow it.
+  CircleFamilies SlotFamily = kDefaultCircleFamilies;
 };
 
 // The index of a slot's last measured ring and the number of values in each ring, counted once
