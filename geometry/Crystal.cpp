@@ -5,6 +5,8 @@
 #include <cstdlib>
 #include <numeric>
 
+#include "geometry/CrystalState.h"
+
 namespace {
 
 constexpr double kPi = 3.14159265358979323846;
