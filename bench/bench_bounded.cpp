@@ -98,7 +98,7 @@ void XrdmlRefusal(benchmark::State& state) {
   PoleFigureStore store;
   for (auto _ : state) {
     const FigureLoad load = Load_Figure_Bytes(store, reinterpret_cast<const uint8_t*>(text.data()),
-                                              text.size(), "big.xrdml", -1);
+                                              text.size(), "big.xrdml");
     if (load.error.empty()) state.SkipWithError("the file was not refused");
     benchmark::DoNotOptimize(load);
   }

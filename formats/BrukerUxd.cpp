@@ -5,6 +5,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "formats/TextFields.h"
@@ -48,6 +49,16 @@ std::string_view Unquoted(std::string_view value) {
   if (value.size() >= 2 && value.front() == '\'' && value.back() == '\'')
     value = value.substr(1, value.size() - 2);
   return Trim(value);
+}
+
+// K-alpha1 of the usual anodes (International Tables for Crystallography, vol. C, table 4.2.2.1).
+double Anode_K_Alpha1(std::string_view anode) {
+  static constexpr std::pair<std::string_view, double> kAnodes[] = {
+      {"Cu", 1.540562}, {"Co", 1.788965}, {"Cr", 2.289700},
+      {"Fe", 1.936042}, {"Mo", 0.709300}, {"Ag", 0.559407}};
+  for (const auto& [name, wavelength] : kAnodes)
+    if (Equal_No_Case(anode, name)) return wavelength;
+  return 0.0;
 }
 
 class UxdReader {
@@ -104,6 +115,16 @@ class UxdReader {
   }
 
   void Key(std::string_view key, std::string_view value) {
+    // The wavelength a figure's 2-theta is indexed with: stated, else the anode's K-alpha1.
+    if (key == "_WL1" || key == "_RANGE_WL") {
+      double v;
+      if (Parse_Real(value, v) && v > 0.1 && v < 10) wavelength_ = v;
+      return;
+    }
+    if (key == "_ANODE") {
+      anodeWavelength_ = Anode_K_Alpha1(value);
+      return;
+    }
     if (key == "_DRIVE") {
       keys_.drive = std::string(value);
       return;
@@ -205,6 +226,8 @@ class UxdReader {
     const std::string name = "figure " + std::to_string(figures_.size() + 1) + " (from range " +
                              std::to_string(figure_.firstRange) + ")";
     RawFigure& figure = figure_.figure;
+    figure.twoTheta = figure_.twoTheta.value_or(0.0);
+    figure.wavelength = wavelength_ > 0 ? wavelength_ : anodeWavelength_;
     const std::string why = Finish_Figure(figure);
     if (!why.empty()) return Fail(name + ": " + why);
     // The tilt step is the smallest one; a wider gap is a range left out.
@@ -225,6 +248,7 @@ class UxdReader {
   bool inData_ = false, pairs_ = false;
   std::vector<double> counts_;
   size_t ranges_ = 0;  // ranges ended so far
+  double wavelength_ = 0.0, anodeWavelength_ = 0.0;
   Gathering figure_;
   std::vector<RawFigure> figures_;
   std::string error_;

@@ -1,6 +1,7 @@
 #include "formats/FigureFile.h"
 
 #include <algorithm>
+#include <cstdio>
 
 #include "formats/Layouts.h"
 #include "formats/PopLA.h"
@@ -49,30 +50,67 @@ FigureLoad Fail(PoleFigureStore& store, FigureLoad load, const std::string& erro
   return load;
 }
 
+void Hold_Family(FigureLoad& load, PlaneHkl plane, const UnitCell& cell) {
+  const CrystalSystem system = Crystal_System_Of(cell);
+  for (const PlaneHkl& f : load.familiesHeld)
+    if (Same_Family(f, plane, system)) return;
+  load.familiesHeld.push_back(plane);
+}
+
+std::string Two_Theta_Text(double twoTheta) {
+  char text[32];
+  std::snprintf(text, sizeof text, "%.2f", twoTheta);
+  return text;
+}
+
 // Places the figures one layout's reader gave, by family, as the popLA reader places its own.
 FigureLoad Place_Raw(PoleFigureStore& store, FigureLoad load, const RawReadResult& raw,
-                     const std::string& path, int family) {
-  const std::string fromName = Hkl_From_File_Name(path);
+                     const std::string& path, const PFPlacing& placing) {
+  const UnitCell& cell = placing.cell;
+  const std::string nameLabel = Hkl_From_File_Name(path);
+  const std::optional<PlaneHkl> fromName = Read_Plane_Label(nameLabel);
   int number = 0;
   for (const RawFigure& fig : raw.figures) {
     ++number;
     std::string label = fig.label;
-    PlaneFamily f = Family_Of_Label(label);
-    int slot = Family_Slot(f);
-    if (f == PlaneFamily::Unreadable) {
-      if (!fromName.empty()) {
-        label = fromName;
-        slot = Family_Slot(Family_Of_Label(label));
-      } else if (family >= 0 && family < 3) {
-        slot = family;
-      } else {
-        load.needsFamily = true;
-        return Fail(store, load, "no (hkl) in the file or its name");
+    std::optional<PlaneHkl> plane = Read_Plane_Label(label);
+    bool fourIndex = plane && Four_Index_Label(label);
+    if (!plane && fig.twoTheta > 0) {
+      UnitCell lattice;
+      const double wavelength = fig.wavelength > 0 ? fig.wavelength : kCuKAlpha1;
+      plane = Index_Figure(placing, fig.twoTheta, wavelength, &lattice);
+      if (plane) {
+        label = Plane_Text(*plane, lattice);
+        fourIndex = Uses_Four_Indices(lattice);
+        load.note.indexed.push_back({PF_Note_Label("", number), fig.twoTheta, label});
       }
     }
+    if (!plane && placing.family) {
+      plane = placing.family;
+      label = Plane_Text(*plane, cell);
+      if (fromName && load.note.nameReplaced.empty()) {
+        load.note.nameReplaced = nameLabel;
+        load.note.familyGiven = Family_Text(*plane, cell);
+      }
+    } else if (!plane && fromName) {
+      plane = fromName;
+      label = nameLabel;
+    }
+    if (!plane) {
+      const double wavelength = fig.wavelength > 0 ? fig.wavelength : kCuKAlpha1;
+      load.unnamed.push_back({number, fig.twoTheta,
+                              fig.twoTheta > 0 ? D_From_Two_Theta(fig.twoTheta, wavelength) : 0});
+      continue;
+    }
     const std::string shown = PF_Note_Label(label, number);
+    if (fourIndex && !Uses_Four_Indices(cell)) {
+      load.note.fourIndex.push_back(shown);
+      continue;
+    }
+    Hold_Family(load, *plane, cell);
+    const int slot = Family_Circle(*plane, placing.families, cell);
     if (slot < 0) {
-      load.note.otherFamily.push_back(shown);
+      load.note.No_Circle(shown, plane);
       continue;
     }
     if (load.note.filled[slot]) {
@@ -84,6 +122,18 @@ FigureLoad Place_Raw(PoleFigureStore& store, FigureLoad load, const RawReadResul
       return Fail(store, load, load.layout + ": " + shown + ": " + why);
     store.PFLabel[slot] = label;
     load.note.Place(slot, shown);
+  }
+  if (!load.unnamed.empty()) {
+    load.needsFamily = true;
+    std::vector<double> d;
+    std::string which;
+    for (const auto& u : load.unnamed) {
+      which += (which.empty() ? "" : ", ") + PF_Note_Label("", u.number);
+      if (u.twoTheta > 0) which += " (2θ " + Two_Theta_Text(u.twoTheta) + "°)";
+      if (u.d > 0) d.push_back(u.d);
+    }
+    if (d.size() == load.unnamed.size()) load.suggestion = Suggest_Cubic(d);
+    return Fail(store, load, which + ": no (hkl) in the file or its name");
   }
   return load;
 }
@@ -103,8 +153,30 @@ std::string Hkl_From_File_Name(std::string_view path) {
   return found;
 }
 
-int Family_Option_Slot(std::string_view option) {
-  return Family_Slot(Family_Of_Label(option));
+std::optional<PlaneHkl> Index_Figure(const PFPlacing& placing, double twoTheta, double wavelength,
+                                     UnitCell* latticeCell) {
+  UnitCell cell;
+  Structure structure;
+  if (placing.material) {
+    cell = Material_Cell(*placing.material);
+    structure = placing.material->structure;
+  } else if (placing.latticeA > 0) {
+    // A lattice without a structure: every reflection of the cell is allowed.
+    const bool hexagonal = placing.latticeC > 0;
+    cell = {placing.latticeA,
+            placing.latticeA,
+            hexagonal ? placing.latticeC : placing.latticeA,
+            90,
+            90,
+            hexagonal ? 120.0 : 90.0};
+    structure = hexagonal ? Structure::AnyHexagonal : Structure::SimpleCubic;
+  } else {
+    return std::nullopt;
+  }
+  if (latticeCell) *latticeCell = cell;
+  const double d = D_From_Two_Theta(twoTheta, wavelength);
+  if (d <= 0) return std::nullopt;
+  return Index_By_D(d, structure, cell);
 }
 
 bool Corrections_Asked(const PFCorrections& corrections) {
@@ -113,12 +185,15 @@ bool Corrections_Asked(const PFCorrections& corrections) {
 }
 
 FigureLoad Load_Figure_Bytes(PoleFigureStore& store, const uint8_t* data, size_t size,
-                             const std::string& path, int family,
+                             const std::string& path, const PFPlacing& placing,
                              const PFCorrections& corrections) {
   FigureLoad load;
   load.opened = true;
   load.fileSize = static_cast<long long>(size);
   Clear_Slots(store);
+  store.SlotFamily = placing.families;
+  load.note.families = placing.families;
+  load.note.cell = placing.cell;
   if (const char* utf16 = Utf16_Name(data, size)) {
     load.error = std::string("the file is ") + utf16 + " text; save it as UTF-8 or ASCII";
     return load;
@@ -130,8 +205,16 @@ FigureLoad Load_Figure_Bytes(PoleFigureStore& store, const uint8_t* data, size_t
       return Fail(store, load,
                   "popLA: a figure of popLA's layout is corrected already; background and "
                   "defocusing corrections apply to an instrument's measurement");
-    load.note = Load_PF_Bytes(store, data, size);
-    if (!Any_PF_Loaded(store)) {
+    load.note = Load_PF_Bytes(store, data, size, placing.cell);
+    // The families the popLA figures name, for the circles' menu.
+    RawReadResult raw = Read_PopLA(data, size);
+    for (const RawFigure& fig : raw.figures)
+      if (const auto plane = Read_Plane_Label(fig.label);
+          plane && (Uses_Four_Indices(placing.cell) || !Four_Index_Label(fig.label)))
+        Hold_Family(load, *plane, placing.cell);
+    if (!Any_PF_Loaded(store) && (!load.note.otherFamily.empty() || !load.note.fourIndex.empty())) {
+      load.noCircle = true;
+    } else if (!Any_PF_Loaded(store)) {
       load.nothingDrawable = true;
       load.error = "no pole figure could be read (layouts tried: " + PF_Layout_Names() + ")";
     }
@@ -142,17 +225,21 @@ FigureLoad Load_Figure_Bytes(PoleFigureStore& store, const uint8_t* data, size_t
   if (!raw.error.empty()) return Fail(store, load, load.layout + ": " + raw.error);
   const std::string why = Correct_Figures(raw.figures, path, corrections, load.corrected);
   if (!why.empty()) return Fail(store, load, why);
-  load = Place_Raw(store, load, raw, path, family);
-  if (load.error.empty() && !Any_PF_Loaded(store)) {
+  load = Place_Raw(store, load, raw, path, placing);
+  if (load.error.empty() && !Any_PF_Loaded(store) &&
+      (!load.note.otherFamily.empty() || !load.note.fourIndex.empty())) {
+    load.noCircle = true;
+  } else if (load.error.empty() && !Any_PF_Loaded(store)) {
     load.nothingDrawable = true;
     load.error = "no pole figure could be read";
   }
   return load;
 }
 
-FigureLoad Load_Figure_File(PoleFigureStore& store, const std::string& path, int family,
-                            const PFCorrections& corrections) {
+FigureLoad Load_Figure_File(PoleFigureStore& store, const std::string& path,
+                            const PFPlacing& placing, const PFCorrections& corrections) {
   Clear_Slots(store);  // even a file that cannot be read must leave no figure shown
+  store.SlotFamily = placing.families;
   std::vector<uint8_t> bytes;
   const PFFileRead read = Read_PF_File_Bytes(path, bytes);
   if (!read.opened) {
@@ -164,22 +251,26 @@ FigureLoad Load_Figure_File(PoleFigureStore& store, const std::string& path, int
     load.fileSize = read.fileSize;
     return load;
   }
-  FigureLoad load = Load_Figure_Bytes(store, bytes.data(), bytes.size(), path, family, corrections);
+  FigureLoad load =
+      Load_Figure_Bytes(store, bytes.data(), bytes.size(), path, placing, corrections);
   load.fileSize = read.fileSize;
   if (!load.error.empty()) load.errorFile = path;
   return load;
 }
 
 FigureLoad Load_Figure_Files(PoleFigureStore& store, const std::vector<std::string>& paths,
-                             int family, const PFCorrections& corrections) {
-  if (paths.size() == 1) return Load_Figure_File(store, paths[0], family, corrections);
+                             const PFPlacing& placing, const PFCorrections& corrections) {
+  if (paths.size() == 1) return Load_Figure_File(store, paths[0], placing, corrections);
   Clear_Slots(store);
+  store.SlotFamily = placing.families;
   FigureLoad all;
   all.opened = true;
+  all.note.families = placing.families;
+  all.note.cell = placing.cell;
   std::string from[3];  // the file that fills each slot
   PoleFigureStore one;
   for (const std::string& path : paths) {
-    FigureLoad load = Load_Figure_File(one, path, family, corrections);
+    FigureLoad load = Load_Figure_File(one, path, placing, corrections);
     all.layout = load.layout;
     // A file whose figures all have no circle still counts: the others may fill the picture.
     if (!load.error.empty() && !load.nothingDrawable) {
@@ -190,8 +281,8 @@ FigureLoad Load_Figure_Files(PoleFigureStore& store, const std::vector<std::stri
       if (!one.PFLoaded[s]) continue;
       if (!from[s].empty()) {
         Clear_Slots(store);
-        all.error =
-            from[s] + " and " + path + " both give " + Slot_Family_Name(s) + "; load only one";
+        all.error = from[s] + " and " + path + " both give " +
+                    Family_Text(placing.families[s], placing.cell) + "; load only one";
         return all;
       }
       from[s] = path;
@@ -208,6 +299,14 @@ FigureLoad Load_Figure_Files(PoleFigureStore& store, const std::vector<std::stri
     }
     auto append = [](auto& to, const auto& more) { to.insert(to.end(), more.begin(), more.end()); };
     append(all.note.otherFamily, load.note.otherFamily);
+    append(all.note.fourIndex, load.note.fourIndex);
+    append(all.note.indexed, load.note.indexed);
+    for (const PlaneHkl& f : load.note.noCircle) all.note.Keep_No_Circle(f);
+    for (const PlaneHkl& f : load.familiesHeld) Hold_Family(all, f, placing.cell);
+    if (all.note.nameReplaced.empty()) {
+      all.note.nameReplaced = load.note.nameReplaced;
+      all.note.familyGiven = load.note.familyGiven;
+    }
     append(all.note.repeated, load.note.repeated);
     append(all.note.cutOff, load.note.cutOff);
     append(all.note.damaged, load.note.damaged);
@@ -215,7 +314,9 @@ FigureLoad Load_Figure_Files(PoleFigureStore& store, const std::vector<std::stri
     append(all.note.notNumbers, load.note.notNumbers);
     all.fileSize += load.fileSize;
   }
-  if (!Any_PF_Loaded(store)) {
+  if (!Any_PF_Loaded(store) && (!all.note.otherFamily.empty() || !all.note.fourIndex.empty())) {
+    all.noCircle = true;
+  } else if (!Any_PF_Loaded(store)) {
     all.nothingDrawable = true;
     all.error = "no pole figure could be read";
     for (const std::string& path : paths)

@@ -2,12 +2,14 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
 
 #include "files/FileBytes.h"
 #include "formats/Corrections.h"
+#include "geometry/Materials.h"
 #include "measured/LoadNote.h"
 #include "measured/PoleFigureStore.h"
 
@@ -28,34 +30,61 @@ struct FigureLoad {
   std::string layout;            // what the (last) file was read as: "popLA", "XRDML", ...
   bool needsFamily = false;      // refused only because a figure's family is named nowhere
   bool nothingDrawable = false;  // read, but no figure of it can be drawn
-  PFLoadNote note;               // where each figure went
+  // Read, and every figure named a family, but no circle shows any of them: no error, the note
+  // names the families and how to show them.
+  bool noCircle = false;
+  PFLoadNote note;  // where each figure went
+  // Every family the files' figures were given, each once, in file order: what "--families auto"
+  // and the circles' menu offer.
+  std::vector<PlaneHkl> familiesHeld;
+  // The figures no family could be found for (with needsFamily), for the question to the user.
+  struct Unnamed {
+    int number = 0;         // 1 = the file's first figure
+    double twoTheta = 0.0;  // 0 where the file states none
+    double d = 0.0;         // its d-spacing in Angstrom, 0 without a 2-theta
+  };
+  std::vector<Unnamed> unnamed;
+  // The cubic structure the unnamed figures' d-spacings suggest, with a family for each.
+  std::optional<CubicSuggestion> suggestion;
   // What was corrected in each figure read from an instrument's layout, one line a figure:
   // "(111): background from file, per second, defocusing from random_111.nja".
   std::vector<std::string> corrected;
 };
 
-// No family given: a figure whose file names no (hkl) is refused with needsFamily set.
-inline constexpr int kNoFamily = -1;
+// How figures are placed into the circles: the families the circles show, the cell whose crystal
+// system decides which planes are one family, and what names a figure its file does not.
+struct PFPlacing {
+  CircleFamilies families = kDefaultCircleFamilies;
+  UnitCell cell;
+  // The family of every figure whose file names none; it replaces a (hkl) of the file name.
+  std::optional<PlaneHkl> family;
+  // A lattice to index a figure by its 2-theta when neither the file nor the user names its
+  // family: a material of the table, or else edges a (cubic) or a and c (hexagonal) in Angstrom.
+  const Material* material = nullptr;
+  double latticeA = 0.0, latticeC = 0.0;
+};
 
 // Reads the pole figures of the file at path into the store, under the popLA reader's rules for
 // the file itself (a regular file within the size limit). Every slot's flag is cleared first, and
-// a file that fails leaves none set. A figure's family comes from its (hkl) in the file, else
-// from the file name ("_111", "-200", "220."), else from family (a slot 0 to 2).
+// a file that fails leaves none set. The store's circles take placing's families. A figure's
+// family comes from its (hkl) in the file, else from its 2-theta indexed against placing's
+// lattice, else from placing.family, else from the file name ("_111", "-200", "220."); a figure
+// still without one refuses the load with needsFamily set.
 // The figures of an instrument's layout are corrected first (background, counting time,
 // defocusing: see Corrections.h); corrections asked of a popLA file are refused, its values
 // being corrected already.
-FigureLoad Load_Figure_File(PoleFigureStore& store, const std::string& path, int family = kNoFamily,
-                            const PFCorrections& corrections = {});
+FigureLoad Load_Figure_File(PoleFigureStore& store, const std::string& path,
+                            const PFPlacing& placing = {}, const PFCorrections& corrections = {});
 
 // The same for bytes already in memory; path names the file for its (hkl).
 FigureLoad Load_Figure_Bytes(PoleFigureStore& store, const uint8_t* data, size_t size,
-                             const std::string& path, int family = kNoFamily,
+                             const std::string& path, const PFPlacing& placing = {},
                              const PFCorrections& corrections = {});
 
 // Several files into one picture, each figure in its family's circle; two files for one circle
 // are an error naming both. One file alone loads as Load_Figure_File does.
 FigureLoad Load_Figure_Files(PoleFigureStore& store, const std::vector<std::string>& paths,
-                             int family = kNoFamily, const PFCorrections& corrections = {});
+                             const PFPlacing& placing = {}, const PFCorrections& corrections = {});
 
 // Whether corrections ask for anything beyond the file's own background.
 bool Corrections_Asked(const PFCorrections& corrections);
@@ -65,5 +94,7 @@ bool Corrections_Asked(const PFCorrections& corrections);
 // "220.asc"). The last such group counts; "" when there is none.
 std::string Hkl_From_File_Name(std::string_view path);
 
-// The slot a family option names: "111", "110", "100" (or any label of those families); -1 else.
-int Family_Option_Slot(std::string_view option);
+// The family a figure of 2-theta (degrees) at a wavelength (Angstrom) is indexed as against
+// placing's lattice, and the cell that lattice has; none without a lattice or a match.
+std::optional<PlaneHkl> Index_Figure(const PFPlacing& placing, double twoTheta, double wavelength,
+                                     UnitCell* latticeCell = nullptr);

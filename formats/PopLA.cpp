@@ -74,9 +74,29 @@ void Skip_Line(PFFile& f) {
   }
 }
 
-// Whether another figure follows: its header carries the '(' of the plane label. The position
-// is left where it was, at the start of the next title line when one does.
+// The label columns as text for the user: blanks around it trimmed, bytes kept as they are.
+std::string Label_Text(const uint8_t* label, size_t columns) {
+  std::string text(reinterpret_cast<const char*>(label), columns);
+  const size_t first = text.find_first_not_of(' ');
+  if (first == std::string::npos) return "";
+  return text.substr(first, text.find_last_not_of(' ') - first + 1);
+}
+
+// Whether the line after the one at the read position starts with a plane label in its five
+// label columns, with or without parentheses: the header of a figure whose title line is next.
+bool Label_Follows(const PFFile& f) {
+  size_t p = f.pos;
+  while (p < f.size && f.bytes[p] != kLF && f.bytes[p] != kCR) ++p;
+  if (p < f.size && f.bytes[p] == kCR) ++p;
+  if (p < f.size && f.bytes[p] == kLF) ++p;
+  return p + 5 <= f.size && Read_Plane_Label(Label_Text(f.bytes + p, 5)).has_value();
+}
+
+// Whether another figure follows: its header line carries a plane label ("001", "(110)"), or a
+// '(' of one lies anywhere further on. The position is left where it was, at the start of the
+// next title line when one does.
 bool Find_Next_PF(PFFile& f) {
+  if (Label_Follows(f)) return true;
   if (f.parenSearched && f.parenAt >= f.pos) return f.parenAt < f.size;
   const void* hit = std::memchr(f.bytes + f.pos, '(', f.size - f.pos);
   f.parenSearched = true;
@@ -187,14 +207,6 @@ long long Read_PF_Data(PFFile& f, std::vector<std::vector<double>>& rings, long 
   return nA + 1;
 }
 
-// The label columns as text for the user: blanks around it trimmed, bytes kept as they are.
-std::string Label_Text(const uint8_t* label, size_t columns) {
-  std::string text(reinterpret_cast<const char*>(label), columns);
-  const size_t first = text.find_first_not_of(' ');
-  if (first == std::string::npos) return "";
-  return text.substr(first, text.find_last_not_of(' ') - first + 1);
-}
-
 // Slot of a label that cannot be read as indices, by the columns the plane's zero falls in: a '0'
 // in column 3 is a {100} plane, else a '0' in column 4 a {110} plane, anything else {111}.
 int Slot_By_Columns(const uint8_t* label) {
@@ -206,7 +218,8 @@ int Slot_By_Columns(const uint8_t* label) {
 struct PFHead {
   const uint8_t* columns = nullptr;  // the five label columns in the file
   std::string text;                  // the label as the user is shown it
-  PlaneFamily family = PlaneFamily::Unreadable;
+  std::optional<PlaneHkl> plane;     // none when the label names no plane
+  bool fourIndex = false;            // written (h k i l)
   PFHeader h;
   bool headerText = false;  // a step or range written as no fixed-column number: damage
 };
@@ -218,7 +231,8 @@ bool Read_PF_Head(PFFile& f, PFHead& head) {
   if (f.hitEnd) return false;  // the file ends inside the label: no figure is named
   head.columns = f.bytes + labelStart;
   head.text = Label_Text(head.columns, 5);
-  head.family = Family_Of_Label(head.text);
+  head.plane = Read_Plane_Label(head.text);
+  head.fourIndex = Four_Index_Label(head.text);
   f.notNumber = false;
   head.h = Read_PF_Header(f);
   head.headerText = f.notNumber;
@@ -245,14 +259,22 @@ void For_Each_PF_Figure(PFFile& f, ReadFigure read) {
 // Reads one figure from its data lines on. Its label's family picks the slot; the first figure
 // of a family fills it, and any other is read past and named in the note.
 void Read_PF_Figure(PFFile& f, const PFHead& head, PoleFigureStore& store, PFLoadNote& note,
-                    int number) {
+                    int number, const UnitCell& cell) {
   const std::string label = PF_Note_Label(head.text, number);
-  const int slot = head.family == PlaneFamily::Unreadable ? Slot_By_Columns(head.columns)
-                                                          : Family_Slot(head.family);
+  if (head.plane && head.fourIndex && !Uses_Four_Indices(cell)) {
+    note.fourIndex.push_back(label);
+    Find_Empty_Line(f);
+    return;
+  }
+  // A label that names no plane is placed by the columns its zero falls in, a rule of the
+  // circles {111}, {110}, {100} alone.
+  const int slot = head.plane ? Family_Circle(*head.plane, store.SlotFamily, cell)
+                   : store.SlotFamily == kDefaultCircleFamilies ? Slot_By_Columns(head.columns)
+                                                                : -1;
   const PFHeader& h = head.h;
   if (slot < 0 || note.filled[slot]) {
     if (slot < 0)
-      note.otherFamily.push_back(label);
+      note.No_Circle(label, head.plane);
     else
       note.repeated.push_back({label, slot});
     Find_Empty_Line(f);
@@ -262,7 +284,7 @@ void Read_PF_Figure(PFFile& f, const PFHead& head, PoleFigureStore& store, PFLoa
   if (f.hitEnd) {
     // Only a label that names a plane makes a figure worth naming; a line of words that runs
     // into the end of a file of another kind is none.
-    if (head.family != PlaneFamily::Unreadable) note.cutOff.push_back({label, -1, 0});
+    if (head.plane) note.cutOff.push_back({label, -1, 0});
     return;
   }
   long long nA = 0, nB = 0;
@@ -299,14 +321,17 @@ void Clear_Flags(PoleFigureStore& store) {
 
 }  // namespace
 
-PFLoadNote Load_PF_Bytes(PoleFigureStore& store, const uint8_t* data, size_t size) {
+PFLoadNote Load_PF_Bytes(PoleFigureStore& store, const uint8_t* data, size_t size,
+                         const UnitCell& cell) {
   Clear_Flags(store);
   PFLoadNote note;
+  note.families = store.SlotFamily;
+  note.cell = cell;
   PFFile f;
   f.bytes = data;
   f.size = data ? size : 0;
   For_Each_PF_Figure(f, [&](PFFile& file, const PFHead& head, int number) {
-    Read_PF_Figure(file, head, store, note, number);
+    Read_PF_Figure(file, head, store, note, number, cell);
   });
   return note;
 }

@@ -21,9 +21,11 @@ struct PFLoadResult : PFFileRead {
 
 // Reads the figures of a pole-figure file already in memory, exactly as Load_PF_File reads them
 // from the file (which hands its bytes to this routine): clears PFLoaded and PFMax of all three
-// slots first. Every figure of the file is read; the first of each family {111}, {110}, {100}
-// fills that slot, and the note says where each went and which were left out.
-PFLoadNote Load_PF_Bytes(PoleFigureStore& store, const uint8_t* data, size_t size);
+// slots first. Every figure of the file is read; the first of each circle's family (the store's
+// SlotFamily, planes of one family under the cell's crystal system) fills that slot, and the note
+// says where each went and which were left out.
+PFLoadNote Load_PF_Bytes(PoleFigureStore& store, const uint8_t* data, size_t size,
+                         const UnitCell& cell = {});
 
 // Clears PFLoaded and PFMax of all three slots, then reads the figures of the file at path into
 // their slots by family (see Load_PF_Bytes). Only a regular file of at most kPFMaxFileBytes is

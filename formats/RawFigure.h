@@ -27,6 +27,8 @@ struct RawFigure {
   double twoThetaLow = 0.0, twoThetaHigh = 0.0;
   // The peak's 2-theta in degrees, 0 where the file states none.
   double twoTheta = 0.0;
+  // The wavelength in Angstrom the file states (or its anode's K-alpha1), 0 where it names none.
+  double wavelength = 0.0;
   // Counting time of each value and of each background value in seconds, 0 where not stated.
   double countTime = 0.0, backgroundTime = 0.0;
 };

@@ -1,108 +1,50 @@
 #include "geometry/PlaneFamily.h"
 
 #include <algorithm>
-#include <array>
 #include <cmath>
 #include <cstdlib>
-#include <numeric>
-#include <vector>
+#include <functional>
 
-PlaneFamily Family_Of_Indices(long long h, long long k, long long l) {
-  std::array<long long, 3> v{std::llabs(h), std::llabs(k), std::llabs(l)};
-  const long long g = std::gcd(std::gcd(v[0], v[1]), v[2]);
-  if (g == 0) return PlaneFamily::Unreadable;
-  for (long long& x : v) x /= g;
-  std::sort(v.begin(), v.end());
-  if (v == std::array<long long, 3>{1, 1, 1}) return PlaneFamily::F111;
-  if (v == std::array<long long, 3>{0, 1, 1}) return PlaneFamily::F110;
-  if (v == std::array<long long, 3>{0, 0, 1}) return PlaneFamily::F100;
-  return PlaneFamily::Other;
+int Family_Circle(PlaneHkl plane, const CircleFamilies& families, const UnitCell& cell) {
+  const CrystalSystem system = Crystal_System_Of(cell);
+  for (int circle = 0; circle < 3; ++circle)
+    if (Same_Family(plane, families[circle], system)) return circle;
+  return -1;
 }
 
-namespace {
-
-bool Is_Digit(char c) {
-  return c >= '0' && c <= '9';
-}
-bool Is_Separator(char c) {
-  return c == ' ' || c == '\t' || c == ',';
-}
-
-// Indices larger than this are no reflection anyone measures; refusing them keeps the sums small.
-constexpr long long kLargestIndex = 999;
-
-// Separated indices: each an optional sign and up to three digits.
-bool Separated_Indices(std::string_view s, std::vector<long long>& out) {
-  size_t i = 0;
-  while (i < s.size()) {
-    while (i < s.size() && Is_Separator(s[i])) ++i;
-    if (i == s.size()) break;
-    bool negative = false;
-    if (s[i] == '-' || s[i] == '+') negative = s[i++] == '-';
-    long long value = 0;
-    size_t digits = 0;
-    while (i < s.size() && Is_Digit(s[i])) {
-      value = value * 10 + (s[i++] - '0');
-      if (++digits > 3) return false;
-    }
-    if (digits == 0 || (i < s.size() && !Is_Separator(s[i]))) return false;
-    out.push_back(negative ? -value : value);
-  }
-  return true;
-}
-
-// Compact indices: one digit each, a minus sign before a negative one.
-bool Compact_Indices(std::string_view s, std::vector<long long>& out) {
-  for (size_t i = 0; i < s.size(); ++i) {
-    bool negative = false;
-    if (s[i] == '-') {
-      negative = true;
-      if (++i == s.size()) return false;
-    }
-    if (!Is_Digit(s[i])) return false;
-    out.push_back(negative ? -(s[i] - '0') : s[i] - '0');
-  }
-  return true;
-}
-
-}  // namespace
-
-namespace {
-
-// The three indices a label names; false when it names none.
-bool Label_Indices(std::string_view label, std::vector<long long>& indices) {
+bool Four_Index_Label(std::string_view label) {
+  if (!Read_Plane_Label(label)) return false;
   const size_t first = label.find_first_not_of(" \t");
-  if (first == std::string_view::npos) return false;
   label = label.substr(first, label.find_last_not_of(" \t") - first + 1);
-  static constexpr std::string_view kOpen = "({[", kClose = ")}]";
-  const size_t bracket = kOpen.find(label.front());
-  if (bracket != std::string_view::npos) {
-    if (label.size() < 2 || label.back() != kClose[bracket]) return false;
+  if (label.size() >= 2 && std::string_view("({[").find(label.front()) != std::string_view::npos)
     label = label.substr(1, label.size() - 2);
-  }
+  // Indices separated by blanks or commas, or written one digit each.
   const bool separated = label.find_first_of(" \t,") != std::string_view::npos;
-  if (!(separated ? Separated_Indices(label, indices) : Compact_Indices(label, indices)) ||
-      indices.size() != 3)
-    return false;
-  for (long long v : indices)
-    if (std::llabs(v) > kLargestIndex) return false;
-  return true;
+  int count = 0;
+  bool inIndex = false;
+  for (const char c : label) {
+    const bool digit = c >= '0' && c <= '9';
+    if (!separated) {
+      count += digit;
+      continue;
+    }
+    const bool gap = c == ' ' || c == '\t' || c == ',';
+    if (!gap && !inIndex) ++count;
+    inIndex = !gap;
+  }
+  return count == 4;
 }
 
-}  // namespace
-
-PlaneFamily Family_Of_Label(std::string_view label) {
-  std::vector<long long> indices;
-  if (!Label_Indices(label, indices)) return PlaneFamily::Unreadable;
-  return Family_Of_Indices(indices[0], indices[1], indices[2]);
+std::string Plane_Text(PlaneHkl plane, const UnitCell& cell) {
+  return "(" + Family_Text(plane, cell, false) + ")";
 }
 
 std::vector<std::string> Coinciding_Reflections(std::string_view label) {
-  std::vector<long long> v;
   std::vector<std::string> out;
-  if (!Label_Indices(label, v)) return out;
-  for (long long& x : v) x = std::llabs(x);
-  std::sort(v.begin(), v.end(), std::greater<>());
+  const std::optional<PlaneHkl> plane = Read_Plane_Label(label);
+  if (!plane || Four_Index_Label(label)) return out;
+  long long v[3] = {std::llabs(plane->h), std::llabs(plane->k), std::llabs(plane->l)};
+  std::sort(v, v + 3, std::greater<>());
   const long long n = v[0] * v[0] + v[1] * v[1] + v[2] * v[2];
   if (n == 0) return out;
   // In a cubic crystal d = a / sqrt(h^2 + k^2 + l^2): every other (h k l), h >= k >= l >= 0,
@@ -117,22 +59,4 @@ std::vector<std::string> Coinciding_Reflections(std::string_view label) {
                     ")");
     }
   return out;
-}
-
-int Family_Slot(PlaneFamily family) {
-  switch (family) {
-    case PlaneFamily::F111:
-      return 0;
-    case PlaneFamily::F110:
-      return 1;
-    case PlaneFamily::F100:
-      return 2;
-    default:
-      return -1;
-  }
-}
-
-std::string Slot_Family_Name(int slot) {
-  static const char* const kNames[3] = {"{111}", "{110}", "{100}"};
-  return slot >= 0 && slot < 3 ? kNames[slot] : "";
 }

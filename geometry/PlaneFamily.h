@@ -4,35 +4,24 @@
 #include <string_view>
 #include <vector>
 
-// The plane families a figure can be drawn for, and the rule that reduces a reflection's label to
-// one of them. The three circles of the picture show {111}, {110} and {100} in slots 0, 1 and 2;
-// a reflection of any other family, such as (103) or (311), has no circle.
+#include "geometry/Crystal.h"
 
-enum class PlaneFamily {
-  F111,
-  F110,
-  F100,
-  Other,       // three indices, but of another family
-  Unreadable,  // not three integer indices, or all of them zero
-};
+// Which circle a reflection belongs in: the one rule every layout's labels, every front end and
+// the note share. A label is read however it is written (Read_Plane_Label); its plane goes into
+// the circle whose family it belongs to under the cell's crystal system, so (200) lands in a
+// cubic {100} circle and (0002) in a hexagonal {0001} one.
 
-// The family of (h k l): indices divided by their common divisor, order and signs ignored, so
-// (200) and (001) are {100}, (220) and (011) are {110}. (0 0 0) is Unreadable.
-PlaneFamily Family_Of_Indices(long long h, long long k, long long l);
+// The circle (0, 1, 2) whose family holds plane under the cell's crystal system; -1 for none.
+int Family_Circle(PlaneHkl plane, const CircleFamilies& families, const UnitCell& cell);
 
-// The family a label names. Read are "(hkl)", "{hkl}", "[hkl]" or bare "hkl" with one digit per
-// index and a minus sign before a negative one ("(1-10)"), and indices separated by blanks or
-// commas ("(2 2 0)", "10,0,0"). Anything else, four-index hexagonal labels included, is
-// Unreadable.
-PlaneFamily Family_Of_Label(std::string_view label);
+// Whether a label is written with four indices, (h k i l) of hexagonal axes: "(10-11)",
+// "1 0 -1 1". A cell that is not hexagonal cannot place such a label by its first three indices.
+bool Four_Index_Label(std::string_view label);
+
+// A single plane as the cell writes it: "(111)", "(10-11)".
+std::string Plane_Text(PlaneHkl plane, const UnitCell& cell);
 
 // The reflections that a cubic crystal puts at the same Bragg angle as the one a label names (the
 // same h^2 + k^2 + l^2, not a multiple of it), as "(511)" for "(333)", "(411)" for "(330)",
 // "(221)" for "(300)"; a figure measured there holds both. Empty for an unreadable label.
 std::vector<std::string> Coinciding_Reflections(std::string_view label);
-
-// 0, 1 or 2 for the three drawn families, -1 for the others.
-int Family_Slot(PlaneFamily family);
-
-// "{111}", "{110}", "{100}" for slots 0, 1, 2.
-std::string Slot_Family_Name(int slot);

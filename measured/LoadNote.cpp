@@ -1,10 +1,10 @@
 #include "measured/LoadNote.h"
 
+#include <cstdio>
+
 #include "geometry/PlaneFamily.h"
 
 namespace {
-
-const char* const kFamily[3] = {"{111}", "{110}", "{100}"};
 
 void Add_Part(std::string& text, const std::string& part) {
   if (!text.empty()) text += "; ";
@@ -27,19 +27,41 @@ std::string Joined(const std::vector<std::string>& labels, const PFNoteWords& w)
 
 }  // namespace
 
+void PFLoadNote::No_Circle(const std::string& label, const std::optional<PlaneHkl>& plane) {
+  otherFamily.push_back(label);
+  if (plane) Keep_No_Circle(*plane);
+}
+
+void PFLoadNote::Keep_No_Circle(PlaneHkl plane) {
+  const CrystalSystem system = Crystal_System_Of(cell);
+  for (const PlaneHkl& f : noCircle)
+    if (Same_Family(f, plane, system)) return;
+  noCircle.push_back(plane);
+}
+
 std::string PF_Note_Label(const std::string& label, int number) {
   return label.empty() ? "figure " + std::to_string(number) : label;
 }
 
 std::string PF_Load_Note_Text(const std::string& name, const PFLoadNote& note,
                               const PFNoteWords& w) {
+  std::string kFamily[3];
+  for (int s = 0; s < 3; ++s) kFamily[s] = Family_Text(note.families[s], note.cell);
   std::string text, placed;
   for (int s = 0; s < 3; ++s)
     if (note.filled[s]) placed += (placed.empty() ? "" : ", ") + note.placed[s] + w.in + kFamily[s];
   Add_Part(text, placed.empty() ? w.nothingDrawn : placed);
+  if (!note.nameReplaced.empty())
+    Add_Part(text, note.nameReplaced + w.nameReplaced + note.familyGiven);
+  for (const auto& x : note.indexed) {
+    char angle[32];
+    std::snprintf(angle, sizeof angle, "%.2f", x.twoTheta);
+    Add_Part(text, x.label + w.twoTheta + angle + w.degreesIs + x.plane);
+  }
   // A figure such as (333) holds (511) as well: it is drawn where its label says, and the reader
-  // is told the two coincide.
-  for (int s = 0; s < 3; ++s) {
+  // is told the two coincide. Only a cubic crystal's d-spacings coincide so.
+  const bool cubic = Crystal_System_Of(note.cell) == CrystalSystem::Cubic;
+  for (int s = 0; s < 3 && cubic; ++s) {
     if (!note.filled[s]) continue;
     const std::vector<std::string> others = Coinciding_Reflections(note.placed[s]);
     if (others.empty()) continue;
@@ -51,6 +73,12 @@ std::string PF_Load_Note_Text(const std::string& name, const PFLoadNote& note,
   if (!note.otherFamily.empty())
     Add_Part(text, w.notDrawnList + Joined(note.otherFamily, w) +
                        (note.otherFamily.size() == 1 ? w.noCircleOne : w.noCircleMany));
+  if (!note.noCircle.empty()) {
+    std::vector<std::string> names;
+    for (const PlaneHkl& f : note.noCircle) names.push_back(Family_Text(f, note.cell));
+    Add_Part(text, Joined(names, w) + w.showFamilies);
+  }
+  if (!note.fourIndex.empty()) Add_Part(text, Joined(note.fourIndex, w) + w.fourIndex + w.notDrawn);
   for (size_t n = 0; n < note.repeated.size() && n < kListed; ++n) {
     const auto& r = note.repeated[n];
     Add_Part(text, r.label + ": " + kFamily[r.slot] + w.alreadyShows + note.placed[r.slot] +

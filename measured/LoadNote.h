@@ -1,19 +1,38 @@
 #pragma once
 
 #include <array>
+#include <optional>
 #include <string>
 #include <vector>
+
+#include "geometry/Crystal.h"
 
 // What a load did with each figure of a file: which circle it went into or why it was left out.
 // Every front end tells the user this after a load (the command as one line on stderr, the window
 // as its tooltip and, when figures were left out, a message), so a figure of a family without a
 // circle or a cut-off figure is never dropped silently.
 struct PFLoadNote {
-  // The label of the figure drawn in each slot ({111}, {110}, {100}), empty for an empty slot.
+  // The circles' families and the cell the figures were placed by, to name the circles with.
+  CircleFamilies families = kDefaultCircleFamilies;
+  UnitCell cell;
+  // The label of the figure drawn in each slot, empty for an empty slot.
   std::array<std::string, 3> placed;
   std::array<bool, 3> filled{};
   // Figures of a family without a circle ((103), (112) ...), in file order.
   std::vector<std::string> otherFamily;
+  // Their families, each once, in file order: what a circle would have to show to draw them.
+  std::vector<PlaneHkl> noCircle;
+  // Figures labelled with the four indices of hexagonal axes while the cell is not hexagonal.
+  std::vector<std::string> fourIndex;
+  // Figures the file names no plane for, indexed by their 2-theta against a lattice.
+  struct Indexed {
+    std::string label;  // "figure 2"
+    double twoTheta = 0;
+    std::string plane;  // "(0002)"
+  };
+  std::vector<Indexed> indexed;
+  // The (hkl) a file name gave that the family the user named replaced, and that family.
+  std::string nameReplaced, familyGiven;
   // Figures of a family whose circle an earlier figure of the file already fills.
   struct Repeat {
     std::string label;
@@ -36,9 +55,12 @@ struct PFLoadNote {
   // Whether any figure of the file was left out or drawn from doubtful counts, for which the
   // window says so in a message.
   bool Left_Out() const {
-    return !otherFamily.empty() || !repeated.empty() || !cutOff.empty() || !damaged.empty() ||
-           !notNumbers.empty();
+    return !otherFamily.empty() || !fourIndex.empty() || !repeated.empty() || !cutOff.empty() ||
+           !damaged.empty() || !notNumbers.empty();
   }
+  // A figure of a family no circle shows: named, and its family kept once for the note.
+  void No_Circle(const std::string& label, const std::optional<PlaneHkl>& plane);
+  void Keep_No_Circle(PlaneHkl plane);
   void Place(int slot, const std::string& label) {
     placed[slot] = label;
     filled[slot] = true;
@@ -52,6 +74,13 @@ struct PFNoteWords {
   const char* notDrawnList = "not drawn: ";
   const char* noCircleOne = " (no circle for this family)";
   const char* noCircleMany = " (no circle for these families)";
+  const char* showFamilies =
+      ": give a circle the family (--families, or the menu of a circle's label)";
+  const char* fourIndex =
+      ": four indices of hexagonal axes, but the cell is not hexagonal (a = b, gamma 120)";
+  const char* twoTheta = " (2θ ";
+  const char* degreesIs = "°) is ";
+  const char* nameReplaced = " of the file name replaced by the given family ";
   const char* alreadyShows = " already shows ";
   const char* notDrawn = "; not drawn";
   const char* cutOffInHeader = "cut off in its header";
@@ -67,11 +96,11 @@ struct PFNoteWords {
   const char* more = " more";
 };
 
-// The note as one line for the user, once for each placed figure that a cubic crystal's other
-// reflections coincide with ("(333) shares its d-spacing with (511) in a cubic crystal; placed by
-// its label"), e.g.
-// "popla.epf: (110) in {110}, (200) in {100}; not drawn: (103), (112) (no circle for these
-// families); {111} empty". name is how the file is named to the user.
+// The note as one line for the user (circles named by their families under the note's cell), once
+// for each placed figure that a cubic crystal's other reflections coincide with ("(333) shares its
+// d-spacing with (511) in a cubic crystal; placed by its label"), e.g. "popla.epf: (110) in {110},
+// (200) in {100}; not drawn: (103), (112) (no circle for these families); {111} empty". name is how
+// the file is named to the user.
 std::string PF_Load_Note_Text(const std::string& name, const PFLoadNote& note,
                               const PFNoteWords& words = PFNoteWords{});
 

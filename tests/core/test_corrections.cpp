@@ -263,7 +263,7 @@ TEST(Defocusing, AutoTakesTheMatchingFileBesideTheFigure) {
   PFCorrections c;
   c.defocusPath = "auto";
   PoleFigureStore store;
-  const FigureLoad load = Load_Figure_File(store, figure, kNoFamily, c);
+  const FigureLoad load = Load_Figure_File(store, figure, PFPlacing{}, c);
   ASSERT_EQ(load.error, "");
   ASSERT_EQ(load.corrected.size(), 1u);
   EXPECT_EQ(load.corrected[0],
@@ -272,7 +272,7 @@ TEST(Defocusing, AutoTakesTheMatchingFileBesideTheFigure) {
   // Without a matching file beside it, or without any, the figure is refused with the reason.
   for (const char* gone : {"Random_111.nja", "defocus_200.nja"}) {
     fs::remove(fs::path(figure).parent_path() / gone);
-    const FigureLoad alone = Load_Figure_File(store, figure, kNoFamily, c);
+    const FigureLoad alone = Load_Figure_File(store, figure, PFPlacing{}, c);
     EXPECT_EQ(alone.errorFile, figure);
     EXPECT_NE(alone.error.find("no defocusing file beside it"), std::string::npos) << alone.error;
   }
@@ -285,7 +285,7 @@ TEST(Corrections, APoplaFileIsNotCorrectedTwice) {
   c.background = PFCorrections::Background::Value;
   c.backgroundValue = 5;
   const FigureLoad load =
-      Load_Figure_File(store, std::string(POLE_TEST_DATA) + "/popla.epf", kNoFamily, c);
+      Load_Figure_File(store, std::string(POLE_TEST_DATA) + "/popla.epf", PFPlacing{}, c);
   EXPECT_NE(load.error.find("corrected already"), std::string::npos) << load.error;
   EXPECT_EQ(store.PFLoaded, (std::array<uint8_t, 3>{0, 0, 0}));
 }

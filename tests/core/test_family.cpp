@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <functional>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -9,54 +10,67 @@
 
 namespace {
 
+constexpr int kNoPlane = -2;
+
 struct LabelCase {
   std::string label;
-  PlaneFamily family;
+  int circle;  // under a cubic cell with circles {111}, {110}, {100}; -1 none, kNoPlane unreadable
+  bool fourIndex = false;
 };
 
 void PrintTo(const LabelCase& c, std::ostream* os) {
   *os << '"' << c.label << '"';
 }
 
-class LabelFamily : public ::testing::TestWithParam<LabelCase> {};
+class LabelCircle : public ::testing::TestWithParam<LabelCase> {};
 
-TEST_P(LabelFamily, ReducesToTheFamily) {
-  EXPECT_EQ(Family_Of_Label(GetParam().label), GetParam().family);
+TEST_P(LabelCircle, GoesToTheCircleOfItsFamily) {
+  const LabelCase& c = GetParam();
+  const std::optional<PlaneHkl> plane = Read_Plane_Label(c.label);
+  ASSERT_EQ(plane.has_value(), c.circle != kNoPlane);
+  EXPECT_EQ(Four_Index_Label(c.label), c.fourIndex);
+  if (plane) {
+    EXPECT_EQ(Family_Circle(*plane, kDefaultCircleFamilies, UnitCell{}), c.circle);
+  }
 }
 
-using F = PlaneFamily;
 INSTANTIATE_TEST_SUITE_P(
-    Labels, LabelFamily,
+    Labels, LabelCircle,
     ::testing::Values(
         // the cubic labels of popLA files, multiples, permutations and signs
-        LabelCase{"(111)", F::F111}, LabelCase{"(-1-1-1)", F::F111}, LabelCase{"(222)", F::F111},
-        LabelCase{"(110)", F::F110}, LabelCase{"(011)", F::F110}, LabelCase{"(220)", F::F110},
-        LabelCase{"(1-10)", F::F110}, LabelCase{"(0-22)", F::F110}, LabelCase{"(100)", F::F100},
-        LabelCase{"(001)", F::F100}, LabelCase{"(200)", F::F100}, LabelCase{"(00-4)", F::F100},
+        LabelCase{"(111)", 0}, LabelCase{"(-1-1-1)", 0}, LabelCase{"(222)", 0},
+        LabelCase{"(110)", 1}, LabelCase{"(011)", 1}, LabelCase{"(220)", 1}, LabelCase{"(1-10)", 1},
+        LabelCase{"(0-22)", 1}, LabelCase{"(100)", 2}, LabelCase{"(001)", 2}, LabelCase{"(200)", 2},
+        LabelCase{"(00-4)", 2},
         // other families: a common divisor must divide all three
-        LabelCase{"(103)", F::Other}, LabelCase{"(112)", F::Other}, LabelCase{"(311)", F::Other},
-        LabelCase{"(210)", F::Other}, LabelCase{"(221)", F::Other},
+        LabelCase{"(103)", -1}, LabelCase{"(112)", -1}, LabelCase{"(311)", -1},
+        LabelCase{"(210)", -1}, LabelCase{"(221)", -1},
         // other brackets, none, blanks and commas between indices, several digits then
-        LabelCase{"{111}", F::F111}, LabelCase{"[002]", F::F100}, LabelCase{" 110 ", F::F110},
-        LabelCase{"(2 2 0)", F::F110}, LabelCase{"1,1,1", F::F111}, LabelCase{"(10 0 0)", F::F100},
-        LabelCase{"(10 10 0)", F::F110}, LabelCase{"(-1 -1 1)", F::F111},
-        LabelCase{"(3 1 1)", F::Other},
-        // not three indices
-        LabelCase{"", F::Unreadable}, LabelCase{"()", F::Unreadable},
-        LabelCase{"(000)", F::Unreadable}, LabelCase{"(11)", F::Unreadable},
-        LabelCase{"(1111)", F::Unreadable}, LabelCase{"(10-10)", F::Unreadable},
-        LabelCase{"(1-0)", F::Unreadable}, LabelCase{"(111", F::Unreadable},
-        LabelCase{"(11)1", F::Unreadable}, LabelCase{"(a0b)", F::Unreadable},
-        LabelCase{"(1 1 1000)", F::Unreadable}, LabelCase{"(1--11)", F::Unreadable},
-        LabelCase{"(11-)", F::Unreadable}, LabelCase{"(1 1 -)", F::Unreadable}));
+        LabelCase{"{111}", 0}, LabelCase{"[002]", 2}, LabelCase{" 110 ", 1},
+        LabelCase{"(2 2 0)", 1}, LabelCase{"1,1,1", 0}, LabelCase{"(10 0 0)", 2},
+        LabelCase{"(10 10 0)", 1}, LabelCase{"(-1 -1 1)", 0}, LabelCase{"(3 1 1)", -1},
+        // four indices (h k i l) of hexagonal axes, told apart from three
+        LabelCase{"(10-11)", 1, true}, LabelCase{"10-10", 2, true},
+        LabelCase{"(1 0 -1 1)", 1, true}, LabelCase{" 0002 ", 2, true}, LabelCase{"(1 0 -1)", 1},
+        // not a plane
+        LabelCase{"", kNoPlane}, LabelCase{"()", kNoPlane}, LabelCase{"(000)", kNoPlane},
+        LabelCase{"(11)", kNoPlane}, LabelCase{"(1111)", kNoPlane}, LabelCase{"(1-0)", kNoPlane},
+        LabelCase{"(111", kNoPlane}, LabelCase{"(11)1", kNoPlane}, LabelCase{"(a0b)", kNoPlane},
+        LabelCase{"(1 1 1000)", kNoPlane}, LabelCase{"(1--11)", kNoPlane},
+        LabelCase{"(11-)", kNoPlane}, LabelCase{"(1 1 -)", kNoPlane}));
 
-TEST(PlaneFamily, SlotsAndNames) {
-  EXPECT_EQ(Family_Slot(F::F111), 0);
-  EXPECT_EQ(Family_Slot(F::F110), 1);
-  EXPECT_EQ(Family_Slot(F::F100), 2);
-  EXPECT_EQ(Family_Slot(F::Other), -1);
-  EXPECT_EQ(Family_Slot(F::Unreadable), -1);
-  EXPECT_EQ(Slot_Family_Name(2), "{100}");
+// The circles follow the cell's symmetry: (110) and (101) are one cubic family but not one
+// orthorhombic family, and (0002) is the hexagonal {0001}.
+TEST(PlaneFamily, CirclesFollowTheCellsSymmetry) {
+  const CircleFamilies circles{{{1, 1, 0}, {1, 0, 1}, {0, 0, 2}}};
+  const UnitCell orthorhombic{2, 3, 4, 90, 90, 90}, hexagonal{3.21, 3.21, 5.21, 90, 90, 120};
+  EXPECT_EQ(Family_Circle({0, 1, 1}, circles, UnitCell{}), 0);
+  EXPECT_EQ(Family_Circle({0, 1, 1}, circles, orthorhombic), -1);
+  EXPECT_EQ(Family_Circle({-1, 0, 1}, circles, orthorhombic), 1);
+  EXPECT_EQ(Family_Circle({0, 0, 1}, circles, hexagonal), 2);
+  EXPECT_EQ(Family_Circle({0, 1, 1}, circles, hexagonal), 1);  // (01-11) is one of {10-11}
+  EXPECT_EQ(Plane_Text({1, 0, 1}, hexagonal), "(10-11)");
+  EXPECT_EQ(Plane_Text({3, 1, 1}, UnitCell{}), "(311)");
 }
 
 }  // namespace

@@ -6,6 +6,7 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <optional>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -346,43 +347,47 @@ TEST(FigureFile, HklFromTheFileName) {
   for (const auto& [name, hkl] : cases) EXPECT_EQ(Hkl_From_File_Name(name), hkl) << name;
 }
 
-TEST(FigureFile, FamilyComesFromTheFileThenItsNameThenTheCaller) {
+TEST(FigureFile, FamilyComesFromTheFileThenTheCallerThenItsName) {
   const std::string noHkl = Xrdml({0, 5, 10}, 2.5, 5.0, 72, "");
   const auto* bytes = reinterpret_cast<const uint8_t*>(noHkl.data());
   struct Case {
     std::string name;
-    int family;
-    int slot;  // -1: refused for want of a family
+    std::optional<PlaneHkl> family;
+    int slot;  // -1: refused for want of a family; -2: no circle
   };
   const Case cases[] = {
-      {"plain.xrdml", kNoFamily, -1}, {"plain.xrdml", 1, 1},   {"cu_220.xrdml", kNoFamily, 1},
-      {"cu_111.xrdml", 2, 0},         {"cu_113.xrdml", 0, -2},
+      {"plain.xrdml", std::nullopt, -1},  {"plain.xrdml", PlaneHkl{1, 1, 0}, 1},
+      {"cu_220.xrdml", std::nullopt, 1},  {"cu_111.xrdml", PlaneHkl{1, 0, 0}, 2},
+      {"cu_113.xrdml", std::nullopt, -2}, {"cu_113.xrdml", PlaneHkl{1, 1, 1}, 0},
   };
   for (const Case& c : cases) {
-    SCOPED_TRACE(c.name + " " + std::to_string(c.family));
+    SCOPED_TRACE(c.name + (c.family ? " with a family" : ""));
     PoleFigureStore store = Prefilled();
-    const FigureLoad load = Load_Figure_Bytes(store, bytes, noHkl.size(), c.name, c.family);
+    PFPlacing placing;
+    placing.family = c.family;
+    const FigureLoad load = Load_Figure_Bytes(store, bytes, noHkl.size(), c.name, placing);
     if (c.slot == -1) {
       EXPECT_TRUE(load.needsFamily);
-      EXPECT_EQ(load.error, "no (hkl) in the file or its name");
+      EXPECT_EQ(load.error, "figure 1: no (hkl) in the file or its name");
       EXPECT_EQ(store.PFLoaded, (std::array<uint8_t, 3>{0, 0, 0}));
-    } else if (c.slot == -2) {  // the name says (113): no circle, whatever the caller says
-      EXPECT_EQ(load.error, "no pole figure could be read");
+    } else if (c.slot == -2) {  // the name says (113): read, no circle, and the note says so
+      EXPECT_EQ(load.error, "");
+      EXPECT_TRUE(load.noCircle);
       EXPECT_EQ(load.note.otherFamily, std::vector<std::string>{"(113)"});
     } else {
       EXPECT_EQ(load.error, "");
       for (int s = 0; s < 3; ++s) EXPECT_EQ(store.PFLoaded[s], s == c.slot ? 1 : 0);
     }
   }
-  // The file's own (hkl) wins over the name.
+  // The file's own (hkl) wins over the name and the caller.
   const std::string with200 = Xrdml({0, 5, 10}, 2.5, 5.0, 72);
   PoleFigureStore store;
+  PFPlacing placing;
+  placing.family = PlaneHkl{1, 1, 1};
   Load_Figure_Bytes(store, reinterpret_cast<const uint8_t*>(with200.data()), with200.size(),
-                    "cu_111.xrdml", 0);
+                    "cu_111.xrdml", placing);
   EXPECT_EQ(store.PFLoaded, (std::array<uint8_t, 3>{0, 0, 1}));
   EXPECT_EQ(store.PFLabel[2], "(200)");
-  EXPECT_EQ(Family_Option_Slot("110"), 1);
-  EXPECT_EQ(Family_Option_Slot("113"), -1);
 }
 
 // --- several files ------------------------------------------------------------------------------
@@ -416,7 +421,8 @@ TEST(FigureFile, SeveralFilesFillTheSlotsOneFileWould) {
   EXPECT_EQ(combined.PFLabel, whole.PFLabel);
   EXPECT_EQ(PF_Load_Note_Text("a.pf, b.pf", load.note),
             "a.pf, b.pf: (110) in {110}, (200) in {100}; not drawn: (103) (no circle for this "
-            "family); {111} empty");
+            "family); {103}: give a circle the family (--families, or the menu of a circle's "
+            "label); {111} empty");
 
   // Two files for one circle: an error naming both, nothing loaded.
   const std::string a = tmp.Write("a_200.pf", figures[3]), b = tmp.Write("b_200.pf", figures[3]);

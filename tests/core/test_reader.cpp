@@ -185,8 +185,9 @@ INSTANTIATE_TEST_SUITE_P(
                       SlotCase{{"(10-1", "(ab0)", "(abc)"}, {3, 2, 1}},
                       // a later figure of a family already shown is left out; a fifth is read
                       SlotCase{{"(111)", "(111)", "(110)", "(220)", "(100)"}, {1, 3, 5}},
-                      // labels without '(' are found only first; " 001 " is {100}
-                      SlotCase{{" 001 ", " 110 "}, {0, 0, 1}}));
+                      // labels without '(' are found wherever they stand; " 001 " is {100}
+                      SlotCase{{" 001 ", " 110 "}, {0, 2, 1}},
+                      SlotCase{{"(111)", "1-10 ", " 002 "}, {1, 2, 3}}));
 
 TEST(PoleFigureReader, NoteSaysWhereEachFigureWentAndWhatWasLeftOut) {
   const Header bad{0.0, 10.0, 20.0, 360.0, 1};
@@ -201,10 +202,12 @@ TEST(PoleFigureReader, NoteSaysWhereEachFigureWentAndWhatWasLeftOut) {
        false},
       {{{"(220)", kSmall}}, "f.pf: (220) in {110}; {111}, {100} empty", false},
       {{{"(311)", kSmall}},
-       "f.pf: nothing drawn; not drawn: (311) (no circle for this family)",
+       "f.pf: nothing drawn; not drawn: (311) (no circle for this family); {311}: give a circle "
+       "the family (--families, or the menu of a circle's label)",
        true},
       {{{"(113)", kSmall}, {"(200)", kSmall}, {"(002)", kSmall}, {"(111)", bad}},
-       "f.pf: (200) in {100}; not drawn: (113) (no circle for this family); (002): {100} already "
+       "f.pf: (200) in {100}; not drawn: (113) (no circle for this family); {113}: give a circle "
+       "the family (--families, or the menu of a circle's label); (002): {100} already "
        "shows (200); not drawn; (111): no drawable figure in the header; not drawn; {111}, {110} "
        "empty",
        true},
@@ -389,8 +392,11 @@ TEST(PoleFigureReader, TitlesAndLabelsDecideWhetherAFurtherFigureIsFound) {
   EXPECT_EQ(store.PFLoaded, (std::array<uint8_t, 3>{1, 1, 1}));
   EXPECT_EQ(store.PFData[2][0][3], Marked(3)(0, 3));
 
-  // Without any '(' after the first figure, nothing more is found.
+  // A bare label is found by itself; a label that names no plane, with no '(' after it, is not.
   LoadText(store, Figure("(111)", kSmall, Marked(1)) + Figure(" 110 ", kSmall, Marked(2)));
+  EXPECT_EQ(store.PFLoaded, (std::array<uint8_t, 3>{1, 1, 0}));
+  EXPECT_EQ(store.PFData[1][2][17], Marked(2)(2, 17));
+  LoadText(store, Figure("(111)", kSmall, Marked(1)) + Figure(" a0b ", kSmall, Marked(2)));
   EXPECT_EQ(store.PFLoaded, (std::array<uint8_t, 3>{1, 0, 0}));
 }
 
@@ -730,7 +736,8 @@ TEST(PoleFigureReader, PoplaEpfFillsSlotsByFamily) {
   EXPECT_EQ(store.PFLabel, (std::array<std::string, 3>{"", "(110)", "(200)"}));
   EXPECT_EQ(PF_Load_Note_Text("popla.epf", r.note),
             "popla.epf: (110) in {110}, (200) in {100}; not drawn: (103), (112) (no circle for "
-            "these families); {111} empty");
+            "these families); {103}, {112}: give a circle the family (--families, or the menu of "
+            "a circle's label); {111} empty");
   for (int s = 1; s < 3; ++s) {
     EXPECT_EQ(store.AlphaStep[s], 5.0);
     EXPECT_EQ(store.AlphaMax[s], 80.0);
@@ -757,14 +764,21 @@ TEST(PoleFigureReader, PoplaEpfFillsSlotsByFamily) {
   ExpectSameStore(fromBytes, store);
 }
 
-TEST(PoleFigureReader, PoplaGpfReadsItsFirstFigureOnly) {
+TEST(PoleFigureReader, PoplaGpfLabelsWithoutParenthesesAreFound) {
   const std::string path = std::string(POLE_TEST_DATA) + "/popla.GPF";
   PoleFigureStore store;
-  ASSERT_TRUE(Load_PF_File(store, path).opened);
-  // Label "001" is {100}; no '(' anywhere, so no further figure is found.
-  EXPECT_EQ(store.PFLoaded, (std::array<uint8_t, 3>{0, 0, 1}));
+  const PFLoadResult result = Load_PF_File(store, path);
+  ASSERT_TRUE(result.opened);
+  // No '(' anywhere: every figure is found by its bare label. Under the cubic circles "001" is
+  // {100}, "110" {110}; "100" and "101" repeat those families, "102" and "103" have no circle.
+  EXPECT_EQ(store.PFLoaded, (std::array<uint8_t, 3>{0, 1, 1}));
   EXPECT_EQ(store.PFLabel[2], "001");
+  EXPECT_EQ(store.PFLabel[1], "110");
   EXPECT_EQ(store.PFLabel[0], "");
+  EXPECT_EQ(result.note.otherFamily, (std::vector<std::string>{"102", "103"}));
+  ASSERT_EQ(result.note.repeated.size(), 2u);
+  EXPECT_EQ(result.note.repeated[0].label, "100");
+  ExpectFigureFromText(store, 1, Lines(ReadFile(path)), 160, 18);
   EXPECT_EQ(store.AlphaStep[2], 5.0);
   EXPECT_EQ(store.AlphaMax[2], 90.0);
   EXPECT_EQ(store.BetaStep[2], 5.0);

@@ -1,0 +1,307 @@
+// Which circle each figure of a file goes into: labels however they are written, the circles'
+// families under the cell's crystal system, figures named only by their 2-theta, and the note
+// that names every figure left without a circle.
+
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <cmath>
+#include <filesystem>
+#include <fstream>
+#include <numbers>
+#include <string>
+#include <vector>
+
+#include "TestFiles.h"
+#include "formats/FigureFile.h"
+#include "formats/PopLA.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+std::string Data(const std::string& name) {
+  return std::string(POLE_TEST_DATA) + "/" + name;
+}
+
+const uint8_t* Bytes(const std::string& s) {
+  return reinterpret_cast<const uint8_t*>(s.data());
+}
+
+const UnitCell kCubic{};
+const UnitCell kMagnesium{3.21, 3.21, 5.21, 90, 90, 120};
+const CircleFamilies kHexagonalCircles{{{0, 0, 2}, {1, 0, 0}, {1, 0, 1}}};  // 0002, 10-10, 10-11
+
+PFPlacing Placing(const UnitCell& cell, const CircleFamilies& families = kDefaultCircleFamilies) {
+  PFPlacing p;
+  p.cell = cell;
+  p.families = families;
+  return p;
+}
+
+// The first figure of popla.epf ((103), 79 lines) with its five label columns replaced.
+std::string Popla_Figure(const std::string& label) {
+  std::string text = ReadFile(Data("popla.epf"));
+  size_t end = 0;
+  for (int line = 0; line < 79; ++line) end = text.find('\n', end) + 1;
+  text.resize(end);
+  const size_t header = text.find('\n') + 1;
+  text.replace(header, 5, (label + "     ").substr(0, 5));
+  return text;
+}
+
+struct LabelCase {
+  const char* label;  // in the five label columns of a popLA header
+  bool hexagonal;     // magnesium's cell with circles 0002, 10-10, 10-11; else cubic defaults
+  int circle;         // -1: no circle; -2: four indices under a cell that is not hexagonal
+};
+
+TEST(Placing, LabelsHoweverWrittenGoToTheirFamilysCircle) {
+  const LabelCase cases[] = {
+      // cubic circles {111}, {110}, {100}
+      {"(110)", false, 1},
+      {" 110 ", false, 1},
+      {"110", false, 1},
+      {"1 1 0", false, 1},
+      {"{220}", false, 1},
+      {"1-10", false, 1},
+      {"-1-11", false, 0},
+      {" 002 ", false, 2},
+      {"(311)", false, -1},
+      {"(112)", false, -1},
+      {"10-11", false, -2},
+      {"0002", false, -2},
+      // hexagonal circles: three-index labels are (h k l) of the hexagonal axes
+      {"0002", true, 0},
+      {" 001 ", true, 0},
+      {"(001)", true, 0},
+      {"10-10", true, 1},
+      {"(100)", true, 1},
+      {"-1100", true, 1},
+      {"10-11", true, 2},
+      {"(101)", true, 2},
+      {"01-11", true, 2},
+      {"110", true, -1},
+      {"11-20", true, -1},
+      {"(102)", true, -1}};
+  for (const LabelCase& c : cases) {
+    SCOPED_TRACE(std::string("\"") + c.label + (c.hexagonal ? "\" hexagonal" : "\" cubic"));
+    const std::string file = Popla_Figure(c.label);
+    PoleFigureStore store;
+    const FigureLoad load =
+        Load_Figure_Bytes(store, Bytes(file), file.size(), "figure.pf",
+                          c.hexagonal ? Placing(kMagnesium, kHexagonalCircles) : PFPlacing{});
+    std::string trimmed = c.label;
+    trimmed.erase(0, trimmed.find_first_not_of(' '));
+    trimmed.erase(trimmed.find_last_not_of(' ') + 1);
+    for (int s = 0; s < 3; ++s) EXPECT_EQ(store.PFLoaded[s], s == c.circle ? 1 : 0) << s;
+    if (c.circle >= 0) {
+      EXPECT_EQ(store.PFLabel[c.circle], trimmed);
+      EXPECT_EQ(load.error, "");
+    } else {
+      // Read, not refused: the note names the figure and why it is not drawn.
+      EXPECT_EQ(load.error, "");
+      EXPECT_TRUE(load.noCircle);
+      EXPECT_EQ(c.circle == -1 ? load.note.otherFamily : load.note.fourIndex,
+                std::vector<std::string>{trimmed});
+    }
+  }
+}
+
+TEST(Placing, PoplaGpfHoldsSixMagnesiumFigures) {
+  const std::string path = Data("popla.GPF");
+  const std::string bytes = ReadFile(path);
+  const RawReadResult raw = Read_PopLA(Bytes(bytes), bytes.size());
+  std::vector<std::string> labels;
+  for (const RawFigure& f : raw.figures) labels.push_back(f.label);
+  EXPECT_EQ(labels, (std::vector<std::string>{"001", "100", "110", "101", "102", "103"}));
+
+  // Under magnesium's cell each circle gets the figure of its family, whatever the file's order.
+  PoleFigureStore store;
+  const FigureLoad load = Load_Figure_File(store, path, Placing(kMagnesium, kHexagonalCircles));
+  ASSERT_EQ(load.error, "");
+  EXPECT_EQ(store.PFLoaded, (std::array<uint8_t, 3>{1, 1, 1}));
+  EXPECT_EQ(store.PFLabel, (std::array<std::string, 3>{"001", "100", "101"}));
+  EXPECT_EQ(store.SlotFamily, kHexagonalCircles);
+  EXPECT_EQ(load.note.otherFamily, (std::vector<std::string>{"110", "102", "103"}));
+  EXPECT_EQ(load.familiesHeld.size(), 6u);
+  EXPECT_EQ(PF_Load_Note_Text("popla.GPF", load.note),
+            "popla.GPF: 001 in {0002}, 100 in {10-10}, 101 in {10-11}; not drawn: 110, 102, 103 "
+            "(no circle for these families); {11-20}, {10-12}, {10-13}: give a circle the family "
+            "(--families, or the menu of a circle's label)");
+
+  // The (10-11) figure's values are the file's fourth figure's, not another's.
+  const RawFigure& f101 = raw.figures[3];
+  ASSERT_EQ(store.PFData[2].size(), f101.values.size() + 1);
+  for (size_t i = 0; i < f101.values.size(); ++i)
+    for (size_t j = 0; j < f101.values[i].size(); ++j)
+      ASSERT_EQ(store.PFData[2][i][j], f101.values[i][j]) << i << " " << j;
+}
+
+TEST(Placing, PoplaEpfWithoutParenthesesReadsAsWithThem) {
+  std::string text = ReadFile(Data("popla.epf"));
+  for (const char* label : {"(103)", "(110)", "(112)", "(200)"}) {
+    const size_t at = text.find(label);
+    ASSERT_NE(at, std::string::npos);
+    text.replace(at, 5, std::string(" ") + std::string(label).substr(1, 3) + " ");
+  }
+  PoleFigureStore bare, original;
+  const FigureLoad load = Load_Figure_Bytes(bare, Bytes(text), text.size(), "bare.epf");
+  Load_Figure_File(original, Data("popla.epf"));
+  ASSERT_EQ(load.error, "");
+  EXPECT_EQ(bare.PFLoaded, original.PFLoaded);
+  EXPECT_EQ(bare.PFData, original.PFData);
+  EXPECT_EQ(bare.PFLabel, (std::array<std::string, 3>{"", "110", "200"}));
+  EXPECT_EQ(load.note.otherFamily, (std::vector<std::string>{"103", "112"}));
+}
+
+// --- figures named only by their 2-theta ---------------------------------------------------------
+
+// bruker.UXD with its four figures' 2-theta replaced (31.0, 34.4, 36.45, 47.8, in file order
+// 34.4, 36.45, 31.0, 47.8).
+std::string Uxd_At(const std::vector<double>& twoTheta) {
+  std::string text = ReadFile(Data("formats/bruker.UXD"));
+  const char* const original[4] = {"_2THETA=34.400002", "_2THETA=36.450001", "_2THETA=31.000000",
+                                   "_2THETA=47.799999"};
+  for (int k = 0; k < 4; ++k)
+    for (size_t at = text.find(original[k]); at != std::string::npos;
+         at = text.find(original[k], at + 1))
+      text.replace(at, std::string(original[k]).size(),
+                   "_2THETA=" + std::to_string(twoTheta[k]).substr(0, 9));
+  return text;
+}
+
+// Bragg's law for a cubic cell: 2-theta of (h k l) at Cu K-alpha1.
+double Cubic_Two_Theta(double a, int h, int k, int l) {
+  const double d = a / std::sqrt(double(h * h + k * k + l * l));
+  return 2 * std::asin(1.5406 / (2 * d)) * 180 / std::numbers::pi;
+}
+
+struct IndexCase {
+  const char* material;
+  double a;
+  std::vector<PlaneHkl> reflections;  // the four figures, in file order
+  Structure structure;
+};
+
+TEST(Placing, FiguresAreIndexedByTheirTwoTheta) {
+  const IndexCase cases[] = {
+      {"Al", 4.0495, {{1, 1, 1}, {2, 0, 0}, {2, 2, 0}, {3, 1, 1}}, Structure::Fcc},
+      {"alpha-Fe", 2.8665, {{1, 1, 0}, {2, 0, 0}, {2, 1, 1}, {2, 2, 0}}, Structure::Bcc},
+  };
+  for (const IndexCase& c : cases) {
+    SCOPED_TRACE(c.material);
+    std::vector<double> twoTheta;
+    for (const PlaneHkl& p : c.reflections) twoTheta.push_back(Cubic_Two_Theta(c.a, p.h, p.k, p.l));
+    const std::string file = Uxd_At(twoTheta);
+
+    // With the material: each figure gets its reflection, and the note says so.
+    PFPlacing placing;
+    placing.material = Find_Material(c.material);
+    ASSERT_NE(placing.material, nullptr);
+    PoleFigureStore store;
+    const FigureLoad load = Load_Figure_Bytes(store, Bytes(file), file.size(), "s.uxd", placing);
+    ASSERT_EQ(load.error, "");
+    ASSERT_EQ(load.note.indexed.size(), 4u);
+    const CrystalSystem cubic = CrystalSystem::Cubic;
+    for (int k = 0; k < 4; ++k) {
+      const auto plane = Read_Plane_Label(load.note.indexed[k].plane);
+      ASSERT_TRUE(plane) << load.note.indexed[k].plane;
+      EXPECT_TRUE(Same_Family(*plane, c.reflections[k], cubic)) << k;
+      EXPECT_NEAR(load.note.indexed[k].twoTheta, twoTheta[k], 1e-3);
+    }
+    // The same with a bare lattice parameter.
+    PFPlacing lattice;
+    lattice.latticeA = c.a;
+    const FigureLoad byLattice =
+        Load_Figure_Bytes(store, Bytes(file), file.size(), "s.uxd", lattice);
+    ASSERT_EQ(byLattice.error, "");
+    ASSERT_EQ(byLattice.note.indexed.size(), 4u);
+    for (int k = 0; k < 4; ++k)
+      EXPECT_TRUE(
+          Same_Family(*Read_Plane_Label(byLattice.note.indexed[k].plane), c.reflections[k], cubic));
+
+    // Without either: refused for want of families, with the 2-theta and the suggestion.
+    const FigureLoad asked = Load_Figure_Bytes(store, Bytes(file), file.size(), "s.uxd");
+    EXPECT_TRUE(asked.needsFamily);
+    ASSERT_EQ(asked.unnamed.size(), 4u);
+    EXPECT_NEAR(asked.unnamed[2].twoTheta, twoTheta[2], 1e-3);
+    ASSERT_TRUE(asked.suggestion);
+    EXPECT_EQ(asked.suggestion->structure, c.structure);
+    EXPECT_NEAR(asked.suggestion->a, c.a, 0.01);
+    ASSERT_EQ(asked.suggestion->families.size(), 4u);
+    for (int k = 0; k < 4; ++k) {
+      ASSERT_TRUE(asked.suggestion->families[k]) << k;
+      EXPECT_TRUE(Same_Family(*asked.suggestion->families[k], c.reflections[k], cubic)) << k;
+    }
+  }
+}
+
+TEST(Placing, EveryFigureOfTheBrukerSampleGetsAFamily) {
+  const std::string path = Data("formats/bruker.UXD");
+  PoleFigureStore store;
+  // No (hkl) anywhere: refused, naming each figure's 2-theta.
+  const FigureLoad asked = Load_Figure_File(store, path);
+  EXPECT_TRUE(asked.needsFamily);
+  EXPECT_EQ(asked.error,
+            "figure 1 (2θ 34.40°), figure 2 (2θ 36.45°), figure 3 (2θ 31.00°), figure 4 (2θ "
+            "47.80°): no (hkl) in the file or its name");
+
+  // Magnesium indexes three of them (0002), (10-11), (10-12) within 0.5 %; 31.0 degrees is 3.5 %
+  // off (10-10) at 32.2, so the family given names it.
+  PFPlacing placing = Placing(Material_Cell(*Find_Material("Mg")), kHexagonalCircles);
+  placing.material = Find_Material("Mg");
+  placing.family = PlaneHkl{1, 0, 0};
+  const FigureLoad load = Load_Figure_File(store, path, placing);
+  ASSERT_EQ(load.error, "");
+  ASSERT_EQ(load.note.indexed.size(), 3u);
+  EXPECT_EQ(load.note.indexed[0].plane, "(0002)");
+  EXPECT_EQ(load.note.indexed[1].plane, "(10-11)");
+  EXPECT_EQ(load.note.indexed[2].plane, "(10-12)");
+  EXPECT_EQ(store.PFLoaded, (std::array<uint8_t, 3>{1, 1, 1}));
+  EXPECT_EQ(store.PFLabel[1], "(10-10)");
+  EXPECT_EQ(load.note.otherFamily, std::vector<std::string>{"(10-12)"});
+  EXPECT_EQ(load.familiesHeld.size(), 4u);
+}
+
+// --- the note ------------------------------------------------------------------------------------
+
+TEST(Placing, NothingIsDroppedInSilence) {
+  // A lone (311) figure: read, nothing drawn, and the note says how to show it.
+  const std::string lone = Popla_Figure("(311)");
+  PoleFigureStore store;
+  FigureLoad load = Load_Figure_Bytes(store, Bytes(lone), lone.size(), "a.pf");
+  EXPECT_TRUE(load.noCircle);
+  EXPECT_FALSE(load.nothingDrawable);
+  EXPECT_EQ(load.error, "");
+  EXPECT_EQ(PF_Load_Note_Text("a.pf", load.note),
+            "a.pf: nothing drawn; not drawn: (311) (no circle for this family); {311}: give a "
+            "circle the family (--families, or the menu of a circle's label)");
+  // Once a circle shows {311}, it is drawn there.
+  load = Load_Figure_Bytes(store, Bytes(lone), lone.size(), "a.pf",
+                           Placing(kCubic, {{{1, 1, 1}, {3, 1, 1}, {1, 0, 0}}}));
+  EXPECT_EQ(store.PFLoaded, (std::array<uint8_t, 3>{0, 1, 0}));
+  EXPECT_EQ(PF_Load_Note_Text("a.pf", load.note), "a.pf: (311) in {311}; {111}, {100} empty");
+
+  // Hexagonal labels under a cubic cell.
+  const std::string hex = Popla_Figure("10-11");
+  load = Load_Figure_Bytes(store, Bytes(hex), hex.size(), "b.pf");
+  EXPECT_TRUE(load.noCircle);
+  EXPECT_EQ(PF_Load_Note_Text("b.pf", load.note),
+            "b.pf: nothing drawn; 10-11: four indices of hexagonal axes, but the cell is not "
+            "hexagonal (a = b, gamma 120); not drawn");
+
+  // A family given over the (hkl) of a file name: placed by the family, and the note says so.
+  PFPlacing given;
+  given.family = PlaneHkl{1, 1, 0};
+  const std::string uxd = Uxd_At({40, 50, 60, 70});
+  load = Load_Figure_Bytes(store, Bytes(uxd), uxd.size(), "steel_111.uxd", given);
+  ASSERT_EQ(load.error, "");
+  EXPECT_EQ(store.PFLoaded, (std::array<uint8_t, 3>{0, 1, 0}));
+  EXPECT_EQ(load.note.nameReplaced, "(111)");
+  EXPECT_NE(PF_Load_Note_Text("steel_111.uxd", load.note)
+                .find("(111) of the file name replaced by the given family {110}"),
+            std::string::npos);
+}
+
+}  // namespace
