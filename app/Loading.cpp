@@ -86,7 +86,11 @@ void TForm1::Open_PF_Files(QObject* Sender, const QList<QByteArray>& paths) {
         english ? QStringLiteral("Which family is this figure?")
                 : QString::fromUtf8("Jaka to rodzina płaszczyzn?"),
         {QStringLiteral("{111}"), QStringLiteral("{110}"), QStringLiteral("{100}")});
-    if (family >= 0 && family < 3) result = Load_Figure_Files(Process.Store, files, family);
+    if (family >= 0 && family < 3) {
+      PFPlacing placing;
+      placing.family = kDefaultCircleFamilies[family];
+      result = Load_Figure_Files(Process.Store, files, placing);
+    }
   }
   QString info;  // the note shown after the picture
   const QString named = Shown_Path(

@@ -2,9 +2,12 @@
 
 #include <charconv>
 #include <cmath>
+#include <optional>
 #include <system_error>
 
+#include "cli/TextOut.h"
 #include "formats/FigureFile.h"
+#include "geometry/PlaneFamily.h"
 
 namespace {
 
@@ -75,26 +78,157 @@ CellOrientation Parse_Cell(const std::string& text) {
           edge + "'"};
   }
   for (int k = 3; k < 6; ++k) {
+    // gamma 120 with a = b: the hexagonal cell.
+    if (k == 5 && parts[k] == "120") {
+      if (std::fabs(v[0] - v[1]) > 1e-3 * v[0])
+        throw Usage{"--cell gamma 120 is the hexagonal cell, whose a and b are equal, not '" +
+                    parts[0] + "' and '" + parts[1] + "'"};
+      v[k] = 120;
+      continue;
+    }
     int degrees = 0;
     if (!Parse_Number(parts[k], degrees) || degrees < 1 || degrees > 90)
-      throw Usage{"--cell angles are whole degrees from 1 to 90, not '" + parts[k] + "'"};
+      throw Usage{
+          "--cell angles are whole degrees from 1 to 90 (gamma 120 for a hexagonal cell), not '" +
+          parts[k] + "'"};
     v[k] = degrees;
   }
   return CellOrientation{v[0], v[1], v[2], v[3], v[4], v[5]};
 }
 
-int Parse_Family(const std::string& text) {
-  if (text == "111") return 0;
-  if (text == "110") return 1;
-  if (text == "100") return 2;
-  throw Usage{"--family is 111, 110 or 100, not '" + text + "'"};
+PlaneHkl Parse_Family(const std::string& option, const std::string& text) {
+  const std::optional<PlaneHkl> plane = Read_Plane_Label(text);
+  if (!plane)
+    throw Usage{option + " needs a plane family such as 111, 200, 112 or 10-11, not '" + text +
+                "'"};
+  return *plane;
 }
 
-bool Load_Figures(PoleFigureStore& store, const std::string& path, int family, std::string& error,
-                  const PFCorrections& corrections, std::vector<std::string>* corrected) {
-  const FigureLoad loaded = Load_Figure_File(store, path, family, corrections);
+std::string Needs_Family_Text(const FigureLoad& load) {
+  std::string text = "; give --family, --material NAME or --lattice A[,C]";
+  if (!load.suggestion) return text;
+  // The cubic structure the figures' d-spacings fit, as a hint.
+  const CubicSuggestion& s = *load.suggestion;
+  text += " (their d-spacings suggest " +
+          std::string(s.structure == Structure::Bcc ? "bcc" : "fcc") +
+          ", a = " + Format("%.3f", s.a) + " A:";
+  const UnitCell cubic{};
+  for (size_t k = 0; k < s.families.size(); ++k)
+    text += std::string(k ? ", " : " ") +
+            (s.families[k] ? Plane_Text(*s.families[k], cubic) : std::string("none"));
+  return text + ")";
+}
+
+bool Parse_Placing_Option(const std::string& option, const std::string& value, PlacingArgs& args) {
+  PFPlacing& p = args.placing;
+  if (option == "--family") {
+    p.family = Parse_Family(option, value);
+  } else if (option == "--families") {
+    args.familiesGiven = true;
+    if (value == "auto") {
+      args.familiesAuto = true;
+      return true;
+    }
+    const std::vector<std::string> parts = Split_Commas(value);
+    if (parts.size() != 3)
+      throw Usage{
+          "--families needs three families F1,F2,F3 (such as 111,200,220 or "
+          "0002,10-10,10-11) or auto, not '" +
+          value + "'"};
+    for (int k = 0; k < 3; ++k) p.families[k] = Parse_Family(option, parts[k]);
+  } else if (option == "--material") {
+    p.material = Find_Material(value);
+    if (!p.material) {
+      std::string names;
+      for (const Material& m : Materials())
+        names += (names.empty() ? "" : ", ") + std::string(m.name);
+      throw Usage{"--material is one of " + names + ", not '" + value + "'"};
+    }
+  } else if (option == "--lattice") {
+    const std::vector<std::string> parts = Split_Commas(value);
+    double a = 0, c = 0;
+    const bool ok = (parts.size() == 1 || parts.size() == 2) && Parse_Number(parts[0], a) &&
+                    a > 0.5 && a < 50 &&
+                    (parts.size() == 1 || (Parse_Number(parts[1], c) && c > 0.5 && c < 50));
+    if (!ok)
+      throw Usage{"--lattice needs A (cubic) or A,C (hexagonal) in Angstrom, 0.5 to 50, not '" +
+                  value + "'"};
+    p.latticeA = a;
+    p.latticeC = c;
+  } else {
+    return false;
+  }
+  return true;
+}
+
+void Finish_Placing(PlacingArgs& args, const std::optional<UnitCell>& cell) {
+  PFPlacing& p = args.placing;
+  if (p.material && p.latticeA > 0)
+    throw Usage{"--material and --lattice both give the lattice; use one"};
+  args.cellGiven = cell.has_value();
+  if (cell)
+    p.cell = *cell;
+  else if (p.material)
+    p.cell = Material_Cell(*p.material);
+  else if (p.latticeA > 0 && p.latticeC > 0)
+    p.cell = {p.latticeA, p.latticeA, p.latticeC, 90, 90, 120};
+  // A hexagonal cell without --families shows the basal, prism and pyramidal planes.
+  if (!args.familiesGiven && Uses_Four_Indices(p.cell))
+    p.families = CircleFamilies{{{0, 0, 2}, {1, 0, 0}, {1, 0, 1}}};
+}
+
+FigureLoad Load_Placed(PoleFigureStore& store, const std::vector<std::string>& paths,
+                       PlacingArgs& args, const PFCorrections& corrections) {
+  FigureLoad load = Load_Figure_Files(store, paths, args.placing, corrections);
+  if (!args.familiesAuto || !load.opened || (!load.error.empty() && !load.nothingDrawable))
+    return load;
+  // The first three families the files hold; the circles' own families fill up the rest.
+  const CrystalSystem system = Crystal_System_Of(args.placing.cell);
+  std::vector<PlaneHkl> chosen;
+  for (const PlaneHkl& f : load.familiesHeld)
+    if (chosen.size() < 3) chosen.push_back(f);
+  for (const PlaneHkl& f : args.placing.families) {
+    bool taken = false;
+    for (const PlaneHkl& c : chosen) taken = taken || Same_Family(c, f, system);
+    if (!taken && chosen.size() < 3) chosen.push_back(f);
+  }
+  CircleFamilies families = args.placing.families;
+  for (size_t k = 0; k < 3 && k < chosen.size(); ++k) families[k] = chosen[k];
+  if (families == args.placing.families) return load;
+  args.placing.families = families;
+  return Load_Figure_Files(store, paths, args.placing, corrections);
+}
+
+const char* Placing_Help() {
+  return R"HELP(Which circle each figure goes into: the first figure of each circle's family,
+from its (hkl) in the file (written "(111)", "111", "1 1 1", "(10-11)", ...),
+else its 2-theta indexed against --material or --lattice, else --family, else
+the (hkl) in the file name ("_111", "-200", "220."). The note line on stderr
+names every figure not drawn and why.
+  --families F1,F2,F3|auto
+                         the families of the three circles (default 111,110,100;
+                         0002,10-10,10-11 for a hexagonal cell), e.g.
+                         111,200,220, 110,200,112 or 0002,10-10,10-11; auto
+                         takes the first three families the files hold
+  --family HKL           the family of a figure whose file names no (hkl);
+                         it replaces an (hkl) of the file name
+  --material NAME        index figures without (hkl) by their 2-theta (and the
+                         file's wavelength, else Cu K-alpha1 1.5406 A): Al, Cu,
+                         Ni, Ag, Au, alpha-Fe, gamma-Fe, Cr, Mo, W, Nb, Ta, Mg,
+                         Ti, Zn, Zr; also the cell, when --cell is not given
+  --lattice A[,C]        the same for a cubic (A) or hexagonal (A,C) lattice in
+                         Angstrom; a family matches within 0.5 % of d
+)HELP";
+}
+
+bool Load_Figures(PoleFigureStore& store, const std::string& path, PlacingArgs& args,
+                  std::string& error, const PFCorrections& corrections,
+                  std::vector<std::string>* corrected) {
+  const FigureLoad loaded = Load_Placed(store, {path}, args, corrections);
   error = loaded.error;
-  if (loaded.needsFamily) error += "; give --family";
+  if (loaded.needsFamily) error += Needs_Family_Text(loaded);
+  // Read, but no circle shows any of its families: the note says which, and how to show them.
+  if (loaded.noCircle) error = PF_Load_Note_Text("", loaded.note).substr(2);
   if (corrected) *corrected = loaded.corrected;
   return error.empty();
 }

@@ -2,11 +2,13 @@
 
 // What the commands share in reading their arguments and their files.
 
+#include <optional>
 #include <string>
 #include <vector>
 
 #include "compose/Compose.h"
 #include "formats/Corrections.h"
+#include "formats/FigureFile.h"
 #include "measured/PoleFigureStore.h"
 
 // A refused command line: thrown by the helpers below, caught once by each command's parser.
@@ -31,15 +33,42 @@ int Parse_Whole(const std::string& option, const std::string& text, int lo, int 
 // angle a whole degree from 1 to 90 as its scroll bar holds it; the orientation is left at 0.
 CellOrientation Parse_Cell(const std::string& text);
 
-// --family 111|110|100 as the slot of its circle (0, 1, 2), or Usage.
-int Parse_Family(const std::string& text);
+// The options that say which circle each figure goes into, shared by the commands.
+struct PlacingArgs {
+  PFPlacing placing;
+  bool familiesAuto = false;  // --families auto
+  bool familiesGiven = false;
+  bool cellGiven = false;  // --cell given: --material then only indexes
+};
+
+// Takes --family, --families, --material and --lattice into args, or Usage; false for another
+// option.
+bool Parse_Placing_Option(const std::string& option, const std::string& value, PlacingArgs& args);
+
+// After every option: a cell from --cell (cellGiven) or, without one, from --material.
+void Finish_Placing(PlacingArgs& args, const std::optional<UnitCell>& cell);
+
+// Loads files as Load_Figure_Files does; with --families auto, the circles take the first three
+// families the files hold (the default circles' families fill up the rest).
+FigureLoad Load_Placed(PoleFigureStore& store, const std::vector<std::string>& paths,
+                       PlacingArgs& args, const PFCorrections& corrections);
+
+// The help lines of those options.
+const char* Placing_Help();
+
+// A plane family however its label is written ("111", "(1 1 0)", "10-11"), or Usage naming the
+// option.
+PlaneHkl Parse_Family(const std::string& option, const std::string& text);
+
+// Why a load refused a file whose figures name no family, with what would name them.
+std::string Needs_Family_Text(const FigureLoad& load);
 
 // Loads a pole-figure file for a command: false with the reason (for "FILE: reason") when the file
-// cannot be read or holds no figure that can be drawn. family (a slot, -1 for none) is the circle
-// of a figure whose file and name give no (hkl); without it such a file asks for --family. What was
-// corrected in each figure goes to corrected, one line a figure.
-bool Load_Figures(PoleFigureStore& store, const std::string& path, int family, std::string& error,
-                  const PFCorrections& corrections = {},
+// cannot be read or holds no figure that can be drawn. placing says which circle each figure goes
+// into; a figure that nothing names a family for asks for --family, --material or --lattice. What
+// was corrected in each figure goes to corrected, one line a figure.
+bool Load_Figures(PoleFigureStore& store, const std::string& path, PlacingArgs& placing,
+                  std::string& error, const PFCorrections& corrections = {},
                   std::vector<std::string>* corrected = nullptr);
 
 // --background VALUE|FILE and --defocus FILE|auto into corrections, or Usage naming the option.

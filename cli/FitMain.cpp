@@ -18,7 +18,7 @@ struct FitCommand {
   std::vector<std::string> inputs;
   CellOrientation cell;
   int top = 3;
-  int family = -1;  // the circle of a figure that names no (hkl), -1 for none
+  PlacingArgs placing;  // which circle each figure goes into
   bool json = false;
   PFCorrections corrections;
   std::string error;
@@ -26,6 +26,7 @@ struct FitCommand {
 
 FitCommand Parse(const std::vector<std::string>& args) {
   FitCommand cmd;
+  std::optional<CellOrientation> cell;
   bool onlyFiles = false;
   for (size_t i = 0; i < args.size(); ++i) {
     const std::string& arg = args[i];
@@ -42,7 +43,8 @@ FitCommand Parse(const std::vector<std::string>& args) {
       // "--top N", "--top=N", and the same for --cell and --family.
       const size_t eq = arg.find('=');
       const std::string name = arg.substr(0, eq);
-      if (name != "--top" && name != "--cell" && name != "--family" && name != "--background" &&
+      if (name != "--top" && name != "--cell" && name != "--family" && name != "--families" &&
+          name != "--material" && name != "--lattice" && name != "--background" &&
           name != "--defocus")
         throw Usage{"unknown option '" + arg + "'"};
       std::string value;
@@ -54,15 +56,20 @@ FitCommand Parse(const std::vector<std::string>& args) {
       }
       if (name == "--top")
         cmd.top = Parse_Whole(name, value, 1, 20);
-      else if (name == "--family")
-        cmd.family = Parse_Family(value);
+      else if (Parse_Placing_Option(name, value, cmd.placing))
+        ;
       else if (name == "--cell")
-        cmd.cell = Parse_Cell(value);
+        cell = cmd.cell = Parse_Cell(value);
       else
         Parse_Correction(name, value, cmd.corrections);
     }
   }
   if (cmd.inputs.empty()) throw Usage{"no pole-figure file to fit"};
+  Finish_Placing(cmd.placing, cell ? std::optional<UnitCell>(Fit_Cell(*cell)) : std::nullopt);
+  if (!cell) {
+    const UnitCell& u = cmd.placing.placing.cell;
+    cmd.cell = {u.a, u.b, u.c, u.alpha, u.beta, u.gamma};
+  }
   return cmd;
 }
 
@@ -162,7 +169,8 @@ int FitMain(int argc, char** argv) {
   for (const std::string& input : cmd.inputs) {
     std::string error;
     std::vector<std::string> corrected;
-    if (!Load_Figures(store, input, cmd.family, error, cmd.corrections, &corrected)) {
+    PlacingArgs placing = cmd.placing;  // --families auto chooses for each file
+    if (!Load_Figures(store, input, placing, error, cmd.corrections, &corrected)) {
       std::fflush(stdout);  // the answers before it stay before it
       std::fprintf(stderr, "%s\n", Shown_Name(input + ": " + error).c_str());
       anyFailed = true;
@@ -215,11 +223,10 @@ Options:
   --cell A,B,C,ALPHA,BETA,GAMMA
                          the unit cell as the window takes it: edge lengths
                          of up to 4 characters (such as 1 or 2.85), angles
-                         in whole degrees from 1 to 90 (default
+                         in whole degrees from 1 to 90, gamma 120 with a = b
+                         for a hexagonal cell (default
                          1,1,1,90,90,90); components are named for a cubic
                          cell only
-  --family 111|110|100   the circle of a figure whose file and name give no
-                         (hkl)
   --json                 one line of JSON a file, for scripts: file, figures,
                          cubic, best_score, cannot_fix, free_turn and
                          orientations (rank, phi1, Phi, phi2, whole, hkl,
@@ -230,7 +237,8 @@ A file that cannot be opened, from which no pole figure could be read, or whose
 figures hold no intensity, is reported on stderr as 'FILE: reason'; the other
 files are still answered.
 
-)" + std::string(Corrections_Help()) +
+)" + std::string(Placing_Help()) +
+         "\n" + std::string(Corrections_Help()) +
          R"(
 Exit status: 0 every file answered; 1 a file could not be read; 2 a usage
 error.

@@ -143,10 +143,11 @@ bool Render_One(const std::vector<std::string>& inputs, const std::string& outpu
   std::string names;
   for (const std::string& input : inputs) names += (names.empty() ? "" : ", ") + input;
   if (!inputs.empty()) {
-    const FigureLoad loaded = Load_Figure_Files(w.store, inputs, o.family, o.corrections);
+    PlacingArgs placing = o.placing;
+    const FigureLoad loaded = Load_Placed(w.store, inputs, placing, o.corrections);
     if (!loaded.error.empty()) {
       error = loaded.errorFile.empty() ? loaded.error : loaded.errorFile + ": " + loaded.error;
-      if (loaded.needsFamily) error += "; give --family";
+      if (loaded.needsFamily) error += Needs_Family_Text(loaded);
       return false;
     }
     notes.push_back(PF_Load_Note_Text(names, loaded.note));
@@ -161,6 +162,8 @@ bool Render_One(const std::vector<std::string>& inputs, const std::string& outpu
     }
   }
   ComposeSettings settings = o.compose;
+  // The poles follow the circles' families, which --families auto takes from the files.
+  if (settings.poles && store) settings.poles->families = store->SlotFamily;
   if (o.fit && store && settings.poles) {
     // The poles of the best fit, as if its angles had been given with --euler.
     FitOptions options;

@@ -40,6 +40,9 @@ const std::map<std::string, std::string>& ValueOptions() {
                                                         {"-j", "--jobs"},
                                                         {"--jobs", "--jobs"},
                                                         {"--family", "--family"},
+                                                        {"--families", "--families"},
+                                                        {"--material", "--material"},
+                                                        {"--lattice", "--lattice"},
                                                         {"--format", "--format"},
                                                         {"--style", "--style"},
                                                         {"--colormap", "--colormap"},
@@ -214,8 +217,7 @@ RenderCommand Parse(const std::vector<std::string>& args, int cores) {
       for (size_t k = 0; ok && k < parts.size(); ++k) ok = Parse_Number(parts[k], v[k]);
       if (!ok) throw Usage{"--miller needs six whole numbers H,K,L,U,V,W, not '" + value + "'"};
       miller = v;
-    } else if (option == "--family") {
-      o.family = Parse_Family(value);
+    } else if (Parse_Placing_Option(option, value, o.placing)) {
     } else if (option == "--cell") {
       cell = Parse_Cell(value);
     } else if (option == "--background" || option == "--defocus") {
@@ -261,14 +263,25 @@ RenderCommand Parse(const std::vector<std::string>& args, int cores) {
   if (o.fit && euler)
     throw Usage{"--fit finds the orientation; give no --euler or --miller with it"};
   if (o.fit && o.inputs.empty()) throw Usage{"--fit needs pole-figure files to fit"};
-  if (!euler && !o.fit && (cell || lower || mirror))
+  // The cell places the figures by family too, so it needs no orientation when files are given.
+  if (!euler && !o.fit && ((cell && o.inputs.empty()) || lower || mirror))
     throw Usage{std::string(cell    ? "--cell"
                             : lower ? "--lower"
                                     : "--mirror") +
                 " needs an orientation (--euler, --miller or --fit)"};
+  std::optional<UnitCell> unitCell;
+  if (cell) unitCell = UnitCell{cell->a, cell->b, cell->c, cell->alpha, cell->beta, cell->gamma};
+  Finish_Placing(o.placing, unitCell);
   if (euler || o.fit) {
     PoleSettings poles;
     if (cell) poles.cell = *cell;
+    // Without --cell, the lattice of --material or --lattice is the cell of the poles.
+    if (!cell) {
+      const UnitCell& u = o.placing.placing.cell;
+      poles.cell.a = u.a, poles.cell.b = u.b, poles.cell.c = u.c;
+      poles.cell.alpha = u.alpha, poles.cell.beta = u.beta, poles.cell.gamma = u.gamma;
+    }
+    poles.families = o.placing.placing.families;
     if (euler) {
       poles.cell.phi1 = euler->phi1;
       poles.cell.Phi = euler->Phi;
@@ -423,7 +436,8 @@ Simulated poles, drawn over the figures as after "Przerysuj":
   --cell A,B,C,ALPHA,BETA,GAMMA
                          the unit cell as the window takes it: edge lengths
                          of up to 4 characters (such as 1 or 2.85), angles
-                         in whole degrees from 1 to 90 (default
+                         in whole degrees from 1 to 90, gamma 120 with a = b
+                         for a hexagonal cell (default
                          1,1,1,90,90,90)
   --fit                  the orientation each file's figures show best, as
                          'pole-figures fit' finds it (with --cell when given);
@@ -435,13 +449,9 @@ Simulated poles, drawn over the figures as after "Przerysuj":
 
 Files of other layouts (LaboTex EPF and PPF, XRDML, X'Pert text and binary,
 Bruker UXD and GADDS, Rigaku ASC and RAS, Seifert) are recognised by their
-content. Each figure goes into the circle of its
-plane family, from its (hkl) in the file, else in the file name ("_111",
-"-200", "220."); figures of other families are not drawn. One note line on
-stderr says what went where.
-  --family 111|110|100   the circle of a figure whose file and name give no
-                         (hkl)
-  --combine              all FILEs make one picture (instrument software writes
+content.
+)" + std::string(Placing_Help()) +
+         R"(  --combine              all FILEs make one picture (instrument software writes
                          one figure per file); two files for one circle is an
                          error. The picture is named after the first FILE.
 

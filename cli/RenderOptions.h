@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "cli/Arguments.h"
 #include "compose/Compose.h"
 #include "formats/Corrections.h"
 #include "odf/Odf.h"
@@ -17,8 +18,9 @@ struct RenderOptions {
   int scale = 1;                     // each picture pixel becomes scale x scale
   int jobs = 1;                      // files rendered at once
   bool fit = false;                  // compose.poles takes the angles of each file's best fit
-  // The circle (0 {111}, 1 {110}, 2 {100}) of a figure whose file names no (hkl); -1: none given.
-  int family = -1;
+  // Which circle each figure goes into: the circles' families, the cell, and what names a figure
+  // whose file names no (hkl) (--family, --material, --lattice).
+  PlacingArgs placing;
   PFCorrections corrections;  // of each instrument measurement before it is drawn
   bool combine = false;       // all inputs make one picture, each figure in its family's circle
   PaperFormat format = PaperFormat::Png;  // of every output
