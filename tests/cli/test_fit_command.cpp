@@ -118,9 +118,15 @@ TEST_F(FitCommand, FailuresAndUsage) {
       {{"--top"}, "--top needs a value"},
       {{"--cell", "1,1,1,90,90", "x.epf"}, "--cell needs six values A,B,C,ALPHA,BETA,GAMMA"},
       {{"--cell=1,0,1,90,90,90", "x.epf"}, "--cell edge lengths are positive numbers"},
-      {{"--cell=1,1,1,90,90,120", "x.epf"}, "--cell angles are whole degrees from 1 to 90"},
+      {{"--cell=1,1,1,90,90,100", "x.epf"}, "--cell angles are whole degrees from 1 to 90"},
+      {{"--cell=1,2,1,90,90,120", "x.epf"},
+       "--cell gamma 120 is the hexagonal cell, whose a and b are equal"},
+      {{"--families", "111,110", "x.epf"}, "--families needs three families F1,F2,F3"},
+      {{"--material", "Xx", "x.epf"}, "--material is one of Al, Cu,"},
+      {{"--lattice", "3,x", "x.epf"}, "--lattice needs A (cubic) or A,C (hexagonal)"},
       {{"--jobs", "2", "x.epf"}, "unknown option '--jobs'"},
-      {{"--family", "112", "x.epf"}, "--family is 111, 110 or 100, not '112'"},
+      {{"--family", "1x2", "x.epf"},
+       "--family needs a plane family such as 111, 200, 112 or 10-11"},
   };
   for (const Case& c : cases) {
     const RenderRun u = Fit(c.args);
@@ -142,7 +148,10 @@ TEST_F(FitCommand, FamilyPlacesAFigureThatNamesNone) {
   const RenderRun asks = Fit({plain});
   EXPECT_EQ(asks.exitCode, 1);
   EXPECT_EQ(asks.err.toStdString(),
-            plain.toStdString() + ": no (hkl) in the file or its name; give --family\n");
+            plain.toStdString() +
+                ": figure 1 (2θ 34.40°), figure 2 (2θ 36.45°), figure 3 (2θ 31.00°), figure 4 "
+                "(2θ 47.80°): no (hkl) in the file or its name; give --family, --material NAME or "
+                "--lattice A[,C]\n");
   const RenderRun given = Fit({"--family", "110", plain});
   EXPECT_EQ(given.exitCode, 0) << given.err.toStdString();
   EXPECT_TRUE(given.out.startsWith(QFile::encodeName(plain))) << given.out.toStdString();

@@ -49,7 +49,8 @@ TEST_F(RenderFiles, ThePngIsTheCoreComposition) {
     // One note line: what went into which circle.
     EXPECT_EQ(r.err, QFile::encodeName(real) +
                          ": (110) in {110}, (200) in {100}; not drawn: (103), (112) (no circle "
-                         "for these families); {111} empty\n");
+                         "for these families); {103}, {112}: give a circle the family "
+                         "(--families, or the menu of a circle's label); {111} empty\n");
     ComposeSettings s;
     s.mode = c.mode;
     s.levels = c.levels;
@@ -123,7 +124,8 @@ TEST_F(RenderFiles, CombinedFilesDrawWhatOneFileOfTheirFiguresDraws) {
   ASSERT_EQ(r.exitCode, 0) << r.err.toStdString();
   EXPECT_EQ(r.err, QFile::encodeName(c + ", " + a + ", " + b) +
                        ": (110) in {110}, (200) in {100}; not drawn: (103) (no circle for this "
-                       "family); {111} empty\n");
+                       "family); {103}: give a circle the family (--families, or the menu of a "
+                       "circle's label); {111} empty\n");
   EXPECT_TRUE(QImage(In("ab.png")) == QImage(In("whole.png")));
 
   // Two files for one circle: one line naming both, no picture.
@@ -150,10 +152,11 @@ TEST_F(RenderFiles, FamilyOptionPlacesAFigureOfNoNamedFamily) {
   const RenderRun without = Run_Render({"plain.xrdml", "-o", "p.png"}, dir.path());
   EXPECT_EQ(without.exitCode, 1);
   EXPECT_EQ(without.err,
-            QByteArray("plain.xrdml: no (hkl) in the file or its name; give --family\n"));
+            QByteArray("plain.xrdml: figure 1: no (hkl) in the file or its name; give --family, "
+                       "--material NAME or --lattice A[,C]\n"));
   const RenderRun with = Run_Render({"--family", "110", "plain.xrdml", "-o", "p.png"}, dir.path());
   EXPECT_EQ(with.exitCode, 0) << with.err.toStdString();
-  EXPECT_EQ(with.err, QByteArray("plain.xrdml: figure 1 in {110}; {111}, {100} empty\n"));
+  EXPECT_EQ(with.err, QByteArray("plain.xrdml: (110) in {110}; {111}, {100} empty\n"));
   EXPECT_TRUE(QFile::exists(In("p.png")));
 }
 

@@ -66,7 +66,7 @@ TEST(RenderOptions, EveryOptionReachesTheSettings) {
   const RenderCommand combined = Parse({"--combine", "--family", "110", "x/a_111.xrdml", "b.uxd"});
   ASSERT_EQ(combined.kind, RenderCommand::Kind::Run) << combined.error;
   EXPECT_TRUE(combined.options.combine);
-  EXPECT_EQ(combined.options.family, 1);
+  EXPECT_EQ(combined.options.placing.placing.family, (PlaneHkl{1, 1, 0}));
   EXPECT_EQ(combined.options.outputs, std::vector<std::string>{"a_111.png"});
   EXPECT_EQ(Parse({"--combine", "a.pf", "b.pf", "-o", "ab.png"}).options.outputs,
             std::vector<std::string>{"ab.png"});
@@ -120,18 +120,22 @@ TEST(RenderOptions, UsageErrorsAreRefused) {
       {"--miller", "1,1,0,0,0"},      //
       {"--miller", "1,1,0,0,0,1.5"},  //
       {"--euler", "1,2,3", "--miller", "1,1,0,0,0,1"},
-      {"--cell", "1,1,1,90,90,90", "a.pf"},  // a cell without an orientation
-      {"--lower", "a.pf"},                   //
+      {"--cell", "1,1,1,90,90,90"},  // a cell without an orientation or a file
+      {"--lower", "a.pf"},           //
       {"--euler", "0,0,0", "--cell", "0,1,1,90,90,90"},
       {"--euler", "0,0,0", "--cell", "1,1,1,90,180,90"},
-      {"-o", "x.png", "a.pf", "b.pf"},       // one output for several files
-      {"-o", "x.png", "-d", "out", "a.pf"},  //
-      {"a.pf", "-o", "a.pf"},                // the output would replace the input
-      {"-d", ".", "a.png"},                  // a.png -> ./a.png is the input itself
-      {"-d", "out", "x/a.pf", "y/a.pf"},     // two inputs, one output
-      {"--family", "113", "a.pf"},           // no circle for that family
-      {"--family", "a.pf"},                  // the file taken as the family
-      {"--combine"},                         // nothing to combine
+      {"-o", "x.png", "a.pf", "b.pf"},                      // one output for several files
+      {"-o", "x.png", "-d", "out", "a.pf"},                 //
+      {"a.pf", "-o", "a.pf"},                               // the output would replace the input
+      {"-d", ".", "a.png"},                                 // a.png -> ./a.png is the input itself
+      {"-d", "out", "x/a.pf", "y/a.pf"},                    // two inputs, one output
+      {"--family", "11", "a.pf"},                           // not a family
+      {"--families", "111,110", "a.pf"},                    // not three
+      {"--material", "Unobtainium", "a.pf"},                //
+      {"--material", "Al", "--lattice", "4", "a.pf"},       // two lattices
+      {"--euler", "0,0,0", "--cell", "1,1.5,1,90,90,120"},  // gamma 120 with a != b
+      {"--family", "a.pf"},                                 // the file taken as the family
+      {"--combine"},                                        // nothing to combine
       {"--combine", "a.pf", "b.pf", "-o", "a.pf"},
   };
   for (const Args& args : refused) {
@@ -201,13 +205,22 @@ TEST(RenderOptions, TheCellTakesWhatTheWindowTakes) {
   const char* edges = "at most 4 characters";
   const char* angles = "from 1 to 90";
   const Case cases[] = {
-      {"1,1,1,90,90,90", nullptr},   {"2.85,0.5,9999,1,45,90", nullptr},
-      {"1.,1,1,+60,60,60", nullptr}, {"0,1,1,90,90,90", edges},
-      {"0.0,1,1,90,90,90", edges},   {"-1,1,1,90,90,90", edges},
-      {"1.234,1,1,90,90,90", edges}, {"1e2,1,1,90,90,90", edges},
-      {"1..2,1,1,90,90,90", edges},  {",1,1,90,90,90", edges},
-      {"1,1,1,0,90,90", angles},     {"1,1,1,91,90,90", angles},
-      {"1,1,1,90,90,89.5", angles},  {"1,1,1,90,90,120", angles},
+      {"1,1,1,90,90,90", nullptr},
+      {"2.85,0.5,9999,1,45,90", nullptr},
+      {"1.,1,1,+60,60,60", nullptr},
+      {"0,1,1,90,90,90", edges},
+      {"0.0,1,1,90,90,90", edges},
+      {"-1,1,1,90,90,90", edges},
+      {"1.234,1,1,90,90,90", edges},
+      {"1e2,1,1,90,90,90", edges},
+      {"1..2,1,1,90,90,90", edges},
+      {",1,1,90,90,90", edges},
+      {"1,1,1,0,90,90", angles},
+      {"1,1,1,91,90,90", angles},
+      {"1,1,1,90,90,89.5", angles},
+      {"1,1,1,90,90,100", angles},
+      {"3.21,3.21,5.21,90,90,120", nullptr},
+      {"1,2,1,90,90,120", "a and b are equal"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.cell);
