@@ -85,6 +85,13 @@ const PFNoteWords& PolishNoteWords() {
     w.notDrawnList = "nie narysowano: ";
     w.noCircleOne = " (brak koła dla tej rodziny)";
     w.noCircleMany = " (brak koła dla tych rodzin)";
+    w.showFamilies = ": nadaj kołu tę rodzinę (--families w wierszu poleceń)";
+    w.fourIndex =
+        ": cztery wskaźniki osi heksagonalnych, a komórka nie jest heksagonalna "
+        "(a = b, gamma 120)";
+    w.twoTheta = " (2θ ";
+    w.degreesIs = "°) to ";
+    w.nameReplaced = " z nazwy pliku zastąpiona podaną rodziną ";
     w.alreadyShows = " pokazuje już ";
     w.notDrawn = "; nie narysowano";
     w.cutOffInHeader = "urwana w nagłówku";
@@ -98,6 +105,15 @@ const PFNoteWords& PolishNoteWords() {
     w.cubicByLabel = " w krysztale regularnym; umieszczona według etykiety";
     w.andMore = " i ";
     w.more = " więcej";
+    return w;
+  }();
+  return words;
+}
+
+const PFNoteWords& EnglishNoteWords() {
+  static const PFNoteWords words = [] {
+    PFNoteWords w;
+    w.showFamilies = ": give a circle the family (--families on the command line)";
     return w;
   }();
   return words;

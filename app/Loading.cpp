@@ -21,6 +21,7 @@
 #include "files/FileNames.h"
 #include "formats/FigureFile.h"
 #include "formats/Layouts.h"
+#include "geometry/PlaneFamily.h"
 
 void TForm1::Compose_Measured(QObject*) {
   Compose_Frames(Process.FigureBitmap);
@@ -78,17 +79,40 @@ void TForm1::Open_PF_Files(QObject* Sender, const QList<QByteArray>& paths) {
   }
   const QString shownNames = names.join(QStringLiteral(", "));
   const bool english = Process.LanguageFlag == 1;
-  FigureLoad result = Load_Figure_Files(Process.Store, files);
+  PFPlacing placing;
+  placing.families = Process.Store.SlotFamily;  // the circles keep the families they show
+  FigureLoad result = Load_Figure_Files(Process.Store, files, placing);
   if (result.needsFamily) {
-    // The file names the reflection nowhere: the user knows which it is.
-    const int family = platform_.AskChoice(
-        this,
-        english ? QStringLiteral("Which family is this figure?")
-                : QString::fromUtf8("Jaka to rodzina płaszczyzn?"),
-        {QStringLiteral("{111}"), QStringLiteral("{110}"), QStringLiteral("{100}")});
-    if (family >= 0 && family < 3) {
-      PFPlacing placing;
-      placing.family = kDefaultCircleFamilies[family];
+    // The file names the reflection nowhere: the user knows which it is. The question shows each
+    // figure's 2-theta and, where the d-spacings fit a cubic structure, its families.
+    QString question = english ? QStringLiteral("Which family is this figure?")
+                               : QString::fromUtf8("Jaka to rodzina płaszczyzn?");
+    QStringList angles;
+    for (const FigureLoad::Unnamed& u : result.unnamed)
+      if (u.twoTheta > 0) angles << QString::fromUtf8("%1°").arg(u.twoTheta, 0, 'f', 2);
+    if (!angles.isEmpty()) question += QString::fromUtf8(" (2θ = %1)").arg(angles.join(", "));
+    QStringList choices;
+    const std::optional<CubicSuggestion> suggested = result.suggestion;
+    if (suggested) {
+      QStringList planes;
+      for (const auto& f : suggested->families)
+        planes << (f ? QString::fromStdString(Plane_Text(*f, UnitCell{})) : QStringLiteral("?"));
+      choices << (english ? QStringLiteral("%1, a = %2 Å: %3")
+                          : QString::fromUtf8("%1, a = %2 Å: %3"))
+                     .arg(suggested->structure == Structure::Bcc ? QStringLiteral("bcc")
+                                                                 : QStringLiteral("fcc"))
+                     .arg(suggested->a, 0, 'f', 3)
+                     .arg(planes.join(QStringLiteral(", ")));
+    }
+    for (const PlaneHkl& f : placing.families)
+      choices << QString::fromStdString(Family_Text(f, placing.cell));
+    const int offset = suggested ? 1 : 0;
+    const int answer = platform_.AskChoice(this, question, choices);
+    if (suggested && answer == 0) {
+      placing.latticeA = suggested->a;  // indexed by the suggested lattice
+      result = Load_Figure_Files(Process.Store, files, placing);
+    } else if (answer >= offset && answer < offset + 3) {
+      placing.family = placing.families[answer - offset];
       result = Load_Figure_Files(Process.Store, files, placing);
     }
   }
@@ -118,7 +142,7 @@ void TForm1::Open_PF_Files(QObject* Sender, const QList<QByteArray>& paths) {
     if (!n.otherFamily.empty() || !n.repeated.empty() || !n.cutOff.empty())
       text += QLatin1Char('\n') + QString::fromStdString(PF_Load_Note_Text(
                                       QFileInfo(named).fileName().toStdString(), result.note,
-                                      english ? PFNoteWords{} : PolishNoteWords()));
+                                      english ? EnglishNoteWords() : PolishNoteWords()));
     platform_.MessageBox(this, MsgIcon::Warning, text, MsgButton::Ok);
   } else if (!result.error.empty()) {
     // A broken file of a known layout, or two files for one circle.
@@ -133,8 +157,8 @@ void TForm1::Open_PF_Files(QObject* Sender, const QList<QByteArray>& paths) {
     // Drawn, but not all of it: one message, once the picture shows what was drawn, says what
     // went where and what was left out. A load that drew every figure asks for no click: the
     // note is the picture's tooltip.
-    info = QString::fromStdString(PF_Load_Note_Text(shownNames.toStdString(), result.note,
-                                                    english ? PFNoteWords{} : PolishNoteWords()));
+    info = QString::fromStdString(PF_Load_Note_Text(
+        shownNames.toStdString(), result.note, english ? EnglishNoteWords() : PolishNoteWords()));
   }
   const bool shown = Any_PF_Loaded(Process.Store);
   titleFile_ = shown ? shownNames : QString();

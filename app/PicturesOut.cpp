@@ -151,7 +151,7 @@ QString TForm1::LoadNoteText() const {
   if (titleFile_.isEmpty()) return {};
   return QString::fromStdString(
       PF_Load_Note_Text(titleFile_.toStdString(), loadNote_,
-                        Process.LanguageFlag == 1 ? PFNoteWords{} : PolishNoteWords()));
+                        Process.LanguageFlag == 1 ? EnglishNoteWords() : PolishNoteWords()));
 }
 
 QString TForm1::FigureTip(QPoint at) const {

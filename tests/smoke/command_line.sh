@@ -38,7 +38,7 @@ one.pf two.pf|one file at a time
 render --bogus x.pf|'--bogus'
 render -x x.pf|'-x'
 render -|reading standard input is not supported
-render --euler 0,0,0 --cell 1,1,1,90,90,120|from 1 to 90
+render --euler 0,0,0 --cell 1,1,1,90,90,100|from 1 to 90
 END
 
 # A program without its modules beside it (nor under ../lib) still renders the window's style, and

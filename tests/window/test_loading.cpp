@@ -169,9 +169,6 @@ TEST_F(Loading, FileGivingNoFigureWarnsInTheCurrentLanguage) {
        "nothing.pf: nic nie narysowano; (110): urwana po pierścieniu 0 z 3; nie narysowano",
        "nothing.pf: nothing drawn; (110): cut off after ring 0 of 3; not drawn"},
       {"only figure tilts beyond one turn", SmallFigure("(110)", 400.0)},
-      {"only a figure without a circle", SmallFigure("(113)"),
-       "nothing.pf: nic nie narysowano; nie narysowano: (113) (brak koła dla tej rodziny)",
-       "nothing.pf: nothing drawn; not drawn: (113) (no circle for this family)"},
   };
   for (bool english : {false, true}) {
     if (english) Click(form->BLanguage);
@@ -231,16 +228,18 @@ TEST_F(Loading, ALoadThatLeftFiguresOutSaysSoOnceInTheWindowsLanguage) {
   Load(popla);
   ASSERT_EQ(platform.messages.size(), 1u);
   EXPECT_EQ(platform.messages[0].icon, MsgIcon::Information);
-  EXPECT_EQ(LastMessage(), QString::fromUtf8("popla.epf: (110) w {110}, (200) w {100}; nie "
-                                             "narysowano: (103), (112) (brak koła dla tych "
-                                             "rodzin); {111} puste"));
+  EXPECT_EQ(LastMessage(),
+            QString::fromUtf8("popla.epf: (110) w {110}, (200) w {100}; nie narysowano: (103), "
+                              "(112) (brak koła dla tych rodzin); {103}, {112}: nadaj kołu tę "
+                              "rodzinę (--families w wierszu poleceń); {111} puste"));
   EXPECT_EQ(Process.Store.PFLoaded, (std::array<uint8_t, 3>{0, 1, 1}));
   Click(form->BLanguage);
   Load(popla);
   ASSERT_EQ(platform.messages.size(), 2u);
   EXPECT_EQ(LastMessage(), QStringLiteral("popla.epf: (110) in {110}, (200) in {100}; not drawn: "
-                                          "(103), (112) (no circle for these families); {111} "
-                                          "empty"));
+                                          "(103), (112) (no circle for these families); {103}, "
+                                          "{112}: give a circle the family (--families on the "
+                                          "command line); {111} empty"));
   // Nothing left out: no message.
   Load(Write("all.pf", SmallFigure("(111)") + SmallFigure("(110)")));
   EXPECT_EQ(platform.messages.size(), 2u);
@@ -338,6 +337,60 @@ TEST_F(Loading, AFigureOfNoNamedFamilyIsPlacedWhereTheUserSays) {
   Load(Write("cu_111.xrdml", XrdmlWithoutHkl()));
   EXPECT_EQ(platform.questions.size(), 3);
   EXPECT_EQ(Process.Store.PFLoaded, (std::array<uint8_t, 3>{1, 0, 0}));
+}
+
+// bruker.UXD with its four figures moved to the 2-theta of aluminium's (111), (200), (220), (311)
+// at Cu K-alpha1, found here by Bragg's law.
+QByteArray Aluminium_Uxd() {
+  QFile f(QStringLiteral(POLE_TEST_DATA "/formats/bruker.UXD"));
+  EXPECT_TRUE(f.open(QIODevice::ReadOnly));
+  QByteArray text = f.readAll();
+  const char* const original[4] = {"_2THETA=34.400002", "_2THETA=36.450001", "_2THETA=31.000000",
+                                   "_2THETA=47.799999"};
+  const int hkl[4][3] = {{1, 1, 1}, {2, 0, 0}, {2, 2, 0}, {3, 1, 1}};
+  for (int k = 0; k < 4; ++k) {
+    const double d =
+        4.0495 /
+        std::sqrt(double(hkl[k][0] * hkl[k][0] + hkl[k][1] * hkl[k][1] + hkl[k][2] * hkl[k][2]));
+    const double twoTheta = 2 * std::asin(1.5406 / (2 * d)) * 180 / M_PI;
+    text.replace(original[k], "_2THETA=" + QByteArray::number(twoTheta, 'f', 4));
+  }
+  return text;
+}
+
+// A figure with a 2-theta and no (hkl): the question shows the 2-theta and the families of the
+// cubic structure the d-spacings suggest; taking the suggestion indexes every figure.
+TEST_F(Loading, TheQuestionShowsTheTwoThetaAndSuggestedFamilies) {
+  const QString path = Write("scan.uxd", Aluminium_Uxd());
+  Click(form->BLanguage);  // English
+  platform.choiceAnswers << 0;
+  Load(path);
+  ASSERT_EQ(platform.questions.size(), 1);
+  EXPECT_EQ(platform.questions[0],
+            QString::fromUtf8("Which family is this figure? (2θ = 38.47°, 44.72°, 65.10°, "
+                              "78.23°) | fcc, a = 4.050 Å: (111), (200), (220), (311), {111}, "
+                              "{110}, {100}"))
+      << platform.questions[0].toStdString();
+  EXPECT_EQ(Process.Store.PFLoaded, (std::array<uint8_t, 3>{1, 1, 1}));
+  EXPECT_EQ(Process.Store.PFLabel, (std::array<std::string, 3>{"(111)", "(220)", "(200)"}));
+  // (311) has no circle: the message says so.
+  ASSERT_EQ(platform.messages.size(), 1u);
+  EXPECT_TRUE(
+      platform.messages[0].text.contains(QStringLiteral("(311) (no circle for this family)")))
+      << platform.messages[0].text.toStdString();
+
+  // A circle's family chosen instead: every figure takes it, the first fills the circle.
+  platform.choiceAnswers << 3;
+  Load(path);
+  EXPECT_EQ(Process.Store.PFLoaded, (std::array<uint8_t, 3>{0, 0, 1}));
+
+  // A figure whose family has no circle is read, not refused: the note says how to show it.
+  Load(Write("lone.pf", SmallFigure("(113)")));
+  EXPECT_TRUE(NothingLoaded());
+  EXPECT_EQ(platform.messages.back().icon, MsgIcon::Information);
+  EXPECT_EQ(LastMessage(),
+            QStringLiteral("lone.pf: nothing drawn; not drawn: (113) (no circle for this family); "
+                           "{113}: give a circle the family (--families on the command line)"));
 }
 
 TEST_F(Loading, SeveralFilesChosenAtOnceMakeOnePicture) {
