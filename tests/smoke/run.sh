@@ -89,11 +89,12 @@ if [ -n "$measured" ]; then
   eval "$(xdotool getwindowgeometry --shell "$win")"
   # Inside each disc, away from the diameters: measured greys, not the empty frame's white. The
   # sample holds {110} and {100} figures (and two of families without a circle, which a message
-  # names); its {111} circle stays empty.
-  [ "$(pixel $((X + 120 + 30)) $((Y + 110 + 40)))" = "255,255,255" ] ||
+  # names); its {111} circle stays empty. Checked above the centre: the message's box, centred
+  # on the window, reaches into the lower half of the figures.
+  [ "$(pixel $((X + 120 + 30)) $((Y + 110 - 40)))" = "255,255,255" ] ||
     { echo "the {111} circle of $measured is not empty"; cat "$work/app.log"; exit 1; }
   for cx in 340 560; do
-    p=$(pixel $((X + cx + 30)) $((Y + 110 + 40)))
+    p=$(pixel $((X + cx + 30)) $((Y + 110 - 40)))
     IFS=, read -r r g b <<<"$p"
     [ "$r" = "$g" ] && [ "$g" = "$b" ] && [ "$r" != 255 ] ||
       { echo "figure at $cx not drawn from $measured (got $p)"; cat "$work/app.log"; exit 1; }
