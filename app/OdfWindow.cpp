@@ -20,9 +20,9 @@
 
 namespace {
 
-// The section on screen: one map a little over 6 cm wide (the whole phi1 turn a long strip),
-// at a screen's resolution.
-constexpr int kScreenDpi = 110;
+// The section on screen: the paper's map of 6 cm (the whole phi1 turn a long strip) at a
+// screen's resolution, on a page wide enough for its caption.
+constexpr int kScreenDpi = 100;
 
 QString Number(double v, int decimals) {
   return QLocale().toString(std::isfinite(v) ? v : 0.0, 'f', decimals);
@@ -106,10 +106,11 @@ OdfWindow::OdfWindow(PlatformServices& platform, QWidget* owner)
   grid->addWidget(Figures, 3, 0, 1, 2);
   grid->addWidget(Components, 4, 0, 1, 2);
   grid->addWidget(BSave, 5, 1, Qt::AlignRight);
+  grid->setRowStretch(4, 1);
   connect(SectionPhi2, &QSlider::valueChanged, this, [this] { DrawSection(); });
   connect(BSave, &QPushButton::clicked, this, [this] { SaveClick(); });
   Set_Language(false);
-  resize(720, 760);
+  resize(760, 820);
 }
 
 void OdfWindow::Show_Result(std::shared_ptr<const OdfResult> result, const QString& suggestedPath,
@@ -167,6 +168,10 @@ void OdfWindow::FillTables() {
     Components->setItem(k, 5, Cell(Number(100 * c.fraction, 1), true));
   }
   for (QTableWidget* t : {Figures, Components}) t->resizeColumnsToContents();
+  // Every figure in sight; the components' table takes the rest of the height.
+  int height = Figures->horizontalHeader()->height() + 2 * Figures->frameWidth();
+  for (int k = 0; k < Figures->rowCount(); ++k) height += Figures->rowHeight(k);
+  Figures->setFixedHeight(height);
   const bool en = english_;
   QStringList lines;
   lines << (en ? QString::fromUtf8("Cubic crystal, %1 sample, %2° cells, WIMV, %3 iterations")
@@ -192,7 +197,7 @@ void OdfWindow::DrawSection() {
   OdfSectionsScene scene =
       Odf_Sections_Scene(result_->odf, {double(SectionPhi2->value())}, levels_);
   const bool strip = result_->odf.grid.Phi1_Range() > 90;
-  scene.widthMm = strip ? 160 : 100;
+  scene.widthMm = strip ? 170 : 140;
   scene.dpi = kScreenDpi;
   QByteArray unused;
   std::string error;
