@@ -190,6 +190,13 @@ TEST_F(OdfMenu, TheSwitchShowsTheRecalculatedFiguresUntilAnotherFileIsLoaded) {
   EXPECT_FALSE(form->ShowRecalculated->isChecked());
   EXPECT_EQ(form->SurfaceImage(), measured);
 
+  // A new computation is shown over the measured figures it comes from.
+  form->ShowRecalculated->trigger();
+  ASSERT_TRUE(form->ShowRecalculated->isChecked());
+  Compute();
+  EXPECT_FALSE(form->ShowRecalculated->isChecked());
+  EXPECT_EQ(form->SurfaceImage(), measured);
+
   form->ShowRecalculated->trigger();
   ASSERT_TRUE(form->ShowRecalculated->isChecked());
   // Another file: its ODF is not computed yet, and its own measured figures show.
