@@ -3,6 +3,7 @@
 #include <string>
 #include <vector>
 
+#include "formats/Corrections.h"
 #include "formats/RawFigure.h"
 #include "measured/PoleFigureStore.h"
 #include "odf/Odf.h"
@@ -15,8 +16,12 @@
 int OdfMain(int argc, char** argv);
 
 // Every figure of the file, each labelled with its (hkl) (from the file name where the file names
-// none); false with the reason ("cannot be opened", ...).
-bool Read_Odf_Figures(const std::string& path, std::vector<RawFigure>& figures, std::string& error);
+// none), an instrument's raw counts corrected as corrections asks (see Corrections.h); false with
+// the reason ("cannot be opened", ...). What was corrected in each figure is added to corrected,
+// one line a figure.
+bool Read_Odf_Figures(const std::string& path, std::vector<RawFigure>& figures, std::string& error,
+                      const PFCorrections& corrections = {},
+                      std::vector<std::string>* corrected = nullptr);
 
 // The store's figure in a slot as RawFigure: rings from tilt 0, values from azimuth 0.
 RawFigure Store_Slot_Figure(const PoleFigureStore& store, int slot);
@@ -34,9 +39,12 @@ struct OdfComponentRow {
 std::vector<OdfComponentRow> Odf_Components(const Odf& odf, const std::vector<EulerAngles>& user);
 
 // The answer for people, and as one line of JSON.
-std::string Odf_Table(const OdfResult& odf, const std::vector<OdfComponentRow>& components);
+// corrected: what was corrected in each figure, one line a figure.
+std::string Odf_Table(const OdfResult& odf, const std::vector<OdfComponentRow>& components,
+                      const std::vector<std::string>& corrected = {});
 std::string Odf_Json(const OdfResult& odf, const std::vector<OdfComponentRow>& components,
-                     const std::vector<FibreProfile>& fibres);
+                     const std::vector<FibreProfile>& fibres,
+                     const std::vector<std::string>& corrected = {});
 
 // The grid as text, one cell a line: phi1 Phi phi2 f, under a header naming the symmetry and the
 // resolution.
