@@ -132,6 +132,7 @@ void TForm1::BLanguageClick(QObject*) {
       {SavePicture, "Zapisz obraz...", "Save picture..."},
       {CopyPicture, "Kopiuj obraz", "Copy picture"},
       {FitOrientation, "Dopasuj orientację", "Fit orientation"},
+      {DefocusCorrection, "Korekcja rozogniskowania...", "Defocusing correction..."},
   };
   const bool toEnglish = Process.LanguageFlag == 0;
   for (const Caption& c : table) {

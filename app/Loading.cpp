@@ -78,16 +78,23 @@ void TForm1::Open_PF_Files(QObject* Sender, const QList<QByteArray>& paths) {
   }
   const QString shownNames = names.join(QStringLiteral(", "));
   const bool english = Process.LanguageFlag == 1;
-  FigureLoad result = Load_Figure_Files(Process.Store, files);
+  FigureLoad result = Load_Figure_Files(Process.Store, files, kNoFamily, corrections_);
+  int family = kNoFamily;
   if (result.needsFamily) {
-    // The file names the reflection nowhere: the user knows which it is.
-    const int family = platform_.AskChoice(
-        this,
-        english ? QStringLiteral("Which family is this figure?")
-                : QString::fromUtf8("Jaka to rodzina płaszczyzn?"),
-        {QStringLiteral("{111}"), QStringLiteral("{110}"), QStringLiteral("{100}")});
-    if (family >= 0 && family < 3) result = Load_Figure_Files(Process.Store, files, family);
+    // The file names the reflection nowhere: the user knows which it is (and told it already
+    // when the same files are loaded again).
+    family = familyHint_ >= 0
+                 ? familyHint_
+                 : platform_.AskChoice(
+                       this,
+                       english ? QStringLiteral("Which family is this figure?")
+                               : QString::fromUtf8("Jaka to rodzina płaszczyzn?"),
+                       {QStringLiteral("{111}"), QStringLiteral("{110}"), QStringLiteral("{100}")});
+    if (family >= 0 && family < 3)
+      result = Load_Figure_Files(Process.Store, files, family, corrections_);
   }
+  loaded_ = result.opened ? paths : QList<QByteArray>();
+  loadedFamily_ = family;
   QString info;  // the note shown after the picture
   const QString named = Shown_Path(
       result.errorFile.empty() ? paths.first() : QByteArray::fromStdString(result.errorFile));
@@ -135,6 +142,9 @@ void TForm1::Open_PF_Files(QObject* Sender, const QList<QByteArray>& paths) {
   const bool shown = Any_PF_Loaded(Process.Store);
   titleFile_ = shown ? shownNames : QString();
   loadNote_ = shown ? result.note : PFLoadNote{};
+  corrected_.clear();
+  if (shown)
+    for (const std::string& line : result.corrected) corrected_ << QString::fromStdString(line);
   ShowTitle();
   PanelRed(Sender);  // the new figures wipe the poles drawn over the old ones
   Process.FrameReady = 0;

@@ -13,6 +13,7 @@
 #include "app/ActionHost.h"
 #include "app/Platform.h"
 #include "compose/Compose.h"
+#include "formats/Corrections.h"
 #include "measured/LoadNote.h"
 #include "poles/Poles.h"
 #include "publish/PaperFigure.h"
@@ -157,6 +158,8 @@ class TForm1 : public QWidget, private ActionHost {
   // the measured figures (enabled while they are shown).
   QMenu* PictureMenu;
   QAction *SavePicture, *CopyPicture, *FitOrientation;
+  // "Korekcja rozogniskowania...": the corrections of raw counts every load of the session makes.
+  QAction* DefocusCorrection;
 
   // The window's own picture: copies of FigureBitmap with the poles drawn over them.
   const Picture& Surface() const { return surface_; }
@@ -233,6 +236,11 @@ class TForm1 : public QWidget, private ActionHost {
   // Whether "Fit orientation" can run: measured figures are shown.
   void Update_Fit_Action();
 
+  // The corrections of raw counts, in a dialog: kept for the session, applied to every load, and
+  // the files shown loaded again when they change.
+  void DefocusCorrectionClick(QObject* Sender);
+  const PFCorrections& Corrections() const { return corrections_; }
+
   // A step that fails (a text that is no number) ends the whole chain of handlers that called
   // it: it throws HandlerError, and the handler entered from the event loop catches it once and
   // shows its message. Handlers called directly may throw it.
@@ -294,8 +302,13 @@ class TForm1 : public QWidget, private ActionHost {
   QString LoadNoteText() const;
 
   PlatformServices& platform_;
-  QString titleFile_;    // the name of the file whose figures are shown; empty for none
-  PFLoadNote loadNote_;  // where the figures of the files shown went
+  QString titleFile_;          // the name of the file whose figures are shown; empty for none
+  PFLoadNote loadNote_;        // where the figures of the files shown went
+  PFCorrections corrections_;  // what every load corrects, the last choice of the session
+  QStringList corrected_;      // what the load of the files shown corrected, one line a figure
+  QList<QByteArray> loaded_;   // the files of the last load that could be read, to load again
+  int loadedFamily_ = -1;      // the family the user gave them, -1 for none
+  int familyHint_ = -1;        // the family a reload gives without asking again
   TForm2* Form2 = nullptr;
   Picture surface_;
   Canvas surfaceCanvas_;
