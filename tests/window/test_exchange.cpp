@@ -249,10 +249,15 @@ TEST_F(Exchange, PictureMenuInTheCurrentLanguage) {
     QMenu* menu = form->PictureMenu;
     EXPECT_TRUE(menu->isVisible());
     const QList<QAction*> actions = menu->actions();
-    ASSERT_EQ(actions.size(), 3);
+    ASSERT_EQ(actions.size(), 4);
     EXPECT_EQ(actions[0], form->SavePicture);
     EXPECT_EQ(actions[1], form->CopyPicture);
     EXPECT_EQ(actions[2], form->FitOrientation);
+    EXPECT_EQ(actions[3], form->DefocusCorrection);
+    // Chosen before a load as well as after it.
+    EXPECT_TRUE(actions[3]->isEnabled());
+    EXPECT_EQ(actions[3]->text(), language == 0 ? QStringLiteral("Korekcja rozogniskowania...")
+                                                : QStringLiteral("Defocusing correction..."));
     EXPECT_EQ(actions[2]->text(), language == 0 ? QString::fromUtf8("Dopasuj orientację")
                                                 : QStringLiteral("Fit orientation"));
     EXPECT_FALSE(actions[2]->isEnabled());  // no measured figures shown
