@@ -153,7 +153,8 @@ QString TForm1::LoadNoteText() const {
       PF_Load_Note_Text(titleFile_.toStdString(), loadNote_,
                         Process.LanguageFlag == 1 ? PFNoteWords{} : PolishNoteWords()));
   // What was corrected in each figure of an instrument's measurement.
-  for (const QString& line : corrected_) text += QLatin1Char('\n') + line;
+  for (const QString& line : corrected_)
+    text += QLatin1Char('\n') + CorrectedLine(line.toStdString(), Process.LanguageFlag == 1);
   return text;
 }
 

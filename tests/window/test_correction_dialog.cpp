@@ -12,6 +12,7 @@
 
 #include "WindowFixture.h"
 #include "app/CorrectionsDialog.h"
+#include "app/Language.h"
 #include "formats/FigureFile.h"
 
 namespace {
@@ -118,8 +119,8 @@ TEST_F(CorrectionsWindow, ChoiceCorrectsTheFiguresShownAndEveryLaterLoad) {
   EXPECT_TRUE(form->PictureMenu->actions().contains(form->DefocusCorrection));
   form->Open_PF_File(form.get(), measured);
   // By default the measurement's own background only: the outer rings read low.
-  EXPECT_TRUE(Note().contains("(111): background from file, per second")) << Note().toStdString();
-  EXPECT_FALSE(Note().contains("defocusing"));
+  EXPECT_TRUE(Note().endsWith(QString::fromUtf8("\n(111): tło z pliku, zliczenia na sekundę")))
+      << Note().toStdString();
   EXPECT_GT(RingError(), 0.2);
 
   TCorrectionsDialog* d = OpenDialog();
@@ -132,9 +133,8 @@ TEST_F(CorrectionsWindow, ChoiceCorrectsTheFiguresShownAndEveryLaterLoad) {
   // The file shown is loaded again, corrected by the random standard beside it.
   EXPECT_GT(platform.hourglass.size(), composed);
   EXPECT_LT(RingError(), 0.01);
-  EXPECT_TRUE(
-      Note().contains("(111): background from file, per second, defocusing from "
-                      "random_111.nja"))
+  EXPECT_TRUE(Note().endsWith(QString::fromUtf8(
+      "\n(111): tło z pliku, zliczenia na sekundę, rozogniskowanie z random_111.nja")))
       << Note().toStdString();
   EXPECT_TRUE(platform.messages.empty());
 
@@ -160,6 +160,9 @@ TEST_F(CorrectionsWindow, ChoiceCorrectsTheFiguresShownAndEveryLaterLoad) {
   // In English, the menu and the dialog.
   form->BLanguageClick(form->BLanguage);
   EXPECT_EQ(form->DefocusCorrection->text(), QStringLiteral("Defocusing correction..."));
+  EXPECT_TRUE(
+      Note().endsWith("\n(111): background from file, per second, defocusing from random_111.nja"))
+      << Note().toStdString();
   d = OpenDialog();
   ASSERT_NE(d, nullptr);
   EXPECT_EQ(d->windowTitle(), QStringLiteral("Defocusing correction"));
@@ -185,7 +188,8 @@ TEST_F(CorrectionsWindow, FilesChosenThroughTheOpenDialog) {
   EXPECT_EQ(form->Corrections().background, PFCorrections::Background::Value);
   EXPECT_EQ(form->Corrections().backgroundValue, 10);
   form->Open_PF_File(form.get(), measured);
-  EXPECT_TRUE(Note().contains("(111): background 10, per second, defocusing from random_111.nja"))
+  EXPECT_TRUE(Note().endsWith(
+      QString::fromUtf8("\n(111): tło 10, zliczenia na sekundę, rozogniskowanie z random_111.nja")))
       << Note().toStdString();
   // The background is the file's instead: the truth again.
   d = OpenDialog();
@@ -259,6 +263,27 @@ TEST_F(CorrectionsWindow, Refusals) {
   // (Only the note of the figures it has no circle for.)
   for (const auto& m : platform.messages) EXPECT_EQ(m.icon, MsgIcon::Information);
   EXPECT_TRUE(Any_PF_Loaded(Process.Store));
+}
+
+// The lines of the corrections in the window's Polish, every wording the load gives.
+TEST(CorrectedLine, InPolish) {
+  const struct {
+    const char* line;
+    const char* polish;
+  } cases[] = {
+      {"(111): background from file, per second, defocusing from random_111.nja",
+       "(111): tło z pliku, zliczenia na sekundę, rozogniskowanie z random_111.nja"},
+      {"figure 2: background 400 (17 values below it set to 0), per second",
+       "figura 2: tło 400 (17 wartości poniżej tła ustawiono na 0), zliczenia na sekundę"},
+      {"(200): background from file_off.nja (3 values below it set to 0)",
+       "(200): tło z file_off.nja (3 wartości poniżej tła ustawiono na 0)"},
+      {"(220): background from the file's background scans, defocusing from defocus.uxd",
+       "(220): tło ze skanów tła w pliku, rozogniskowanie z defocus.uxd"},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(CorrectedLine(c.line, false), QString::fromUtf8(c.polish));
+    EXPECT_EQ(CorrectedLine(c.line, true), QString::fromUtf8(c.line));
+  }
 }
 
 }  // namespace
