@@ -14,6 +14,7 @@
 #include "app/AboutWindow.h"
 #include "app/AppState.h"
 #include "app/MainWindow.h"
+#include "app/OdfAction.h"
 #include "formats/FigureFile.h"
 
 void TForm1::ShowTitle() {
@@ -172,6 +173,8 @@ void TForm1::BLanguageClick(QObject*) {
       {CopyPicture, "Kopiuj obraz", "Copy picture"},
       {FitOrientation, "Dopasuj orientację", "Fit orientation"},
       {DefocusCorrection, "Korekcja rozogniskowania...", "Defocusing correction..."},
+      {ComputeOdf, "Oblicz ODF", "Compute ODF"},
+      {ShowRecalculated, "Figury przeliczone z ODF", "Figures recalculated from the ODF"},
   };
   const bool toEnglish = Process.LanguageFlag == 0;
   for (const Caption& c : table) {
@@ -188,6 +191,7 @@ void TForm1::BLanguageClick(QObject*) {
   Process.LanguageFlag = toEnglish ? 1 : 0;
   ShowTitle();
   platform_.SetLanguage(toEnglish);
+  OdfWork->Set_Language(toEnglish);
 }
 
 void TForm1::BAboutClick(QObject*) {

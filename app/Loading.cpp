@@ -69,6 +69,7 @@ void TForm1::Open_PF_File(QObject* Sender, const QByteArray& path) {
 
 void TForm1::Open_PF_Files(QObject* Sender, const QList<QByteArray>& paths) {
   if (paths.isEmpty()) return;
+  Drop_Odf();
   OpenDialog->FileName = QFile::decodeName(paths.first());
   std::vector<std::string> files;
   QStringList names;  // as the user is shown them, in the title and the notes
@@ -141,6 +142,7 @@ void TForm1::Open_PF_Files(QObject* Sender, const QList<QByteArray>& paths) {
   }
   const bool shown = Any_PF_Loaded(Process.Store);
   titleFile_ = shown ? shownNames : QString();
+  shownFiles_ = shown ? files : std::vector<std::string>{};
   loadNote_ = shown ? result.note : PFLoadNote{};
   corrected_.clear();
   if (shown)

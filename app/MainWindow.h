@@ -7,6 +7,7 @@
 #include <QStyleOptionSlider>
 #include <QWidget>
 #include <optional>
+#include <string>
 #include <utility>
 #include <vector>
 
@@ -20,6 +21,7 @@
 #include "raster/Canvas.h"
 #include "raster/Picture.h"
 
+class OdfComputation;
 class QAction;
 class QCheckBox;
 class QLineEdit;
@@ -241,6 +243,16 @@ class TForm1 : public QWidget, private ActionHost {
   void DefocusCorrectionClick(QObject* Sender);
   const PFCorrections& Corrections() const { return corrections_; }
 
+  // The ODF of the files shown: "Compute ODF" runs it in the background and opens its window; the
+  // switch shows the figures recalculated from it in place of the measured ones.
+  QAction *ComputeOdf, *ShowRecalculated;
+  OdfComputation* OdfWork;
+  void ComputeOdfClick(QObject* Sender);
+  void ShowRecalculatedClick(QObject* Sender);
+  void Update_Odf_Actions();
+  // The files shown change: their ODF is dropped and the measured figures come back.
+  void Drop_Odf();
+
   // A step that fails (a text that is no number) ends the whole chain of handlers that called
   // it: it throws HandlerError, and the handler entered from the event loop catches it once and
   // shows its message. Handlers called directly may throw it.
@@ -301,7 +313,13 @@ class TForm1 : public QWidget, private ActionHost {
   // What the last load did, in the current language: the picture's tooltip off the figures.
   QString LoadNoteText() const;
 
+  void Build_Odf_Menu();
+  // The picture drawn again from the store, as after a load.
+  void Show_Store_Anew(QObject* Sender);
+
   PlatformServices& platform_;
+  std::vector<std::string> shownFiles_;           // the files whose figures are shown
+  std::optional<PoleFigureStore> measuredStore_;  // kept while the recalculated figures show
   QString titleFile_;          // the name of the file whose figures are shown; empty for none
   PFLoadNote loadNote_;        // where the figures of the files shown went
   PFCorrections corrections_;  // what every load corrects, the last choice of the session

@@ -13,6 +13,7 @@
 
 void TForm1::Update_Fit_Action() {
   FitOrientation->setEnabled(Process.MeasuredShown == 1 && Any_PF_Loaded(Process.Store));
+  Update_Odf_Actions();
 }
 
 void TForm1::FitOrientationClick(QObject*) {

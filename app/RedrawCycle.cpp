@@ -27,6 +27,7 @@ TForm1::TForm1(PlatformServices& platform, QWidget* parent)
   surface_.SetSize(PictureWidth, PictureHeight);
   BuildControls();
   ConnectHandlers();
+  Build_Odf_Menu();
   platform_.SetLanguage(Process.LanguageFlag == 1);
 }
 

@@ -81,13 +81,9 @@ bool Replace_By_Odf(const std::vector<std::string>& inputs, const RenderOptions&
   for (const std::string& input : inputs) names += (names.empty() ? "" : ", ") + input;
   notes.push_back(names + ": " + (o.recalculated ? "recalculated" : "measured minus recalculated") +
                   " from the ODF (RP " + rp + ")");
-  static const std::array<int, 3> kFamilies[3] = {{1, 1, 1}, {1, 1, 0}, {1, 0, 0}};
+  if (o.recalculated) return Store_Recalculated_Figures(r.odf, store, error);
   for (int slot = 0; slot < 3; ++slot) {
-    RawFigure calc = Recalculated_Figure(r.odf, kFamilies[slot]);
-    if (o.recalculated) {
-      if (!Store_Raw_Figure(store, slot, calc, error)) return false;
-      continue;
-    }
+    RawFigure calc = Recalculated_Figure(r.odf, Circle_Family(slot));
     if (!store.PFLoaded[slot]) continue;
     // Measured (in mrd, by the factor the reconstruction found for it) against recalculated, at
     // the measured figure's own points.
@@ -98,7 +94,7 @@ bool Replace_By_Odf(const std::vector<std::string>& inputs, const RenderOptions&
         std::array<int, 3> a = *Label_Indices(f.label);
         for (int& v : a) v = std::abs(v);
         std::sort(a.begin(), a.end());
-        std::array<int, 3> b = kFamilies[slot];
+        std::array<int, 3> b = Circle_Family(slot);
         std::sort(b.begin(), b.end());
         if (a == b) factor = f.normalisation;
       }

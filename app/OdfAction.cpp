@@ -1,0 +1,139 @@
+// "Compute ODF" of the picture's menu: the computation on a worker thread and its outcome.
+
+#include "app/OdfAction.h"
+
+#include <QProgressBar>
+#include <QThread>
+#include <algorithm>
+#include <atomic>
+
+#include "odf/OdfFigures.h"
+
+struct OdfComputation::Job {
+  std::vector<std::string> files;
+  PFCorrections corrections;
+  UnitCell cell;
+  OdfOptions options;
+  QString suggestedSave;
+  unsigned generation = 0;
+  // Out of the worker, read once it has finished.
+  std::string readError;  // "file: reason" when a file could not be read again
+  OdfResult result;
+};
+
+QString Odf_Error_Text(const std::string& reason, bool english) {
+  // The core's reasons in Polish; a reason without a translation is shown as the core words it.
+  struct Words {
+    const char* english;
+    const char* polish;
+  };
+  static const Words table[] = {
+      {"an ODF needs at least two pole figures of different families",
+       "ODF wymaga co najmniej dwóch figur biegunowych różnych rodzin płaszczyzn"},
+      {"an ODF is computed for cubic crystals only, and this cell is not cubic",
+       "ODF liczy się tylko dla kryształów regularnych, a ta komórka nie jest regularna"},
+  };
+  QString text = QString::fromStdString(reason);
+  if (!english)
+    for (const Words& w : table)
+      if (reason == w.english) text = QString::fromUtf8(w.polish);
+  return (english ? QStringLiteral("Cannot compute the ODF: %1")
+                  : QString::fromUtf8("Nie można obliczyć ODF: %1"))
+      .arg(text);
+}
+
+OdfComputation::OdfComputation(ActionHost& host, QProgressBar* gauge)
+    : host_(host), gauge_(gauge) {}
+
+OdfComputation::~OdfComputation() {
+  if (thread_) {
+    thread_->wait();
+    delete thread_;
+  }
+  delete window_;
+}
+
+void OdfComputation::Start(const std::vector<std::string>& files, const UnitCell& cell,
+                           const QString& suggestedSave, const PFCorrections& corrections) {
+  if (thread_) return;
+  auto job = std::make_shared<Job>();
+  job->files = files;
+  job->corrections = corrections;
+  job->cell = cell;
+  job->options = Options;
+  job->suggestedSave = suggestedSave;
+  job->generation = generation_;
+  // The gauge follows the iterations; the core calls back on the worker, the gauge is set here.
+  const int cap = std::max(1, job->options.maxIterations);
+  QPointer<QProgressBar> gauge = gauge_;
+  job->options.progress = [this, gauge, cap](int iteration, double) {
+    const int percent = std::clamp(100 * iteration / cap, 0, 100);
+    QMetaObject::invokeMethod(
+        this,
+        [gauge, percent] {
+          if (gauge) gauge->setValue(std::max(gauge->value(), percent));
+        },
+        Qt::QueuedConnection);
+  };
+  thread_ = QThread::create([job] {
+    std::vector<RawFigure> figures;
+    for (const std::string& file : job->files) {
+      std::string error;
+      if (!Read_Odf_Figures(file, figures, error, job->corrections)) {
+        job->readError = file + ": " + error;
+        return;
+      }
+    }
+    job->result = Compute_Odf(figures, job->cell, job->options);
+  });
+  connect(thread_, &QThread::finished, this, [this, job] { Finish(job); });
+  if (gauge_) {
+    gauge_->setRange(0, 100);
+    gauge_->setValue(0);
+    gauge_->show();
+  }
+  host_.Action_Platform().SetHourglass(true);
+  thread_->start();
+  emit Changed();
+}
+
+void OdfComputation::Finish(const std::shared_ptr<Job>& job) {
+  thread_->wait();
+  delete thread_;
+  thread_ = nullptr;
+  if (gauge_) gauge_->hide();
+  PlatformServices& platform = host_.Action_Platform();
+  platform.SetHourglass(false);
+  if (job->generation != generation_) {
+    emit Changed();  // computed for figures no longer shown
+    return;
+  }
+  const bool english = host_.Action_English();
+  QString error;
+  if (!job->readError.empty())
+    error = Odf_Error_Text(job->readError, english);
+  else if (!job->result.error.empty())
+    error = Odf_Error_Text(job->result.error, english);
+  if (!error.isEmpty()) {
+    for (const std::string& note : job->result.notes)
+      error += QLatin1Char('\n') + QString::fromStdString(note);
+    emit Changed();
+    platform.MessageBox(host_.Action_Owner(), MsgIcon::Error, error, MsgButton::Ok);
+    return;
+  }
+  result_ = std::make_shared<const OdfResult>(std::move(job->result));
+  if (!window_) window_ = new OdfWindow(platform, host_.Action_Owner());
+  window_->Show_Result(result_, job->suggestedSave, english);
+  emit Changed();
+}
+
+void OdfComputation::Drop() {
+  ++generation_;
+  result_.reset();
+  if (window_) window_->hide();
+  emit Changed();
+}
+
+void OdfComputation::Set_Language(bool english) {
+  if (window_) window_->Set_Language(english);
+}

@@ -1,0 +1,61 @@
+#pragma once
+
+#include <QObject>
+#include <QPointer>
+#include <QString>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "app/ActionHost.h"
+#include "app/OdfWindow.h"
+#include "formats/Corrections.h"
+#include "odf/Odf.h"
+
+class QProgressBar;
+class QThread;
+
+// "Compute ODF" of the picture's menu: the ODF of every figure of the files shown (the families
+// without a circle included), computed on a worker thread while the window stays responsive,
+// then shown in its own window. Errors (too few families, a cell that is not cubic, a file that
+// cannot be read again) are a message box naming the reason.
+class OdfComputation : public QObject {
+  Q_OBJECT
+ public:
+  OdfComputation(ActionHost& host, QProgressBar* gauge);
+  ~OdfComputation() override;  // waits for a computation still running
+
+  // Starts the computation for the files, their raw counts corrected as the loads of the window
+  // correct them; nothing while one is running.
+  void Start(const std::vector<std::string>& files, const UnitCell& cell,
+             const QString& suggestedSave, const PFCorrections& corrections = {});
+  bool Running() const { return thread_ != nullptr; }
+  // The ODF of the files shown, null before one was computed or once they changed.
+  std::shared_ptr<const OdfResult> Result() const { return result_; }
+  // The figures shown changed: the ODF no longer belongs to them, and a computation still
+  // running for them is forgotten when it ends.
+  void Drop();
+  OdfWindow* Window() const { return window_; }
+  void Set_Language(bool english);
+
+  // Resolution and sample symmetry of the ODFs computed.
+  OdfOptions Options;
+
+ signals:
+  // Started, ended or dropped: the menu follows.
+  void Changed();
+
+ private:
+  struct Job;
+  void Finish(const std::shared_ptr<Job>& job);
+
+  ActionHost& host_;
+  QProgressBar* gauge_;
+  QThread* thread_ = nullptr;
+  unsigned generation_ = 0;  // raised by Drop: a job of an older one is stale
+  std::shared_ptr<const OdfResult> result_;
+  QPointer<OdfWindow> window_;
+};
+
+// The reason an ODF could not be computed, in the window's language.
+QString Odf_Error_Text(const std::string& reason, bool english);

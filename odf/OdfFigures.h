@@ -1,0 +1,32 @@
+#pragma once
+
+// The figures going into an ODF and coming out of it: every figure of a file (the families the
+// window has no circle for included), the store's figures as plain grids, and the store's three
+// circles filled from an ODF.
+
+#include <array>
+#include <string>
+#include <vector>
+
+#include "formats/Corrections.h"
+#include "formats/RawFigure.h"
+#include "measured/PoleFigureStore.h"
+#include "odf/Odf.h"
+
+// Every figure of the file, each labelled with its (hkl) (from the file name where the file names
+// none), an instrument's raw counts corrected as corrections asks (see Corrections.h); false with
+// the reason ("cannot be opened", ...). What was corrected in each figure is added to corrected,
+// one line a figure.
+bool Read_Odf_Figures(const std::string& path, std::vector<RawFigure>& figures, std::string& error,
+                      const PFCorrections& corrections = {},
+                      std::vector<std::string>* corrected = nullptr);
+
+// The store's figure in a slot as RawFigure: rings from tilt 0, values from azimuth 0.
+RawFigure Store_Slot_Figure(const PoleFigureStore& store, int slot);
+
+// The families of the store's three circles: {111}, {110}, {100}.
+const std::array<int, 3>& Circle_Family(int slot);
+
+// The store's three circles filled with the ODF's {111}, {110} and {100} figures, complete to 90
+// degrees; false with the reason when one cannot be stored.
+bool Store_Recalculated_Figures(const Odf& odf, PoleFigureStore& store, std::string& error);
