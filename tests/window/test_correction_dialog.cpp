@@ -13,7 +13,9 @@
 #include "WindowFixture.h"
 #include "app/CorrectionsDialog.h"
 #include "app/Language.h"
+#include "app/OdfAction.h"
 #include "formats/FigureFile.h"
+#include "odf/OdfFigures.h"
 
 namespace {
 
@@ -263,6 +265,58 @@ TEST_F(CorrectionsWindow, Refusals) {
   // (Only the note of the figures it has no circle for.)
   for (const auto& m : platform.messages) EXPECT_EQ(m.icon, MsgIcon::Information);
   EXPECT_TRUE(Any_PF_Loaded(Process.Store));
+}
+
+// "Compute ODF" reads the files shown again: corrected as their load was, it gives the ODF of the
+// figures without background and defocusing.
+TEST_F(CorrectionsWindow, OdfOfTheFilesShownIsCorrectedToo) {
+  form->OdfWork->Options.resolution = 10;  // coarse cells keep it quick
+  form->OdfWork->Options.sample = SampleSymmetry::Orthorhombic;
+  const struct {
+    int h, k, l;
+    double twoTheta;
+    const char *name, *random, *truth;
+  } more[] = {{2, 0, 0, 44.74, "al_200.nja", "random_200.nja", "truth_200.nja"},
+              {2, 2, 0, 65.13, "al_220.nja", "random_220.nja", "truth_220.nja"}};
+  QList<QByteArray> shown{measured.toLocal8Bit()};
+  std::vector<std::string> truth{
+      WriteFile(dir, "truth_111.nja",
+                Nja(1, 1, 1, 38.47, [](double t, double a) { return Truth(t, a); }))
+          .toStdString()};
+  for (const auto& m : more) {
+    // Each family its own shape: the texture turned by the family's index.
+    const double turn = 20.0 * m.h + 10.0 * m.k;
+    shown << WriteFile(dir, m.name,
+                       Nja(m.h, m.k, m.l, m.twoTheta,
+                           [turn](double t, double a) { return Truth(t, a + turn) * Falloff(t); }))
+                 .toLocal8Bit();
+    WriteFile(dir, m.random,
+              Nja(m.h, m.k, m.l, m.twoTheta, [](double t, double) { return 300 * Falloff(t); }));
+    // The truth, over a background its own column takes off again, without defocusing.
+    truth.push_back(WriteFile(dir, m.truth,
+                              Nja(m.h, m.k, m.l, m.twoTheta,
+                                  [turn](double t, double a) { return Truth(t, a + turn); }))
+                        .toStdString());
+  }
+  // The ODF of the truth, from the core.
+  std::vector<RawFigure> figures;
+  for (const std::string& f : truth) {
+    std::string error;
+    ASSERT_TRUE(Read_Odf_Figures(f, figures, error)) << error;
+  }
+  const OdfResult want = Compute_Odf(figures, UnitCell{}, form->OdfWork->Options);
+  ASSERT_TRUE(want.error.empty()) << want.error;
+
+  TCorrectionsDialog* d = OpenDialog();
+  ASSERT_NE(d, nullptr);
+  Choose(d->DefocusAuto);
+  Click(d->BOk);
+  form->Open_PF_Files(form.get(), shown);
+  ASSERT_TRUE(Process.Store.PFLoaded[0] && Process.Store.PFLoaded[1] && Process.Store.PFLoaded[2]);
+  form->ComputeOdf->trigger();
+  QTRY_VERIFY_WITH_TIMEOUT(!form->OdfWork->Running(), 120000);
+  ASSERT_TRUE(form->OdfWork->Result());
+  EXPECT_NEAR(form->OdfWork->Result()->textureIndex, want.textureIndex, 0.01 * want.textureIndex);
 }
 
 // The lines of the corrections in the window's Polish, every wording the load gives.
