@@ -71,7 +71,7 @@ std::vector<float> Window_Contour_Levels(const PoleFigureStore& store, int figur
 
 void Orient_Crystal(CrystalState& state, const CellOrientation& cell) {
   state.ProjectionRadius = PoleProjectionRadius;
-  BuildCell(state, cell.a, cell.b, cell.c, cell.alpha, cell.beta, cell.gamma);
+  BuildCrystalCell(state, {cell.a, cell.b, cell.c, cell.alpha, cell.beta, cell.gamma});
   OrientCell(state, cell.phi1, cell.Phi, cell.phi2);
 }
 
@@ -87,6 +87,7 @@ void Compose_Picture(Picture& pic, const PoleFigureStore* store, const ComposeSe
   if (store) Compose_Measured_Figures(pic, *store, settings, work, gauge);
   if (settings.poles) {
     CrystalState crystal;
+    crystal.Families = settings.poles->families;
     Orient_Crystal(crystal, settings.poles->cell);
     Plot_Simulated_Poles(pic, crystal, settings.poles->lowerHemisphere, settings.poles->mirror);
   }

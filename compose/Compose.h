@@ -40,6 +40,7 @@ struct PoleSettings {
   CellOrientation cell;
   bool lowerHemisphere = false;  // plot the poles of the lower half of the sphere as well
   bool mirror = false;           // add the three mirror images of every pole
+  CircleFamilies families = kDefaultCircleFamilies;  // the family each circle shows
 };
 
 struct ComposeSettings {
@@ -66,7 +67,9 @@ void Compose_Measured_Figures(Picture& pic, const PoleFigureStore& store,
 // intensity. Empty when the figure is not loaded or n is outside 2 .. 20.
 std::vector<float> Window_Contour_Levels(const PoleFigureStore& store, int figure, int n);
 
-// Builds the cell and turns it into its orientation, ready for projection at the poles' radius.
+// Builds the cell (a hexagonal one with x along a1 and z along c) and turns it into its
+// orientation, ready for projection at the poles' radius; sets the cell's crystal system and
+// leaves the circles' families as the state holds them.
 void Orient_Crystal(CrystalState& state, const CellOrientation& cell);
 
 // Plots the poles of the oriented cell over the picture (which must already have its size);

@@ -11,7 +11,7 @@
 #include <string_view>
 #include <vector>
 
-#include "geometry/CrystalState.h"
+#include "geometry/Point3.h"
 
 using Matrix3 = std::array<std::array<double, 3>, 3>;
 

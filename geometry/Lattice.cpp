@@ -52,3 +52,10 @@ void OrientCell(CrystalState& state, double phi1, double Phi, double phi2) {
          m[2][0] * p.x + m[2][1] * p.y + m[2][2] * p.z};
   }
 }
+
+void BuildCrystalCell(CrystalState& state, const UnitCell& cell) {
+  const auto [A, B, C] = Cell_Edges(cell);
+  auto add = [](Point3 p, Point3 q) { return Point3{p.x + q.x, p.y + q.y, p.z + q.z}; };
+  state.Corner = {A, add(A, B), B, add(A, C), add(add(A, B), C), add(B, C), C, Point3{}};
+  state.System = Crystal_System_Of(cell);
+}

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <array>
 #include <cstdint>
 
 // Conversions between Bunge Euler angles and the Miller indices (hkl)[uvw] of the plane parallel
@@ -57,3 +58,25 @@ struct MillerPair {
 // along the first sample axis, perpendicular to each other, in a Cartesian crystal frame. Of two
 // pairs equally close, the one of smaller indices.
 MillerPair Nearest_Miller_Pair(double phi1, double Phi, double phi2, int limit = 12);
+
+// Four-index (Miller-Bravais) indices of a hexagonal cell, edges a (= b, gamma 120) and c, in the
+// crystal frame the hexagonal cell's poles are drawn in: x along a1, z along c. (h k i l) with
+// i = -(h + k) is the plane parallel to the sample surface, [u v t w] with t = -(u + v) the
+// direction along the first sample axis.
+struct HexMillerPair {
+  std::array<int32_t, 4> hkil{}, uvtw{};
+  double miss = 0;  // degrees between the orientation given and the one the pair describes
+};
+
+// The pair whose own orientation comes closest to (phi1, Phi, phi2) (Bunge, degrees), every index
+// of magnitude at most `limit`, each set coprime, the direction lying in the plane; of two pairs
+// equally close, the one of the smaller plane indices, then direction indices.
+HexMillerPair Euler_To_Hex_Miller(double phi1, double Phi, double phi2, double a, double c,
+                                  int limit = 12);
+
+// Status: 0 success; -1 (hkil) all zero; -2 [uvtw] all zero; -3 the two are not perpendicular
+// (the direction is then taken square to the plane's normal within their common plane and the
+// angles still delivered); -4 i is not -(h + k) or t not -(u + v), or a cell without size. Angles
+// (degrees, phi1 and phi2 in [0, 360)) are written only for 0 and -3.
+int Hex_Miller_To_Euler(const std::array<int32_t, 4>& hkil, const std::array<int32_t, 4>& uvtw,
+                        double a, double c, EulerAngles& angles);

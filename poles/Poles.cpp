@@ -101,9 +101,11 @@ int Trunc(double v) {
 
 }  // namespace
 
-bool ProjectPlanePole(CrystalState& state) {
+namespace {
+
+// Projects normal n (any length) as ProjectPlanePole does; false when it has no length.
+bool ProjectNormal(CrystalState& state, Point3 n) {
   const double R = state.ProjectionRadius;
-  Point3 n = CornerPlaneNormal(state, state.PlaneCorners);
   const double len = std::sqrt(n.x * n.x + n.y * n.y + n.z * n.z);
   if (!(len > 0) || !std::isfinite(len) || !(R > 0)) {
     state.PoleUpper = 0;  // a flat cell: the corners lie on one line
@@ -129,6 +131,26 @@ bool ProjectPlanePole(CrystalState& state) {
   return true;
 }
 
+// The cell's edges as its corners now lie (corner 7 is the origin, which no turn moves).
+std::array<Point3, 3> Corner_Edges(const CrystalState& state) {
+  const Point3 O = state.Corner[7];
+  auto from = [&](int k) {
+    const Point3 p = state.Corner[k];
+    return Point3{p.x - O.x, p.y - O.y, p.z - O.z};
+  };
+  return {from(0), from(2), from(6)};
+}
+
+}  // namespace
+
+bool Uses_Corner_Planes(const CrystalState& state) {
+  return state.System == CrystalSystem::Cubic && state.Families == kDefaultCircleFamilies;
+}
+
+bool ProjectPlanePole(CrystalState& state) {
+  return ProjectNormal(state, CornerPlaneNormal(state, state.PlaneCorners));
+}
+
 bool SelectPole111(CrystalState& state, int number) {
   return SelectPole(state, Planes111, number);
 }
@@ -152,10 +174,28 @@ void ListFamily(CrystalState& state, bool hideLower, int figure, bool (*select)(
   }
 }
 
+// The poles of every plane of each circle's family under the cell's symmetry, each plane once,
+// through the reciprocal lattice of the corners' edges.
+void ListFamilyPlanes(CrystalState& state, bool hideLower, int figure,
+                      std::vector<PlottedPole>& poles) {
+  const double cx = FigureCentre[figure].x, cy = FigureCentre[figure].y;
+  const std::array<Point3, 3> edges = Corner_Edges(state);
+  for (const PlaneHkl& p : Equivalent_Planes(state.Families[figure], state.System)) {
+    if (!ProjectNormal(state, Plane_Normal(edges, p))) continue;
+    if (!hideLower) state.PoleUpper = 1;
+    if (state.PoleUpper != 1) continue;
+    poles.push_back({figure, cx + state.PoleX, cy + state.PoleY, {p.h, p.k, p.l}});
+  }
+}
+
 }  // namespace
 
 std::vector<PlottedPole> ListPoles(CrystalState& state, bool hideLower) {
   std::vector<PlottedPole> poles;
+  if (!Uses_Corner_Planes(state)) {
+    for (int figure = 0; figure < 3; ++figure) ListFamilyPlanes(state, hideLower, figure, poles);
+    return poles;
+  }
   ListFamily(state, hideLower, 0, SelectPole111, Planes111.data(), 16, poles);
   ListFamily(state, hideLower, 1, SelectPole110, Planes110.data(), 12, poles);
   ListFamily(state, hideLower, 2, SelectPole100, Planes100.data(), 12, poles);
@@ -192,6 +232,15 @@ std::vector<PlottedPole> PlotPoles(Canvas& canvas, CrystalState& state, bool hid
 std::vector<PlaneNormal> FamilyNormals(const CrystalState& state, int figure) {
   std::vector<PlaneNormal> normals;
   if (figure < 0 || figure > 2) return normals;
+  if (!Uses_Corner_Planes(state)) {
+    const std::array<Point3, 3> edges = Corner_Edges(state);
+    for (const PlaneHkl& p : Equivalent_Planes(state.Families[figure], state.System)) {
+      const Point3 n = Plane_Normal(edges, p);
+      if (n.x == 0 && n.y == 0 && n.z == 0) continue;
+      normals.push_back({n, {p.h, p.k, p.l}});
+    }
+    return normals;
+  }
   const Triple* table = figure == 0   ? Planes111.data()
                         : figure == 1 ? Planes110.data()
                                       : Planes100.data();

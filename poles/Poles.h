@@ -18,6 +18,12 @@ bool SelectPole111(CrystalState& state, int number);
 bool SelectPole110(CrystalState& state, int number);
 bool SelectPole100(CrystalState& state, int number);
 
+// Whether the poles are those of the cube's corner planes, as the window has always drawn them:
+// a cubic cell showing {111}, {110}, {100}. Otherwise each circle shows every plane of its family
+// (state.Families) under the symmetry of state.System once, its normal through the reciprocal
+// lattice of the corners' edges, so planes of one family share one d-spacing in any cell.
+bool Uses_Corner_Planes(const CrystalState& state);
+
 // One pole as PlotPoles draws it: its figure, the point its disc is centred on (picture pixels)
 // and the Miller indices of its plane in the cell's own axes.
 struct PlottedPole {
@@ -26,9 +32,9 @@ struct PlottedPole {
   std::array<int, 3> plane{};
 };
 
-// The red discs of the poles for the state and hideLower, in drawing order (a direction
-// reached through two parallel planes is listed twice). Leaves the state's pole fields at the
-// last plane projected.
+// The red discs of the poles for the state and hideLower, in drawing order (with the corner
+// planes, a direction reached through two parallel planes is listed twice). Leaves the state's pole
+// fields at the last plane projected.
 std::vector<PlottedPole> ListPoles(CrystalState& state, bool hideLower);
 
 // The normal of one plane of a family, of unit length, in the frame the state's corners are in,
@@ -38,14 +44,14 @@ struct PlaneNormal {
   std::array<int, 3> plane{};
 };
 
-// The normals of every plane of the family of `figure` (0 {111}, 1 {110}, 2 {100}) through the
-// corners as the state holds them, in the order of the family's table; a plane whose corners lie
-// on one line is left out. Turning the corners turns these normals with them, so the normals of
+// The normals of every plane of the family of circle `figure` through the corners as the state
+// holds them, in the order ListPoles takes them; a plane without a normal (a flat cell) is left
+// out. Turning the corners turns these normals with them, so the normals of
 // the cell before it is oriented give every orientation's poles without projecting the planes anew.
 std::vector<PlaneNormal> FamilyNormals(const CrystalState& state, int figure);
 
-// Plots the poles of the three families of the oriented cell as red discs around the figure
-// centres; hideLower hides lower-hemisphere poles, showSymmetric adds the three green mirror
+// Plots the poles of the three circles' families of the oriented cell as red discs around the
+// figure centres; hideLower hides lower-hemisphere poles, showSymmetric adds the three green mirror
 // images of each pole. Leaves the canvas with red pen and brush. Returns the poles drawn, as
 // ListPoles gives them.
 std::vector<PlottedPole> PlotPoles(Canvas& canvas, CrystalState& state, bool hideLower,

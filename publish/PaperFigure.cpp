@@ -374,7 +374,7 @@ void DrawFigure(Painter& p, const Drawing& d, int f) {
       if (again) continue;
       shown.push_back(&pole);
       Runs runs;
-      Append_Indices(runs, pole.plane, '(', ')');
+      Append_Plane(runs, pole.plane, fig.fourIndex);
       p.Text(cx + pole.x * k + 1.6 * rp, cy + pole.y * k - 0.8 * rp, 0.7 * L.fontPt, Anchor::Start,
              runs);
     }

@@ -45,7 +45,8 @@ constexpr double PaperVectorCellsPerMm2 = 4.0;
 // centre (right and down), the rim at radius 100.
 struct PaperFigure {
   bool loaded = false;
-  std::string family;          // "{111}", "{110}", "{100}"
+  std::string family;          // "{111}", "{110}", "{100}", or "{10-11}" of the circle
+  bool fourIndex = false;      // planes named (hkil): a hexagonal cell
   std::string label;           // the plane as the file writes it, "(200)"; empty when not loaded
   double min = 0, max = 0;     // of the measured values, in the file's units
   double shown = 1;            // what a value of the file's is shown as: 1 / its mean for mrd

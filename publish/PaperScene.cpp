@@ -26,11 +26,26 @@ void Append_Indices(TextRuns& runs, const std::array<int, 3>& indices, char open
   runs.push_back({std::string(1, close)});
 }
 
+void Append_Plane(TextRuns& runs, const std::array<int, 3>& plane, bool fourIndex) {
+  if (!fourIndex) return Append_Indices(runs, plane, '(', ')');
+  const int v[4] = {plane[0], plane[1], -(plane[0] + plane[1]), plane[2]};
+  const bool spaced = std::any_of(v, v + 4, [](int x) { return std::abs(x) > 9; });
+  runs.push_back({"("});
+  for (int k = 0; k < 4; ++k) {
+    if (spaced && k > 0) runs.push_back({" "});
+    std::string digits;
+    for (char d : std::to_string(std::abs(v[k]))) {
+      digits += d;
+      if (v[k] < 0) digits += "\u0305";
+    }
+    runs.push_back({digits});
+  }
+  runs.push_back({")"});
+}
+
 namespace {
 
 constexpr double MmPerPt = 25.4 / 72.0;
-
-const char* const Families[3] = {"{111}", "{110}", "{100}"};
 
 PaperLayout Layout(const PaperSettings& paper, bool title, size_t levelLines, bool caption) {
   PaperLayout L;
@@ -99,6 +114,7 @@ TextRuns CaptionRuns(const PoleSettings& poles) {
 std::vector<PlottedPole> Paper_Poles(const ComposeSettings& settings) {
   if (!settings.poles) return {};
   CrystalState crystal;
+  crystal.Families = settings.poles->families;
   Orient_Crystal(crystal, settings.poles->cell);
   return ListPoles(crystal, !settings.poles->lowerHemisphere);
 }
@@ -107,9 +123,18 @@ PaperScene Build_Paper_Scene(const PoleFigureStore* store, const ComposeSettings
                              const std::vector<PlottedPole>& poles, const PaperSettings& paper,
                              const std::function<void()>& alongside) {
   PaperScene scene;
+  // The circles' families as the poles show them, or as the store holds the figures.
+  UnitCell cell;
+  CircleFamilies families = store ? store->SlotFamily : kDefaultCircleFamilies;
+  if (settings.poles) {
+    const CellOrientation& c = settings.poles->cell;
+    cell = {c.a, c.b, c.c, c.alpha, c.beta, c.gamma};
+    families = settings.poles->families;
+  }
   auto build = [&](int f) {
     PaperFigure& fig = scene.figures[f];
-    fig.family = Families[f];
+    fig.family = Family_Text(families[f], cell);
+    fig.fourIndex = Uses_Four_Indices(cell);
     for (const PlottedPole& p : poles)
       if (p.figure == f)
         fig.poles.push_back({f, p.x - FigureCentre[f].x, p.y - FigureCentre[f].y, p.plane});

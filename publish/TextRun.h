@@ -14,3 +14,6 @@ using TextRuns = std::vector<TextRun>;
 // (hkl) or [uvw] with a bar over negative indices, as crystallographers write them; indices of
 // more than one digit are spaced.
 void Append_Indices(TextRuns& runs, const std::array<int, 3>& indices, char open, char close);
+
+// A plane (h k l) as Append_Indices writes it in parentheses, or as (h k i l) with i = -(h + k).
+void Append_Plane(TextRuns& runs, const std::array<int, 3>& plane, bool fourIndex);

@@ -26,3 +26,8 @@ constexpr std::array<TextureComponent, 13> kComponents{{
 std::span<const TextureComponent> Texture_Components() {
   return kComponents;
 }
+
+const TextureComponent& Basal_Texture() {
+  static const TextureComponent basal{"basal", "{0001}", 0, 0, 0};
+  return basal;
+}

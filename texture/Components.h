@@ -12,3 +12,7 @@ struct TextureComponent {
 };
 
 std::span<const TextureComponent> Texture_Components();
+
+// The basal texture of hexagonal sheet: the c axes, and so the (0002) poles, near the sheet
+// normal, whatever the turn about it ("{0001}").
+const TextureComponent& Basal_Texture();

@@ -27,6 +27,8 @@ constexpr double kEquator = 1e-6;
 constexpr double kUnmeasured = 1.0;
 // Degrees past the range's edge over which the last ring's reading gives way to kUnmeasured.
 constexpr double kFade = 5.0;
+// Degrees between the c axis and the sheet normal within which a hexagonal orientation is basal.
+constexpr double kBasalWithin = 15.0;
 
 // One loaded figure, normalised to mean 1, as a flat grid of rings by values; each ring carries
 // one more value, a copy of its first, so that interpolation across beta = 0 needs no wrap.
@@ -131,6 +133,11 @@ struct Model {
   std::vector<std::vector<Point3>> normals;
   std::vector<Matrix3> symmetry;  // rotations that leave every family's poles where they were
   bool cubic = false;
+  bool hexagonal = false;
+  // The part of orientation space the coarse search covers: phi2 repeats after a turn of the
+  // crystal's axis of highest symmetry along its z, and a half turn about an axis across z maps
+  // Phi onto 180 - Phi.
+  double phi2Span = 360, PhiSpan = 180;
   std::vector<std::string> labels;
 };
 
@@ -188,31 +195,29 @@ Point3 Turn(const Matrix3& m, const Point3& p) {
 Model Build_Model(const PoleFigureStore& store, const UnitCell& cell) {
   Model model;
   CrystalState state;
-  BuildCell(state, cell.a, cell.b, cell.c, cell.alpha, cell.beta, cell.gamma);
+  state.Families = store.SlotFamily;
+  BuildCrystalCell(state, cell);
   std::array<std::vector<Point3>, 3> families;
   for (int k = 0; k < 3; ++k)
     for (const PlaneNormal& n : FamilyNormals(state, k))
       if (!Contains(families[k], n.normal)) families[k].push_back(n.normal);
-  // The cube's rotations that map each family onto itself: all 24 for a cubic cell, the three
-  // half turns about the axes and the identity for an orthorhombic one.
-  for (const Matrix3& s : Cubic_Rotations()) {
-    bool keeps = true;
-    for (int k = 0; k < 3 && keeps; ++k)
-      for (const Point3& n : families[k])
-        if (!Contains(families[k], Turn(s, n))) {
-          keeps = false;
-          break;
-        }
-    if (keeps) model.symmetry.push_back(s);
+  // The proper rotations of the cell's Laue group: each family's planes are closed under them.
+  model.symmetry = Symmetry_Rotations(state.System);
+  model.cubic = state.System == CrystalSystem::Cubic;
+  model.hexagonal = state.System == CrystalSystem::Hexagonal;
+  int aboutZ = 0;
+  for (const Matrix3& s : model.symmetry) {
+    if (s[2][2] > 0.5) ++aboutZ;
+    if (s[2][2] < -0.5) model.PhiSpan = 90;
   }
-  model.cubic = model.symmetry.size() == 24;
-  static const char* const kFamily[3] = {"{111}", "{110}", "{100}"};
+  model.phi2Span = 360.0 / std::max(1, aboutZ);
   for (int k = 0; k < 3; ++k) {
     Figure f;
     if (families[k].empty() || !Usable_Figure(store, k, f)) continue;
     model.figures.push_back(std::move(f));
     model.normals.push_back(families[k]);
-    model.labels.push_back(store.PFLabel[k].empty() ? kFamily[k] : store.PFLabel[k]);
+    model.labels.push_back(store.PFLabel[k].empty() ? Family_Text(store.SlotFamily[k], cell)
+                                                    : store.PFLabel[k]);
   }
   return model;
 }
@@ -368,6 +373,14 @@ FittedOrientation Describe(const Model& model, const Candidate& c, const FitOpti
   o.uvw = pair.uvw;
   o.millerMiss = pair.miss;
   o.score = c.score;
+  if (model.hexagonal) {
+    // A basal texture: the c axes, the (0002) poles, near the sheet normal.
+    const double tilt = std::acos(std::min(1.0, std::fabs(c.m[2][2]))) * kDegrees;
+    if (tilt <= kBasalWithin) {
+      o.component = &Basal_Texture();
+      o.componentDistance = tilt;
+    }
+  }
   if (model.cubic) {
     // A component of rolled sheet comes in the variants the sheet's own symmetry makes of it
     // (half turns about the rolling, transverse and normal directions): Brass at phi1 = 35 and
@@ -523,16 +536,18 @@ FitResult Fit_Orientations(const PoleFigureStore& store, const UnitCell& cell,
     if (options.poll) options.poll();
   };
 
-  // The coarse grid. For a cubic cell, phi2 and Phi up to 90 degrees hold every orientation
-  // (three times over); otherwise the whole space. Turning by phi1 about the sample normal
-  // leaves every pole's tilt and adds phi1 to its azimuth, so a row of the grid (one Phi, one
-  // phi2) projects its poles once and reads them at every phi1 by shifting the azimuth.
+  // The coarse grid over the part of orientation space that holds every orientation up to the
+  // cell's symmetry (for a cubic cell phi2 and Phi up to 90 degrees, three times over). Turning by
+  // phi1 about the sample normal leaves every pole's tilt and adds phi1 to its azimuth, so a row
+  // of the grid (one Phi, one phi2) projects its poles once and reads them at every phi1 by
+  // shifting the azimuth.
   const double step = std::clamp(options.coarseStep, 0.5, 30.0);
+  const bool whole = model.phi2Span >= 360.0;
   const int nPhi1 = static_cast<int>(std::ceil(360.0 / step - 1e-9));
-  const int nPhi = static_cast<int>(std::floor((model.cubic ? 90.0 : 180.0) / step + 1e-9)) + 1;
-  const int nPhi2 = static_cast<int>(std::ceil((model.cubic ? 90.0 : 360.0) / step - 1e-9));
-  const double phi1Step = 360.0 / nPhi1, phi2Step = (model.cubic ? 90.0 : 360.0) / nPhi2;
-  const double PhiStep = (model.cubic ? 90.0 : 180.0) / (nPhi - 1);
+  const int nPhi = static_cast<int>(std::floor(model.PhiSpan / step + 1e-9)) + 1;
+  const int nPhi2 = static_cast<int>(std::ceil(model.phi2Span / step - 1e-9));
+  const double phi1Step = 360.0 / nPhi1, phi2Step = model.phi2Span / nPhi2;
+  const double PhiStep = model.PhiSpan / (nPhi - 1);
   std::vector<double> grid(static_cast<size_t>(nPhi) * nPhi2 * nPhi1);
   size_t poles = 0;
   for (const auto& n : model.normals) poles += n.size();
@@ -581,9 +596,9 @@ FitResult Fit_Orientations(const PoleFigureStore& store, const UnitCell& cell,
       for (int k = 0; k < nPhi1; ++k) {
         const double v = at(p, q, k);
         bool peak = v >= at(p, q, (k + 1) % nPhi1) && v >= at(p, q, (k + nPhi1 - 1) % nPhi1);
-        // phi2 goes round in the whole space; in the cubic part its edges border other copies.
-        if (peak && (q + 1 < nPhi2 || !model.cubic)) peak = v >= at(p, (q + 1) % nPhi2, k);
-        if (peak && (q > 0 || !model.cubic)) peak = v >= at(p, (q + nPhi2 - 1) % nPhi2, k);
+        // phi2 goes round in the whole space; in a reduced part its edges border other copies.
+        if (peak && (q + 1 < nPhi2 || whole)) peak = v >= at(p, (q + 1) % nPhi2, k);
+        if (peak && (q > 0 || whole)) peak = v >= at(p, (q + nPhi2 - 1) % nPhi2, k);
         if (peak && p + 1 < nPhi) peak = v >= at(p + 1, q, k);
         if (peak && p > 0) peak = v >= at(p - 1, q, k);
         if (peak) maxima.push_back({p, q, k});

@@ -31,8 +31,10 @@ struct FittedOrientation {
   MillerTriple hkl, uvw;
   double millerMiss = 0;
   double score = 0;  // mean of the normalised figures at the poles
-  // The nearest named component within nameWithin, or a variant of it by the sheet's symmetry;
-  // none for a cell that is not cubic. Its distance in degrees allows for the cube's symmetry.
+  // The nearest named component within nameWithin, or a variant of it by the sheet's symmetry, for
+  // a cubic cell; its distance in degrees allows for the cube's symmetry. For a hexagonal cell
+  // "basal" (Basal_Texture) when the c axis lies within 15 degrees of the sheet normal, the
+  // distance being that tilt. None for other cells.
   const TextureComponent* component = nullptr;
   double componentDistance = 0;
 };
@@ -50,7 +52,7 @@ struct FitResult {
   std::vector<FittedOrientation> orientations;  // best first; empty when none scores minScore
   std::vector<std::string> figuresUsed;         // labels of the figures compared, slot order
   double bestScore = 0;                         // of the best orientation found, listed or not
-  bool cubic = false;  // the cell's poles have the cube's symmetry: the search is reduced by it
+  bool cubic = false;  // the cell is cubic (the search is reduced by the symmetry of any cell)
   // Not None: the poles inside the measured ranges cannot fix all three angles of the best
   // orientation, and no orientation is listed.
   FreeTurn free;

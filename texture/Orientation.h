@@ -10,7 +10,6 @@
 #include "geometry/Crystal.h"
 #include "geometry/Miller.h"
 
-
 // The turn of the cell by the Bunge angles phi1, Phi, phi2 (degrees): the product of right-handed
 // turns about z by phi1, x by Phi and z by phi2, as the cell's corners are turned before their
 // poles are plotted.

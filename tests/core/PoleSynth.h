@@ -33,8 +33,12 @@ struct Texture {
   double alphaStep = 5, alphaMax = 80, betaStep = 5;
   // Labels of the figures, in file order: (111), (200) or (100), (220) or (110).
   std::vector<std::string> labels{"(111)", "(200)", "(220)"};
-  double a = 1, b = 1, c = 1;  // an orthogonal cell
+  double a = 1, b = 1, c = 1;  // an orthogonal cell, or with `hexagonal` a = b, gamma 120
   uint32_t seed = 12345;
+  // When given, figure k holds the poles of family families[k] ("(112)", "(10-11)") while its
+  // header still says labels[k]; the family's planes are found by their metric (below).
+  std::vector<std::string> families;
+  bool hexagonal = false;
 };
 
 using Vec = std::array<double, 3>;
@@ -60,6 +64,60 @@ inline std::vector<Vec> Family_Normals(const std::string& label, const Texture& 
     const double len = std::sqrt(n[0] * n[0] + n[1] * n[1] + n[2] * n[2]);
     normals.push_back({n[0] / len, n[1] / len, n[2] / len});
   }
+  return normals;
+}
+
+// The indices of a label written compactly, "(112)" or "(10-11)"; of four indices the third is
+// dropped.
+inline std::array<int, 3> Label_Indices(const std::string& label) {
+  std::vector<int> v;
+  for (size_t i = 0; i < label.size(); ++i) {
+    if (label[i] == '-' && i + 1 < label.size()) {
+      v.push_back(-(label[++i] - '0'));
+    } else if (label[i] >= '0' && label[i] <= '9') {
+      v.push_back(label[i] - '0');
+    }
+  }
+  if (v.size() == 4) v.erase(v.begin() + 2);
+  v.resize(3);
+  return {v[0], v[1], v[2]};
+}
+
+// The normals of every plane of a family, both signs, found by the metric: the reciprocal vector
+// of (h k l) through the cell's edges (hexagonal: a1 along x, c along z), and as planes of the
+// family all (h k l) of small indices with its length and the same magnitudes of its components
+// in any order (cubic), or of its component along c (hexagonal).
+inline std::vector<Vec> Metric_Family_Normals(const std::string& label, const Texture& t) {
+  const double s3 = std::sqrt(3.0);
+  const Vec e[3] = {
+      {t.a, 0, 0}, t.hexagonal ? Vec{-t.b / 2, t.b * s3 / 2, 0} : Vec{0, t.b, 0}, {0, 0, t.c}};
+  auto cross = [](const Vec& p, const Vec& q) {
+    return Vec{p[1] * q[2] - p[2] * q[1], p[2] * q[0] - p[0] * q[2], p[0] * q[1] - p[1] * q[0]};
+  };
+  const Vec r[3] = {cross(e[1], e[2]), cross(e[2], e[0]), cross(e[0], e[1])};
+  auto g = [&](std::array<int, 3> p) {
+    Vec v{};
+    for (int i = 0; i < 3; ++i) v[i] = p[0] * r[0][i] + p[1] * r[1][i] + p[2] * r[2][i];
+    return v;
+  };
+  auto key = [&](const Vec& v) {
+    Vec k{std::fabs(v[0]), std::fabs(v[1]), std::fabs(v[2])};
+    if (t.hexagonal) return Vec{std::sqrt(v[0] * v[0] + v[1] * v[1]), 0, k[2]};
+    std::sort(k.begin(), k.end());
+    return k;
+  };
+  const Vec want = key(g(Label_Indices(label)));
+  std::vector<Vec> normals;
+  for (int h = -4; h <= 4; ++h)
+    for (int k = -4; k <= 4; ++k)
+      for (int l = -4; l <= 4; ++l) {
+        const Vec v = g({h, k, l}), kv = key(v);
+        if (std::fabs(kv[0] - want[0]) + std::fabs(kv[1] - want[1]) + std::fabs(kv[2] - want[2]) >
+            1e-9)
+          continue;
+        const double len = std::sqrt(v[0] * v[0] + v[1] * v[1] + v[2] * v[2]);
+        normals.push_back({v[0] / len, v[1] / len, v[2] / len});
+      }
   return normals;
 }
 
@@ -89,8 +147,10 @@ inline std::string PopLA(const Texture& t) {
     return (state >> 8) / double(1u << 24) * 2.0 - 1.0;
   };
   std::string out;
-  for (const std::string& label : t.labels) {
-    const std::vector<Vec> normals = Family_Normals(label, t);
+  for (size_t f = 0; f < t.labels.size(); ++f) {
+    const std::string& label = t.labels[f];
+    const std::vector<Vec> normals =
+        f < t.families.size() ? Metric_Family_Normals(t.families[f], t) : Family_Normals(label, t);
     std::vector<std::vector<Vec>> poles;
     for (const Component& comp : t.components) {
       poles.emplace_back();

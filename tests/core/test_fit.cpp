@@ -448,3 +448,91 @@ TEST(Fit, ARangeThatCannotFixTheOrientationSaysWhichTurnIsFree) {
 }
 
 }  // namespace
+
+namespace {
+
+// A file of the synthetic figures of `families` (as the reader's labels (111), (220), (200) put
+// them in slots 0, 1, 2), with each circle then set to its family.
+PoleFigureStore Load_Families(synth::Texture t, const std::array<const char*, 3>& families,
+                              const CircleFamilies& slots) {
+  t.labels = {"(111)", "(220)", "(200)"};
+  t.families = {families.begin(), families.end()};
+  PoleFigureStore store = Load(t, "families.epf");
+  store.SlotFamily = slots;
+  for (int k = 0; k < 3; ++k) store.PFLabel[k] = families[k];
+  return store;
+}
+
+// The 12 proper rotations of a hexagonal crystal in its axes (a1 along x, c along z): turns by
+// 60 degrees about c, and the same followed by a half turn about a1.
+std::vector<Matrix3> Hexagonal_Group() {
+  std::vector<Matrix3> g;
+  for (int k = 0; k < 6; ++k) {
+    const double t = k * synth::kPi / 3, c = std::cos(t), s = std::sin(t);
+    g.push_back({{{c, -s, 0}, {s, c, 0}, {0, 0, 1}}});
+    g.push_back({{{c, s, 0}, {s, -c, 0}, {0, 0, -1}}});
+  }
+  return g;
+}
+
+}  // namespace
+
+// Magnesium figures of (0002), (10-10), (10-11): the fit recovers the orientation up to the
+// hexagonal symmetry and names the basal ones.
+TEST(Fit, RecoversHexagonalOrientations) {
+  const UnitCell mg{3.21, 3.21, 5.21, 90, 90, 120};
+  struct Case {
+    synth::Component truth;
+    bool basal;
+  };
+  const Case cases[] = {{{0, 0, 0, 1, 7}, true},
+                        {{35, 10, 20, 1, 7}, true},
+                        {{30, 40, 20, 1, 7}, false},
+                        {{110, 65, 35, 1, 7}, false},
+                        {{250, 80, 50, 1, 7}, false}};
+  const std::vector<Matrix3> hex = Hexagonal_Group();
+  for (const Case& c : cases) {
+    synth::Texture t;
+    t.components = {c.truth};
+    t.noise = 0.05;
+    t.hexagonal = true;
+    t.a = t.b = 3.21;
+    t.c = 5.21;
+    const PoleFigureStore store =
+        Load_Families(t, {"(0002)", "(10-10)", "(10-11)"}, {{{0, 0, 2}, {1, 0, 0}, {1, 0, 1}}});
+    const FitResult fit = Fit_Orientations(store, mg);
+    ASSERT_FALSE(fit.orientations.empty()) << c.truth.phi1 << " best " << fit.bestScore;
+    const FittedOrientation& best = fit.orientations.front();
+    const Matrix3 found = Orientation_Matrix(best.angles.phi1, best.angles.Phi, best.angles.phi2);
+    EXPECT_LT(
+        Misorientation(found, Orientation_Matrix(c.truth.phi1, c.truth.Phi, c.truth.phi2), hex),
+        2.0)
+        << c.truth.phi1 << " " << c.truth.Phi << " " << c.truth.phi2 << " found "
+        << best.angles.phi1 << " " << best.angles.Phi << " " << best.angles.phi2;
+    EXPECT_FALSE(fit.cubic);
+    if (c.basal) {
+      ASSERT_NE(best.component, nullptr);
+      EXPECT_STREQ(best.component->name, "basal");
+      EXPECT_NEAR(best.componentDistance, c.truth.Phi, 2.0);
+    } else {
+      EXPECT_EQ(best.component, nullptr);
+    }
+    EXPECT_EQ(fit.figuresUsed, (std::vector<std::string>{"(0002)", "(10-10)", "(10-11)"}));
+  }
+}
+
+// A cubic cell whose circles show {112}, {110}, {200}.
+TEST(Fit, RecoversACubicOrientationFromOtherFamilies) {
+  for (const synth::Component& truth :
+       {synth::Component{90, 35, 45, 1, 7}, synth::Component{17.3, 63.2, 28.1, 1, 7}}) {
+    synth::Texture t;
+    t.components = {truth};
+    t.noise = 0.05;
+    const PoleFigureStore store =
+        Load_Families(t, {"(112)", "(110)", "(200)"}, {{{1, 1, 2}, {1, 1, 0}, {2, 0, 0}}});
+    const FitResult fit = Fit_Orientations(store, UnitCell{});
+    ASSERT_FALSE(fit.orientations.empty()) << "best " << fit.bestScore;
+    EXPECT_LT(CubicDistance(fit.orientations.front(), truth), 2.0);
+    EXPECT_TRUE(fit.cubic);
+  }
+}

@@ -1,12 +1,14 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <cstdint>
 #include <limits>
 #include <numbers>
 #include <numeric>
 #include <ostream>
+#include <vector>
 
 #include "geometry/Miller.h"
 
@@ -422,3 +424,148 @@ TEST(NearestMillerPair, ReducedPerpendicularAndClosest) {
 }
 
 }  // namespace
+
+namespace {
+
+// Hexagonal geometry on its own: a1, a2, a3 = -(a1 + a2) and c with a1 along x and c along z; a
+// plane's normal as the cross product of two lattice vectors in it (from its intercepts a1/h,
+// a2/k, c/l, or an edge along an axis it does not cut), a direction as u a1 + v a2 + t a3 + w c.
+struct Hex {
+  double a = 3.21, c = 5.21;
+  std::array<double, 3> A1() const { return {a, 0, 0}; }
+  std::array<double, 3> A2() const { return {-a / 2, a * std::sqrt(3.0) / 2, 0}; }
+  std::array<double, 3> C() const { return {0, 0, c}; }
+  static std::array<double, 3> Unit(std::array<double, 3> v) {
+    const double n = std::sqrt(v[0] * v[0] + v[1] * v[1] + v[2] * v[2]);
+    return {v[0] / n, v[1] / n, v[2] / n};
+  }
+  std::array<double, 3> Normal(const std::array<int32_t, 4>& p) const {
+    const std::array<double, 3> e[3] = {A1(), A2(), C()};
+    const int idx[3] = {p[0], p[1], p[3]};
+    // Points on the plane h x + k y + l z = 1 in cell coordinates (or 0 through the origin).
+    std::vector<std::array<double, 3>> in;  // lattice vectors lying in the plane
+    for (int i = 0; i < 3; ++i)
+      for (int j = i + 1; j < 3; ++j) {
+        // idx[j] e_i - idx[i] e_j lies in the plane.
+        std::array<double, 3> v{};
+        for (int x = 0; x < 3; ++x) v[x] = idx[j] * e[i][x] - idx[i] * e[j][x];
+        if (std::abs(v[0]) + std::abs(v[1]) + std::abs(v[2]) > 1e-12) in.push_back(v);
+      }
+    const auto& u = in[0];
+    for (size_t k = 1; k < in.size(); ++k) {
+      const auto& w = in[k];
+      const std::array<double, 3> n{u[1] * w[2] - u[2] * w[1], u[2] * w[0] - u[0] * w[2],
+                                    u[0] * w[1] - u[1] * w[0]};
+      if (std::abs(n[0]) + std::abs(n[1]) + std::abs(n[2]) < 1e-9) continue;
+      // On the side of the positive indices: toward a1/h (or a2/k, c/l).
+      std::array<double, 3> toward{};
+      for (int x = 0; x < 3; ++x)
+        toward[x] = (idx[0] ? e[0][x] / idx[0] : 0) + (idx[1] ? e[1][x] / idx[1] : 0) +
+                    (idx[2] ? e[2][x] / idx[2] : 0);
+      const double side = n[0] * toward[0] + n[1] * toward[1] + n[2] * toward[2];
+      return Unit(side < 0 ? std::array<double, 3>{-n[0], -n[1], -n[2]} : n);
+    }
+    return {};
+  }
+  std::array<double, 3> Direction(const std::array<int32_t, 4>& d) const {
+    const auto a1 = A1(), a2 = A2(), cc = C();
+    std::array<double, 3> v{};
+    for (int x = 0; x < 3; ++x)
+      v[x] = d[0] * a1[x] + d[1] * a2[x] + d[2] * (-a1[x] - a2[x]) + d[3] * cc[x];
+    return Unit(v);
+  }
+};
+
+// Bunge's g, sample to crystal: its third column is the sample normal, its first the first sample
+// axis, in crystal coordinates.
+std::array<std::array<double, 3>, 2> NdRd(double phi1, double Phi, double phi2) {
+  const double r = std::acos(-1.0) / 180;
+  const double c1 = std::cos(phi1 * r), s1 = std::sin(phi1 * r), c = std::cos(Phi * r),
+               s = std::sin(Phi * r), c2 = std::cos(phi2 * r), s2 = std::sin(phi2 * r);
+  return {{{s2 * s, c2 * s, c}, {c1 * c2 - s1 * s2 * c, -c1 * s2 - s1 * c2 * c, s1 * s}}};
+}
+
+double AngleDeg(const std::array<double, 3>& p, const std::array<double, 3>& q) {
+  const double d = std::clamp(p[0] * q[0] + p[1] * q[1] + p[2] * q[2], -1.0, 1.0);
+  return std::acos(d) * 180 / std::acos(-1.0);
+}
+
+}  // namespace
+
+TEST(HexMiller, ClassicOrientations) {
+  struct Case {
+    double phi1, Phi, phi2;
+    std::array<int32_t, 4> hkil, uvtw;
+  };
+  const Case cases[] = {
+      {0, 0, 0, {0, 0, 0, 1}, {2, -1, -1, 0}},    // basal, a1 along the first sample axis
+      {0, 90, 0, {0, 1, -1, 0}, {2, -1, -1, 0}},  // a prism plane in the sheet
+      {0, 90, 30, {1, 1, -2, 0}, {1, -1, 0, 0}},  // the other prism plane
+      {30, 0, 0, {0, 0, 0, 1}, {1, -1, 0, 0}},    // basal, turned by 30 degrees about c
+  };
+  for (const Case& c : cases) {
+    const HexMillerPair p = Euler_To_Hex_Miller(c.phi1, c.Phi, c.phi2, 3.21, 5.21);
+    EXPECT_EQ(p.hkil, c.hkil) << c.phi1 << " " << c.Phi << " " << c.phi2;
+    EXPECT_EQ(p.uvtw, c.uvtw) << c.phi1 << " " << c.Phi << " " << c.phi2;
+    EXPECT_NEAR(p.miss, 0, 1e-6);
+  }
+}
+
+// Any orientation: the indices name a plane whose normal (found here by its intercepts) lies near
+// the sample normal, and a direction in it near the first sample axis; going back gives the
+// orientation within the miss.
+TEST(HexMiller, IndicesAgreeWithTheGeometry) {
+  const Hex hex;
+  const double cases[][3] = {{17.3, 63.2, 28.1},  {123.7, 38.4, 71.6}, {251.2, 72.9, 12.8},
+                             {301.4, 14.6, 52.2}, {10, 90, 45},        {200, 150, 300}};
+  for (const auto& e : cases) {
+    const HexMillerPair p = Euler_To_Hex_Miller(e[0], e[1], e[2], hex.a, hex.c);
+    EXPECT_EQ(p.hkil[2], -(p.hkil[0] + p.hkil[1]));
+    EXPECT_EQ(p.uvtw[2], -(p.uvtw[0] + p.uvtw[1]));
+    for (int k = 0; k < 4; ++k) {
+      EXPECT_LE(std::abs(p.hkil[k]), 12);
+      EXPECT_LE(std::abs(p.uvtw[k]), 12);
+    }
+    const auto [nd, rd] = NdRd(e[0], e[1], e[2]);
+    const auto n = hex.Normal(p.hkil), d = hex.Direction(p.uvtw);
+    EXPECT_NEAR(AngleDeg(n, d), 90, 1e-9);
+    EXPECT_LT(AngleDeg(n, nd), 3.0) << e[0];
+    EXPECT_LT(AngleDeg(d, rd), 5.0) << e[0];
+    EXPECT_LT(p.miss, 5.0);
+    EulerAngles back;
+    ASSERT_EQ(Hex_Miller_To_Euler(p.hkil, p.uvtw, hex.a, hex.c, back), 0);
+    const auto [nd2, rd2] = NdRd(back.phi1, back.Phi, back.phi2);
+    EXPECT_NEAR(AngleDeg(nd2, n), 0, 1e-6);
+    EXPECT_NEAR(AngleDeg(rd2, d), 0, 1e-6);
+    EXPECT_LE(AngleDeg(nd2, nd), p.miss + 1e-6);
+  }
+}
+
+TEST(HexMiller, BackToEulerAndItsErrors) {
+  EulerAngles e{-1, -1, -1};
+  EXPECT_EQ(Hex_Miller_To_Euler({0, 0, 0, 1}, {2, -1, -1, 0}, 3.21, 5.21, e), 0);
+  EXPECT_NEAR(e.Phi, 0, 1e-9);
+  EXPECT_NEAR(std::fmod(e.phi1 + e.phi2, 360), 0, 1e-9);
+  EXPECT_EQ(Hex_Miller_To_Euler({0, 1, -1, 0}, {2, -1, -1, 0}, 3.21, 5.21, e), 0);
+  EXPECT_NEAR(e.phi1, 0, 1e-9);
+  EXPECT_NEAR(e.Phi, 90, 1e-9);
+  EXPECT_NEAR(e.phi2, 0, 1e-9);
+  const EulerAngles untouched{1, 2, 3};
+  struct Bad {
+    std::array<int32_t, 4> hkil, uvtw;
+    int status;
+  };
+  const Bad bad[] = {{{0, 0, 0, 0}, {1, 0, -1, 0}, -1},
+                     {{0, 0, 0, 1}, {0, 0, 0, 0}, -2},
+                     {{1, 0, 0, 1}, {1, 0, -1, 0}, -4},  // i is not -(h + k)
+                     {{0, 0, 0, 1}, {1, 1, 0, 0}, -4}};
+  for (const Bad& b : bad) {
+    e = untouched;
+    EXPECT_EQ(Hex_Miller_To_Euler(b.hkil, b.uvtw, 3.21, 5.21, e), b.status);
+    EXPECT_EQ(e.phi1, 1);
+  }
+  // Not perpendicular: the angles still come, with the direction squared to the plane.
+  EXPECT_EQ(Hex_Miller_To_Euler({0, 0, 0, 1}, {2, -1, -1, 3}, 3.21, 5.21, e), -3);
+  EXPECT_NEAR(e.Phi, 0, 1e-9);
+  EXPECT_EQ(Hex_Miller_To_Euler({0, 0, 0, 1}, {0, 0, 0, 1}, 3.21, 5.21, e), -3);
+}

@@ -617,3 +617,27 @@ TEST(PaperCaption, ReducedPerpendicularPairsWithWholeBars) {
 }
 
 }  // namespace
+
+// Each circle is titled with the family it shows, in four indices for a hexagonal cell, and its
+// poles are named (hkil).
+TEST(PaperScene, CircleFamiliesTitleTheFigures) {
+  ComposeSettings s;
+  s.poles = PoleSettings{{3.21, 3.21, 5.21, 90, 90, 120, 0, 0, 0}, false, false};
+  s.poles->families = {{{0, 0, 2}, {1, 0, 0}, {1, 0, 1}}};
+  const PaperScene scene = Build_Paper_Scene(nullptr, s, Paper_Poles(s), {});
+  EXPECT_EQ(scene.figures[0].family, "{0002}");
+  EXPECT_EQ(scene.figures[1].family, "{10-10}");
+  EXPECT_EQ(scene.figures[2].family, "{10-11}");
+  EXPECT_TRUE(scene.figures[2].fourIndex);
+  EXPECT_EQ(scene.figures[0].poles.size(), 1u);  // (0002) at the centre, (000-2) hidden
+  TextRuns runs;
+  Append_Plane(runs, {1, 0, -1}, true);
+  std::string text;
+  for (const TextRun& r : runs) text += r.text;
+  EXPECT_EQ(text, "(101\u03051\u0305)");  // (1 0 -1 -1)
+  PoleFigureStore store;
+  store.SlotFamily = {{{1, 1, 2}, {2, 0, 0}, {1, 1, 0}}};
+  const PaperScene cubic = Build_Paper_Scene(&store, {}, {}, {});
+  EXPECT_EQ(cubic.figures[0].family, "{112}");
+  EXPECT_FALSE(cubic.figures[0].fourIndex);
+}

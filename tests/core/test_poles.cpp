@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <array>
 #include <cmath>
 #include <set>
@@ -274,3 +275,146 @@ TEST(Frames, OutlinesOverMeasuredFiguresAndTheMeasuredRangeCircle) {
   for (int y = 0; y < PictureHeight; ++y)
     for (int x = 0; x < PictureWidth; ++x) ASSERT_NE(none.Pixel(x, y), Blue);
 }
+
+namespace {
+
+// The poles of a family found here on their own: edges in the usual frames (cubic and
+// orthorhombic along x, y, z; hexagonal a1 along x, c along z), reciprocal vectors by cross
+// products, the family as every (h k l) of small indices with its d-spacing and its angle to c,
+// Bunge's turn written out, and the stereographic projection from the opposite pole. Planes of the
+// family have its reciprocal vector's length and, by the cell's point group, the same magnitudes
+// of components in any order (cubic), of the component along c (hexagonal) or of each component
+// (orthorhombic).
+enum class Same { Sorted, Z, Each };
+struct Expected {
+  double x, y;
+  std::array<int, 3> plane;
+};
+std::vector<Expected> Independent_Poles(const std::array<Point3, 3>& e, Same same,
+                                        std::array<int, 3> family, int figure, double phi1,
+                                        double Phi, double phi2) {
+  auto cross = [](Point3 p, Point3 q) {
+    return Point3{p.y * q.z - p.z * q.y, p.z * q.x - p.x * q.z, p.x * q.y - p.y * q.x};
+  };
+  auto dot = [](Point3 p, Point3 q) { return p.x * q.x + p.y * q.y + p.z * q.z; };
+  const double V = dot(e[0], cross(e[1], e[2]));
+  const Point3 as = cross(e[1], e[2]), bs = cross(e[2], e[0]), cs = cross(e[0], e[1]);
+  auto g = [&](std::array<int, 3> p) {
+    return Point3{(p[0] * as.x + p[1] * bs.x + p[2] * cs.x) / V,
+                  (p[0] * as.y + p[1] * bs.y + p[2] * cs.y) / V,
+                  (p[0] * as.z + p[1] * bs.z + p[2] * cs.z) / V};
+  };
+  const Point3 gf = g(family);
+  const double lenF = std::sqrt(dot(gf, gf));
+  const double r = DEG;  // the window's degree, short of pi / 180 by 5e-10
+  const double c1 = std::cos(phi1 * r), s1 = std::sin(phi1 * r), C = std::cos(Phi * r),
+               S = std::sin(Phi * r), c2 = std::cos(phi2 * r), s2 = std::sin(phi2 * r);
+  // Crystal to sample: the transpose of Bunge's g = Rz(phi2) Rx(Phi) Rz(phi1).
+  const double m[3][3] = {{c1 * c2 - s1 * s2 * C, -c1 * s2 - s1 * c2 * C, s1 * S},
+                          {s1 * c2 + c1 * s2 * C, -s1 * s2 + c1 * c2 * C, -c1 * S},
+                          {s2 * S, c2 * S, C}};
+  std::vector<Expected> out;
+  for (int h = -4; h <= 4; ++h)
+    for (int k = -4; k <= 4; ++k)
+      for (int l = -4; l <= 4; ++l) {
+        const Point3 gp = g({h, k, l});
+        const double len = std::sqrt(dot(gp, gp));
+        std::array<double, 3> a{std::abs(gp.x), std::abs(gp.y), std::abs(gp.z)},
+            b{std::abs(gf.x), std::abs(gf.y), std::abs(gf.z)};
+        if (same == Same::Sorted) {
+          std::sort(a.begin(), a.end());
+          std::sort(b.begin(), b.end());
+        }
+        if (same == Same::Z) a[0] = b[0] = a[1] = b[1] = 0;
+        if (std::abs(len - lenF) > 1e-9 * lenF || std::abs(a[0] - b[0]) > 1e-9 ||
+            std::abs(a[1] - b[1]) > 1e-9 || std::abs(a[2] - b[2]) > 1e-9)
+          continue;
+        const Point3 n{gp.x / len, gp.y / len, gp.z / len};
+        const double x = m[0][0] * n.x + m[0][1] * n.y + m[0][2] * n.z;
+        const double y = m[1][0] * n.x + m[1][1] * n.y + m[1][2] * n.z;
+        const double z = m[2][0] * n.x + m[2][1] * n.y + m[2][2] * n.z;
+        if (z < -1e-6) continue;  // the lower hemisphere, hidden
+        out.push_back({FigureCentre[figure].x + 99.5 * y / (1 + z),
+                       FigureCentre[figure].y + 99.5 * x / (1 + z),
+                       {h, k, l}});
+      }
+  return out;
+}
+
+TEST(FamilyPoles, AnyFamilyOfAnyCellAgainstAnIndependentProjection) {
+  const double s3 = std::sqrt(3.0);
+  struct Case {
+    UnitCell cell;
+    std::array<Point3, 3> edges;
+    Same same;
+    CircleFamilies families;
+    std::array<size_t, 3> counts;  // planes of each family, both hemispheres
+  };
+  const Case cases[] = {
+      {{},
+       {{{1, 0, 0}, {0, 1, 0}, {0, 0, 1}}},
+       Same::Sorted,
+       {{{1, 1, 2}, {3, 1, 1}, {2, 0, 0}}},
+       {24, 24, 6}},
+      {{3.21, 3.21, 5.21, 90, 90, 120},
+       {{{3.21, 0, 0}, {-3.21 / 2, 3.21 * s3 / 2, 0}, {0, 0, 5.21}}},
+       Same::Z,
+       {{{0, 0, 2}, {1, 0, 0}, {1, 0, 1}}},
+       {2, 6, 12}},
+      {{2, 3, 4, 90, 90, 90},
+       {{{2, 0, 0}, {0, 3, 0}, {0, 0, 4}}},
+       Same::Each,
+       {{{1, 1, 0}, {1, 0, 1}, {1, 1, 1}}},
+       {4, 4, 8}},
+  };
+  const double orientations[][3] = {{0, 0, 0}, {30, 40, 50}, {200, 100, 300}};
+  for (const Case& c : cases)
+    for (const auto& o : orientations) {
+      CrystalState state;
+      state.ProjectionRadius = 99.5;
+      state.Families = c.families;
+      BuildCrystalCell(state, c.cell);
+      OrientCell(state, o[0], o[1], o[2]);
+      std::vector<PlottedPole> poles = ListPoles(state, true);
+      std::array<size_t, 3> all{};
+      for (const PlottedPole& p : ListPoles(state, false)) ++all[p.figure];
+      EXPECT_EQ(all, c.counts);
+      for (int f = 0; f < 3; ++f) {
+        const std::vector<Expected> truth =
+            Independent_Poles(c.edges, c.same, {c.families[f].h, c.families[f].k, c.families[f].l},
+                              f, o[0], o[1], o[2]);
+        size_t shown = 0;
+        for (const PlottedPole& p : poles) {
+          if (p.figure != f) continue;
+          ++shown;
+          const auto match = std::find_if(truth.begin(), truth.end(), [&](const Expected& t) {
+            return t.plane == p.plane && std::abs(t.x - p.x) < 1e-5 && std::abs(t.y - p.y) < 1e-5;
+          });
+          EXPECT_NE(match, truth.end())
+              << "figure " << f << " (" << p.plane[0] << p.plane[1] << p.plane[2] << ") at " << p.x
+              << ", " << p.y << " orientation " << o[0] << " " << o[1] << " " << o[2];
+        }
+        EXPECT_EQ(shown, truth.size()) << "figure " << f;
+      }
+    }
+}
+
+// In an orthorhombic cell {110} is (110) and its three turns, not (101) or (011), which lie at
+// other angles; the cube keeps the window's corner planes.
+TEST(FamilyPoles, OrthorhombicKeepsItsFamiliesApart) {
+  CrystalState state;
+  state.ProjectionRadius = 99.5;
+  BuildCrystalCell(state, {1, 1.2, 1.5, 90, 90, 90});
+  OrientCell(state, 0, 0, 0);
+  EXPECT_FALSE(Uses_Corner_Planes(state));
+  for (const PlottedPole& p : ListPoles(state, false)) {
+    if (p.figure != 1) continue;
+    EXPECT_EQ(p.plane[2], 0) << p.plane[0] << p.plane[1] << p.plane[2];
+  }
+  BuildCrystalCell(state, {2, 2, 2, 90, 90, 90});
+  EXPECT_TRUE(Uses_Corner_Planes(state));
+  state.Families[2] = {2, 0, 0};
+  EXPECT_FALSE(Uses_Corner_Planes(state));
+}
+
+}  // namespace

@@ -1,0 +1,372 @@
+#include "geometry/Crystal.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdlib>
+#include <numeric>
+
+#include "geometry/CrystalState.h"
+
+namespace {
+
+constexpr double kPi = 3.14159265358979323846;
+constexpr double kEdgeTolerance = 1e-3;   // relative
+constexpr double kAngleTolerance = 0.05;  // degrees
+
+bool Same_Edge(double p, double q) {
+  return std::abs(p - q) <= kEdgeTolerance * std::max(std::abs(p), std::abs(q));
+}
+bool Angle_Is(double angle, double value) {
+  return std::abs(angle - value) <= kAngleTolerance;
+}
+
+Point3 Cross(Point3 p, Point3 q) {
+  return {p.y * q.z - p.z * q.y, p.z * q.x - p.x * q.z, p.x * q.y - p.y * q.x};
+}
+double Dot(Point3 p, Point3 q) {
+  return p.x * q.x + p.y * q.y + p.z * q.z;
+}
+
+// A symmetry operation on plane indices (h k l), row by row: the new indices are M (h k l).
+using IndexOp = std::array<std::array<int, 3>, 3>;
+
+PlaneHkl Apply(const IndexOp& m, PlaneHkl p) {
+  return {m[0][0] * p.h + m[0][1] * p.k + m[0][2] * p.l,
+          m[1][0] * p.h + m[1][1] * p.k + m[1][2] * p.l,
+          m[2][0] * p.h + m[2][1] * p.k + m[2][2] * p.l};
+}
+
+IndexOp Multiply(const IndexOp& a, const IndexOp& b) {
+  IndexOp m{};
+  for (int i = 0; i < 3; ++i)
+    for (int j = 0; j < 3; ++j)
+      for (int k = 0; k < 3; ++k) m[i][j] += a[i][k] * b[k][j];
+  return m;
+}
+
+// The closure of a set of generators with the inversion: the Laue group acting on (h k l).
+std::vector<IndexOp> Close_Group(std::vector<IndexOp> generators) {
+  const IndexOp identity{{{1, 0, 0}, {0, 1, 0}, {0, 0, 1}}};
+  const IndexOp inversion{{{-1, 0, 0}, {0, -1, 0}, {0, 0, -1}}};
+  generators.push_back(inversion);
+  std::vector<IndexOp> group{identity};
+  for (size_t i = 0; i < group.size(); ++i)
+    for (const IndexOp& g : generators) {
+      const IndexOp m = Multiply(g, group[i]);
+      if (std::find(group.begin(), group.end(), m) == group.end()) group.push_back(m);
+    }
+  return group;
+}
+
+// The Laue group of each system on plane indices. Hexagonal indices are (h k l) of the four-index
+// (h k i l): the six-fold turn takes (h k i l) to (-k -i -h l), i.e. (h, k) -> (h + k, -h).
+// Trigonal cells are on rhombohedral axes, where the three-fold turn permutes h, k, l cyclically
+// and the two-fold axes along [1-10] take (h k l) to (-k -h -l). Monoclinic cells have b unique.
+const std::vector<IndexOp>& Laue_Index_Group(CrystalSystem system) {
+  static const std::array<std::vector<IndexOp>, 7> groups = [] {
+    const IndexOp fourZ{{{0, -1, 0}, {1, 0, 0}, {0, 0, 1}}};
+    const IndexOp twoX{{{1, 0, 0}, {0, -1, 0}, {0, 0, -1}}};
+    const IndexOp twoY{{{-1, 0, 0}, {0, 1, 0}, {0, 0, -1}}};
+    const IndexOp threeXyz{{{0, 0, 1}, {1, 0, 0}, {0, 1, 0}}};
+    const IndexOp sixHex{{{1, 1, 0}, {-1, 0, 0}, {0, 0, 1}}};
+    const IndexOp twoHex{{{0, 1, 0}, {1, 0, 0}, {0, 0, -1}}};  // (h k i l) -> (k h i -l)
+    const IndexOp twoRh{{{0, -1, 0}, {-1, 0, 0}, {0, 0, -1}}};
+    std::array<std::vector<IndexOp>, 7> g;
+    g[static_cast<int>(CrystalSystem::Triclinic)] = Close_Group({});
+    g[static_cast<int>(CrystalSystem::Monoclinic)] = Close_Group({twoY});
+    g[static_cast<int>(CrystalSystem::Orthorhombic)] = Close_Group({twoX, twoY});
+    g[static_cast<int>(CrystalSystem::Tetragonal)] = Close_Group({fourZ, twoX});
+    g[static_cast<int>(CrystalSystem::Trigonal)] = Close_Group({threeXyz, twoRh});
+    g[static_cast<int>(CrystalSystem::Hexagonal)] = Close_Group({sixHex, twoHex});
+    g[static_cast<int>(CrystalSystem::Cubic)] = Close_Group({fourZ, twoX, threeXyz});
+    return g;
+  }();
+  return groups[static_cast<int>(system)];
+}
+
+bool Is_Digit(char c) {
+  return c >= '0' && c <= '9';
+}
+bool Is_Separator(char c) {
+  return c == ' ' || c == '\t' || c == ',';
+}
+
+constexpr long long kLargestIndex = 999;
+
+// Indices separated by blanks or commas: each an optional sign and up to three digits.
+bool Separated_Indices(std::string_view s, std::vector<long long>& out) {
+  size_t i = 0;
+  while (i < s.size()) {
+    while (i < s.size() && Is_Separator(s[i])) ++i;
+    if (i == s.size()) break;
+    bool negative = false;
+    if (s[i] == '-' || s[i] == '+') negative = s[i++] == '-';
+    long long value = 0;
+    size_t digits = 0;
+    while (i < s.size() && Is_Digit(s[i])) {
+      value = value * 10 + (s[i++] - '0');
+      if (++digits > 3) return false;
+    }
+    if (digits == 0 || (i < s.size() && !Is_Separator(s[i]))) return false;
+    out.push_back(negative ? -value : value);
+  }
+  return true;
+}
+
+// Compact indices: one digit each, a minus sign before a negative one.
+bool Compact_Indices(std::string_view s, std::vector<long long>& out) {
+  for (size_t i = 0; i < s.size(); ++i) {
+    bool negative = false;
+    if (s[i] == '-') {
+      negative = true;
+      if (++i == s.size()) return false;
+    }
+    if (!Is_Digit(s[i])) return false;
+    out.push_back(negative ? -(s[i] - '0') : s[i] - '0');
+  }
+  return true;
+}
+
+std::string Index_Run(const std::vector<int>& v) {
+  const bool wide = std::any_of(v.begin(), v.end(), [](int x) { return std::abs(x) > 9; });
+  std::string s;
+  for (size_t i = 0; i < v.size(); ++i) {
+    if (wide && i > 0) s += ' ';
+    s += std::to_string(v[i]);
+  }
+  return s;
+}
+
+PlaneHkl Reduced(PlaneHkl p) {
+  const int g = std::gcd(std::gcd(std::abs(p.h), std::abs(p.k)), std::abs(p.l));
+  if (g == 0) return p;
+  return {p.h / g, p.k / g, p.l / g};
+}
+
+// The cosines of a cell's angles and its volume over abc; the volume is 0 for a flat cell.
+struct Metric {
+  double ca, cb, cg, sa, sb, sg, v;
+};
+Metric Cell_Metric(const UnitCell& cell) {
+  const double rad = kPi / 180;
+  Metric m{std::cos(cell.alpha * rad),
+           std::cos(cell.beta * rad),
+           std::cos(cell.gamma * rad),
+           std::sin(cell.alpha * rad),
+           std::sin(cell.beta * rad),
+           std::sin(cell.gamma * rad),
+           0};
+  const double v2 = 1 - m.ca * m.ca - m.cb * m.cb - m.cg * m.cg + 2 * m.ca * m.cb * m.cg;
+  m.v = v2 > 1e-12 ? std::sqrt(v2) : 0;
+  return m;
+}
+
+}  // namespace
+
+CrystalSystem Crystal_System_Of(const UnitCell& cell) {
+  const bool ab = Same_Edge(cell.a, cell.b), bc = Same_Edge(cell.b, cell.c);
+  const bool al90 = Angle_Is(cell.alpha, 90), be90 = Angle_Is(cell.beta, 90),
+             ga90 = Angle_Is(cell.gamma, 90);
+  if (al90 && be90 && ga90) {
+    if (ab && bc) return CrystalSystem::Cubic;
+    if (ab) return CrystalSystem::Tetragonal;
+    return CrystalSystem::Orthorhombic;
+  }
+  if (al90 && be90 && ab && Angle_Is(cell.gamma, 120)) return CrystalSystem::Hexagonal;
+  if (ab && bc && Angle_Is(cell.alpha, cell.beta) && Angle_Is(cell.beta, cell.gamma))
+    return CrystalSystem::Trigonal;
+  // The two-fold axis of a monoclinic cell is taken along b, the usual setting.
+  if (al90 && ga90) return CrystalSystem::Monoclinic;
+  return CrystalSystem::Triclinic;
+}
+
+const char* Crystal_System_Name(CrystalSystem system) {
+  switch (system) {
+    case CrystalSystem::Triclinic:
+      return "triclinic";
+    case CrystalSystem::Monoclinic:
+      return "monoclinic";
+    case CrystalSystem::Orthorhombic:
+      return "orthorhombic";
+    case CrystalSystem::Tetragonal:
+      return "tetragonal";
+    case CrystalSystem::Trigonal:
+      return "trigonal";
+    case CrystalSystem::Hexagonal:
+      return "hexagonal";
+    case CrystalSystem::Cubic:
+      return "cubic";
+  }
+  return "triclinic";
+}
+
+bool Uses_Four_Indices(const UnitCell& cell) {
+  return Crystal_System_Of(cell) == CrystalSystem::Hexagonal;
+}
+
+std::optional<PlaneHkl> Read_Plane_Label(std::string_view label) {
+  const size_t first = label.find_first_not_of(" \t");
+  if (first == std::string_view::npos) return std::nullopt;
+  label = label.substr(first, label.find_last_not_of(" \t") - first + 1);
+  static constexpr std::string_view kOpen = "({[", kClose = ")}]";
+  const size_t bracket = kOpen.find(label.front());
+  if (bracket != std::string_view::npos) {
+    if (label.size() < 2 || label.back() != kClose[bracket]) return std::nullopt;
+    label = label.substr(1, label.size() - 2);
+  }
+  std::vector<long long> v;
+  const bool separated = label.find_first_of(" \t,") != std::string_view::npos;
+  if (!(separated ? Separated_Indices(label, v) : Compact_Indices(label, v))) return std::nullopt;
+  if (v.size() == 4) {
+    if (v[2] != -(v[0] + v[1])) return std::nullopt;
+    v.erase(v.begin() + 2);
+  }
+  if (v.size() != 3) return std::nullopt;
+  for (long long x : v)
+    if (std::llabs(x) > kLargestIndex) return std::nullopt;
+  if (v[0] == 0 && v[1] == 0 && v[2] == 0) return std::nullopt;
+  return PlaneHkl{static_cast<int>(v[0]), static_cast<int>(v[1]), static_cast<int>(v[2])};
+}
+
+std::string Family_Text(PlaneHkl family, const UnitCell& cell, bool braces) {
+  std::vector<int> v{family.h, family.k, family.l};
+  if (Uses_Four_Indices(cell)) v.insert(v.begin() + 2, -(family.h + family.k));
+  const std::string run = Index_Run(v);
+  return braces ? "{" + run + "}" : run;
+}
+
+std::vector<Matrix3> Symmetry_Rotations(CrystalSystem system) {
+  auto turn_z = [](double deg) {
+    const double t = deg * kPi / 180, c = std::cos(t), s = std::sin(t);
+    return Matrix3{{{c, -s, 0}, {s, c, 0}, {0, 0, 1}}};
+  };
+  // The two-fold turn about the horizontal axis at `deg` from x.
+  auto two_in_plane = [](double deg) {
+    const double t = 2 * deg * kPi / 180, c = std::cos(t), s = std::sin(t);
+    return Matrix3{{{c, s, 0}, {s, -c, 0}, {0, 0, -1}}};
+  };
+  std::vector<Matrix3> out;
+  switch (system) {
+    case CrystalSystem::Cubic:
+      // The proper signed permutation matrices, the identity first.
+      for (const std::array<int, 3>& perm : std::array<std::array<int, 3>, 6>{
+               {{0, 1, 2}, {1, 2, 0}, {2, 0, 1}, {1, 0, 2}, {0, 2, 1}, {2, 1, 0}}}) {
+        const int parity =
+            (perm == std::array<int, 3>{0, 1, 2} || perm == std::array<int, 3>{1, 2, 0} ||
+             perm == std::array<int, 3>{2, 0, 1})
+                ? 1
+                : -1;
+        for (int signs = 0; signs < 8; ++signs) {
+          const int s[3] = {signs & 1 ? -1 : 1, signs & 2 ? -1 : 1, signs & 4 ? -1 : 1};
+          if (s[0] * s[1] * s[2] != parity) continue;
+          Matrix3 m{};
+          for (int r = 0; r < 3; ++r) m[r][perm[r]] = s[r];
+          out.push_back(m);
+        }
+      }
+      break;
+    case CrystalSystem::Hexagonal:
+      for (int k = 0; k < 6; ++k) out.push_back(turn_z(60.0 * k));
+      for (int k = 0; k < 6; ++k) out.push_back(two_in_plane(30.0 * k));
+      break;
+    case CrystalSystem::Trigonal:
+      // Cell_Edges puts the three-fold axis along z and a two-fold axis ([1-10]) along x.
+      for (int k = 0; k < 3; ++k) out.push_back(turn_z(120.0 * k));
+      for (int k = 0; k < 3; ++k) out.push_back(two_in_plane(60.0 * k));
+      break;
+    case CrystalSystem::Tetragonal:
+      for (int k = 0; k < 4; ++k) out.push_back(turn_z(90.0 * k));
+      for (int k = 0; k < 4; ++k) out.push_back(two_in_plane(45.0 * k));
+      break;
+    case CrystalSystem::Orthorhombic:
+      out = {turn_z(0), turn_z(180), two_in_plane(0), two_in_plane(90)};
+      break;
+    case CrystalSystem::Monoclinic:
+      out = {turn_z(0), two_in_plane(90)};
+      break;
+    case CrystalSystem::Triclinic:
+      out = {turn_z(0)};
+      break;
+  }
+  // Clean the cosines of whole turns, so that the cubic and axial matrices are exact.
+  for (Matrix3& m : out)
+    for (auto& row : m)
+      for (double& x : row)
+        if (std::abs(x) < 1e-15) x = 0;
+  return out;
+}
+
+std::vector<PlaneHkl> Equivalent_Planes(PlaneHkl family, CrystalSystem system) {
+  std::vector<PlaneHkl> out;
+  if (family == PlaneHkl{}) return out;
+  for (const IndexOp& m : Laue_Index_Group(system)) {
+    const PlaneHkl p = Apply(m, family);
+    if (std::find(out.begin(), out.end(), p) == out.end()) out.push_back(p);
+  }
+  return out;
+}
+
+bool Same_Family(PlaneHkl a, PlaneHkl b, CrystalSystem system) {
+  if (a == PlaneHkl{} || b == PlaneHkl{}) return false;
+  const std::vector<PlaneHkl> planes = Equivalent_Planes(Reduced(a), system);
+  return std::find(planes.begin(), planes.end(), Reduced(b)) != planes.end();
+}
+
+std::array<Point3, 3> Cell_Edges(const UnitCell& cell) {
+  switch (Crystal_System_Of(cell)) {
+    case CrystalSystem::Hexagonal:
+      return {Point3{cell.a, 0, 0}, Point3{-cell.b / 2, cell.b * std::sqrt(3.0) / 2, 0},
+              Point3{0, 0, cell.c}};
+    case CrystalSystem::Trigonal: {
+      // Rhombohedral axes: the three edges at equal tilt about z, 120 degrees apart, with a - b
+      // along x so that the frame matches Symmetry_Rotations.
+      const double ca = std::cos(cell.alpha * kPi / 180);
+      const double tilt2 = std::clamp((2 * ca + 1) / 3, 0.0, 1.0);  // cos^2 of edge to z
+      const double z = std::sqrt(tilt2), r = std::sqrt(1 - tilt2);
+      auto edge = [&](double length, double deg) {
+        const double t = deg * kPi / 180;
+        return Point3{length * r * std::cos(t), length * r * std::sin(t), length * z};
+      };
+      if (ca < -0.5 + 1e-12) break;  // no such rhombohedron: fall back to the window's cell
+      return {edge(cell.a, 30), edge(cell.b, 150), edge(cell.c, 270)};
+    }
+    default:
+      break;
+  }
+  CrystalState state;
+  BuildCell(state, cell.a, cell.b, cell.c, cell.alpha, cell.beta, cell.gamma);
+  return {state.Corner[0], state.Corner[2], state.Corner[6]};
+}
+
+Point3 Plane_Normal(const std::array<Point3, 3>& edges, PlaneHkl plane) {
+  const Point3 bc = Cross(edges[1], edges[2]), ca = Cross(edges[2], edges[0]),
+               ab = Cross(edges[0], edges[1]);
+  const double volume = Dot(edges[0], bc);
+  const double scale =
+      std::sqrt(Dot(edges[0], edges[0]) * Dot(edges[1], edges[1]) * Dot(edges[2], edges[2]));
+  if (!(std::abs(volume) > 1e-12 * scale)) return {};
+  // h a* + k b* + l c*, with a* = (b x c) / V and so on; the common 1 / V drops out after
+  // normalising, but its sign keeps the normal on the side of positive indices.
+  Point3 n{plane.h * bc.x + plane.k * ca.x + plane.l * ab.x,
+           plane.h * bc.y + plane.k * ca.y + plane.l * ab.y,
+           plane.h * bc.z + plane.k * ca.z + plane.l * ab.z};
+  const double len = std::sqrt(Dot(n, n));
+  if (len == 0) return {};
+  const double f = (volume > 0 ? 1 : -1) / len;
+  return {n.x * f, n.y * f, n.z * f};
+}
+
+double D_Spacing(const UnitCell& cell, PlaneHkl plane) {
+  if (plane == PlaneHkl{} || !(cell.a > 0 && cell.b > 0 && cell.c > 0)) return 0;
+  const Metric m = Cell_Metric(cell);
+  if (m.v == 0) return 0;
+  // 1 / d^2 from the reciprocal metric tensor of a triclinic cell.
+  const double h = plane.h, k = plane.k, l = plane.l;
+  const double a = cell.a, b = cell.b, c = cell.c;
+  const double s = h * h * m.sa * m.sa / (a * a) + k * k * m.sb * m.sb / (b * b) +
+                   l * l * m.sg * m.sg / (c * c) + 2 * h * k * (m.ca * m.cb - m.cg) / (a * b) +
+                   2 * k * l * (m.cb * m.cg - m.ca) / (b * c) +
+                   2 * h * l * (m.cg * m.ca - m.cb) / (a * c);
+  const double invD2 = s / (m.v * m.v);
+  return invD2 > 0 ? 1 / std::sqrt(invD2) : 0;
+}
