@@ -7,6 +7,8 @@
 #include <QLabel>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QRegularExpression>
+#include <QStringList>
 #include <cerrno>
 
 #include "app/AboutWindow.h"
@@ -120,6 +122,43 @@ const PFNoteWords& EnglishNoteWords() {
   return words;
 }
 
+QString CorrectedLine(const std::string& line, bool english) {
+  const QString text = QString::fromStdString(line);
+  if (english) return text;
+  // "FIGURE: step, step, ...", each step as the corrections word it.
+  const qsizetype colon = text.indexOf(QStringLiteral(": "));
+  if (colon < 0) return text;
+  QString figure = text.left(colon);
+  if (figure.startsWith(QStringLiteral("figure "))) figure.replace(0, 6, QStringLiteral("figura"));
+  struct Word {
+    const char* pattern;
+    const char* polish;
+  };
+  static const Word words[] = {
+      {"^background from file(?= \\(|$)", "tło z pliku"},
+      {"^background from the file's background scans", "tło ze skanów tła w pliku"},
+      {"^background from a figure off the peak", "tło z figury zmierzonej obok piku"},
+      {"^background from ", "tło z "},
+      {"^background ", "tło "},
+      {"\\((\\d+) values below it set to 0\\)$", "(\\1 wartości poniżej tła ustawiono na 0)"},
+      {"^per second$", "zliczenia na sekundę"},
+      {"^defocusing from ", "rozogniskowanie z "},
+  };
+  QStringList steps = text.mid(colon + 2).split(QStringLiteral(", "));
+  for (QString& step : steps) {
+    bool backgroundDone = false;
+    for (const Word& w : words) {
+      const QRegularExpression re(QString::fromUtf8(w.pattern));
+      const bool background = QString::fromUtf8(w.polish).startsWith(QString::fromUtf8("tło"));
+      if (background && backgroundDone) continue;  // one wording of the background a step
+      if (!step.contains(re)) continue;
+      step.replace(re, QString::fromUtf8(w.polish));
+      if (background) backgroundDone = true;
+    }
+  }
+  return figure + QStringLiteral(": ") + steps.join(QStringLiteral(", "));
+}
+
 void TForm1::BLanguageClick(QObject*) {
   struct Caption {
     QObject* control;
@@ -149,6 +188,7 @@ void TForm1::BLanguageClick(QObject*) {
       {SavePicture, "Zapisz obraz...", "Save picture..."},
       {CopyPicture, "Kopiuj obraz", "Copy picture"},
       {FitOrientation, "Dopasuj orientację", "Fit orientation"},
+      {DefocusCorrection, "Korekcja rozogniskowania...", "Defocusing correction..."},
       {ComputeOdf, "Oblicz ODF", "Compute ODF"},
       {ShowRecalculated, "Figury przeliczone z ODF", "Figures recalculated from the ODF"},
   };

@@ -82,8 +82,11 @@ void TForm1::Open_PF_Files(QObject* Sender, const QList<QByteArray>& paths) {
   const bool english = Process.LanguageFlag == 1;
   PFPlacing placing;
   placing.families = Process.Store.SlotFamily;  // the circles keep the families they show
-  FigureLoad result = Load_Figure_Files(Process.Store, files, placing);
-  if (result.needsFamily) {
+  // A reload of the same files places them as the user said last time, without asking again.
+  const bool answered = placingHint_.has_value();
+  if (answered) placing = *placingHint_;
+  FigureLoad result = Load_Figure_Files(Process.Store, files, placing, corrections_);
+  if (result.needsFamily && !answered) {
     // The file names the reflection nowhere: the user knows which it is. The question shows each
     // figure's 2-theta and, where the d-spacings fit a cubic structure, its families.
     QString question = english ? QStringLiteral("Which family is this figure?")
@@ -111,12 +114,14 @@ void TForm1::Open_PF_Files(QObject* Sender, const QList<QByteArray>& paths) {
     const int answer = platform_.AskChoice(this, question, choices);
     if (suggested && answer == 0) {
       placing.latticeA = suggested->a;  // indexed by the suggested lattice
-      result = Load_Figure_Files(Process.Store, files, placing);
+      result = Load_Figure_Files(Process.Store, files, placing, corrections_);
     } else if (answer >= offset && answer < offset + 3) {
       placing.family = placing.families[answer - offset];
-      result = Load_Figure_Files(Process.Store, files, placing);
+      result = Load_Figure_Files(Process.Store, files, placing, corrections_);
     }
   }
+  loaded_ = result.opened ? paths : QList<QByteArray>();
+  loadedPlacing_ = placing;
   QString info;  // the note shown after the picture
   const QString named = Shown_Path(
       result.errorFile.empty() ? paths.first() : QByteArray::fromStdString(result.errorFile));
@@ -165,6 +170,9 @@ void TForm1::Open_PF_Files(QObject* Sender, const QList<QByteArray>& paths) {
   titleFile_ = shown ? shownNames : QString();
   shownFiles_ = shown ? files : std::vector<std::string>{};
   loadNote_ = shown ? result.note : PFLoadNote{};
+  corrected_.clear();
+  if (shown)
+    for (const std::string& line : result.corrected) corrected_ << QString::fromStdString(line);
   ShowTitle();
   PanelRed(Sender);  // the new figures wipe the poles drawn over the old ones
   Process.FrameReady = 0;

@@ -14,6 +14,8 @@
 #include "app/ActionHost.h"
 #include "app/Platform.h"
 #include "compose/Compose.h"
+#include "formats/Corrections.h"
+#include "formats/FigureFile.h"
 #include "measured/LoadNote.h"
 #include "poles/Poles.h"
 #include "publish/PaperFigure.h"
@@ -159,6 +161,8 @@ class TForm1 : public QWidget, private ActionHost {
   // the measured figures (enabled while they are shown).
   QMenu* PictureMenu;
   QAction *SavePicture, *CopyPicture, *FitOrientation;
+  // "Korekcja rozogniskowania...": the corrections of raw counts every load of the session makes.
+  QAction* DefocusCorrection;
 
   // The window's own picture: copies of FigureBitmap with the poles drawn over them.
   const Picture& Surface() const { return surface_; }
@@ -234,6 +238,11 @@ class TForm1 : public QWidget, private ActionHost {
   void FitOrientationClick(QObject* Sender);
   // Whether "Fit orientation" can run: measured figures are shown.
   void Update_Fit_Action();
+
+  // The corrections of raw counts, in a dialog: kept for the session, applied to every load, and
+  // the files shown loaded again when they change.
+  void DefocusCorrectionClick(QObject* Sender);
+  const PFCorrections& Corrections() const { return corrections_; }
 
   // The ODF of the files shown: "Compute ODF" runs it in the background and opens its window; the
   // switch shows the figures recalculated from it in place of the measured ones.
@@ -312,8 +321,13 @@ class TForm1 : public QWidget, private ActionHost {
   PlatformServices& platform_;
   std::vector<std::string> shownFiles_;           // the files whose figures are shown
   std::optional<PoleFigureStore> measuredStore_;  // kept while the recalculated figures show
-  QString titleFile_;    // the name of the file whose figures are shown; empty for none
-  PFLoadNote loadNote_;  // where the figures of the files shown went
+  QString titleFile_;          // the name of the file whose figures are shown; empty for none
+  PFLoadNote loadNote_;        // where the figures of the files shown went
+  PFCorrections corrections_;  // what every load corrects, the last choice of the session
+  QStringList corrected_;      // what the load of the files shown corrected, one line a figure
+  QList<QByteArray> loaded_;   // the files of the last load that could be read, to load again
+  PFPlacing loadedPlacing_;    // how they were placed, with the family the user gave them
+  std::optional<PFPlacing> placingHint_;  // the placing a reload takes without asking again
   TForm2* Form2 = nullptr;
   Picture surface_;
   Canvas surfaceCanvas_;

@@ -231,6 +231,8 @@ void TForm1::BuildControls() {
   FitOrientation = PictureMenu->addAction(u("Dopasuj orientację"));
   FitOrientation->setObjectName(QStringLiteral("FitOrientation"));
   FitOrientation->setEnabled(false);
+  DefocusCorrection = PictureMenu->addAction(u("Korekcja rozogniskowania..."));
+  DefocusCorrection->setObjectName(QStringLiteral("DefocusCorrection"));
 
   QWidget* tabOrder[] = {
       Ea,      Eb,          Ec,       SBalfa,  SBbeta,  SBgamma,  Redraw,   BClean,   SBfi1,
@@ -299,4 +301,6 @@ void TForm1::ConnectHandlers() {
   connect(CopyPicture, &QAction::triggered, this, [this] { CopyPictureClick(CopyPicture); });
   connect(FitOrientation, &QAction::triggered, this,
           [this] { Entry([this] { FitOrientationClick(FitOrientation); }); });
+  connect(DefocusCorrection, &QAction::triggered, this,
+          [this] { Entry([this] { DefocusCorrectionClick(DefocusCorrection); }); });
 }

@@ -8,6 +8,7 @@
 
 #include "app/ActionHost.h"
 #include "app/AppState.h"
+#include "app/CorrectionsDialog.h"
 #include "app/MainWindow.h"
 
 void TForm1::Update_Fit_Action() {
@@ -53,4 +54,38 @@ void TForm1::Action_Show_Orientation(const std::array<int, 3>& degrees) {
   Update_HLKUVW();  // also where a bar kept its value and raised no change
   Process.MillerFromEuler = 0;
   RedrawClick(FitOrientation);
+}
+
+void TForm1::DefocusCorrectionClick(QObject* Sender) {
+  for (auto* open : findChildren<TCorrectionsDialog*>())
+    if (open->isVisible()) {  // one at a time
+      open->raise();
+      return;
+    }
+  auto* dialog = new TCorrectionsDialog(platform_, Process.LanguageFlag == 1, corrections_, this);
+  dialog->setAttribute(Qt::WA_DeleteOnClose);
+  // Shown over the window without waiting for it, so the event loop goes on (and tests can answer
+  // it); what it chose is applied when it is accepted.
+  connect(dialog, &QDialog::accepted, this, [this, dialog, Sender] {
+    Entry([&] {
+      const PFCorrections& c = dialog->Chosen();
+      const bool same = c.background == corrections_.background &&
+                        c.backgroundValue == corrections_.backgroundValue &&
+                        c.backgroundPath == corrections_.backgroundPath &&
+                        c.defocusPath == corrections_.defocusPath;
+      corrections_ = c;
+      if (same || loaded_.isEmpty()) return;
+      // The files shown, corrected the new way.
+      placingHint_ = loadedPlacing_;
+      const QList<QByteArray> again = loaded_;
+      try {
+        Open_PF_Files(Sender, again);
+      } catch (...) {
+        placingHint_.reset();
+        throw;
+      }
+      placingHint_.reset();
+    });
+  });
+  dialog->open();
 }

@@ -11,6 +11,7 @@
 
 struct OdfComputation::Job {
   std::vector<std::string> files;
+  PFCorrections corrections;
   UnitCell cell;
   OdfOptions options;
   QString suggestedSave;
@@ -53,10 +54,11 @@ OdfComputation::~OdfComputation() {
 }
 
 void OdfComputation::Start(const std::vector<std::string>& files, const UnitCell& cell,
-                           const QString& suggestedSave) {
+                           const QString& suggestedSave, const PFCorrections& corrections) {
   if (thread_) return;
   auto job = std::make_shared<Job>();
   job->files = files;
+  job->corrections = corrections;
   job->cell = cell;
   job->options = Options;
   job->suggestedSave = suggestedSave;
@@ -77,7 +79,7 @@ void OdfComputation::Start(const std::vector<std::string>& files, const UnitCell
     std::vector<RawFigure> figures;
     for (const std::string& file : job->files) {
       std::string error;
-      if (!Read_Odf_Figures(file, figures, error)) {
+      if (!Read_Odf_Figures(file, figures, error, job->corrections)) {
         job->readError = file + ": " + error;
         return;
       }

@@ -9,6 +9,7 @@
 
 #include "app/ActionHost.h"
 #include "app/OdfWindow.h"
+#include "formats/Corrections.h"
 #include "odf/Odf.h"
 
 class QProgressBar;
@@ -24,9 +25,10 @@ class OdfComputation : public QObject {
   OdfComputation(ActionHost& host, QProgressBar* gauge);
   ~OdfComputation() override;  // waits for a computation still running
 
-  // Starts the computation for the files; nothing while one is running.
+  // Starts the computation for the files, their raw counts corrected as the loads of the window
+  // correct them; nothing while one is running.
   void Start(const std::vector<std::string>& files, const UnitCell& cell,
-             const QString& suggestedSave);
+             const QString& suggestedSave, const PFCorrections& corrections = {});
   bool Running() const { return thread_ != nullptr; }
   // The ODF of the files shown, null before one was computed or once they changed.
   std::shared_ptr<const OdfResult> Result() const { return result_; }

@@ -50,7 +50,8 @@ void TForm1::ComputeOdfClick(QObject* Sender) {
   }
   const QFileInfo first(QFile::decodeName(QByteArray::fromStdString(shownFiles_.front())));
   OdfWork->Start(shownFiles_, {cell.a, cell.b, cell.c, cell.alpha, cell.beta, cell.gamma},
-                 first.dir().filePath(first.completeBaseName() + QStringLiteral("_odf.pdf")));
+                 first.dir().filePath(first.completeBaseName() + QStringLiteral("_odf.pdf")),
+                 corrections_);
 }
 
 void TForm1::ShowRecalculatedClick(QObject* Sender) {

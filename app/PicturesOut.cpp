@@ -149,9 +149,13 @@ void TForm1::CopyPictureClick(QObject*) {
 
 QString TForm1::LoadNoteText() const {
   if (titleFile_.isEmpty()) return {};
-  return QString::fromStdString(
+  QString text = QString::fromStdString(
       PF_Load_Note_Text(titleFile_.toStdString(), loadNote_,
                         Process.LanguageFlag == 1 ? EnglishNoteWords() : PolishNoteWords()));
+  // What was corrected in each figure of an instrument's measurement.
+  for (const QString& line : corrected_)
+    text += QLatin1Char('\n') + CorrectedLine(line.toStdString(), Process.LanguageFlag == 1);
+  return text;
 }
 
 QString TForm1::FigureTip(QPoint at) const {

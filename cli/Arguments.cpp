@@ -257,8 +257,8 @@ void Parse_Correction(const std::string& option, const std::string& value,
 
 const char* Corrections_Help() {
   return R"(Corrections of an instrument's raw counts, before normalisation (each figure:
-counts per counting time, background, then defocusing; one note line on
-stderr a figure says what was applied):
+counts per counting time, background, then defocusing; a note line for
+each figure says what was applied):
   --background VALUE|FILE
                          the background under every count: a constant (counts
                          over the figure's counting time), or a figure

@@ -29,6 +29,7 @@ struct OdfCommand {
   std::string sectionsFile, fibresFile, exportFile;
   std::vector<double> sections{0, 45, 65};
   std::vector<double> levels;  // empty: 1, 2, 4, 8, ... up to the maximum
+  PFCorrections corrections;   // of each instrument measurement before the ODF is computed
 };
 
 std::vector<double> Parse_List(const std::string& option, const std::string& text) {
@@ -47,8 +48,8 @@ OdfCommand Parse(const std::vector<std::string>& args) {
   OdfCommand cmd;
   bool onlyFiles = false;
   static const std::vector<std::string> valued{
-      "--resolution", "--sample-symmetry", "--component", "--cell",   "-o",
-      "--output",     "--sections",        "--levels-at", "--fibres", "--export"};
+      "--resolution", "--sample-symmetry", "--component", "--cell",   "-o",           "--output",
+      "--sections",   "--levels-at",       "--fibres",    "--export", "--background", "--defocus"};
   for (size_t i = 0; i < args.size(); ++i) {
     const std::string& arg = args[i];
     if (onlyFiles || arg == "-" || arg.empty() || arg[0] != '-') {
@@ -107,6 +108,8 @@ OdfCommand Parse(const std::vector<std::string>& args) {
         if (l <= 0) throw Usage{"--levels-at takes levels above 0 (mrd)"};
     } else if (name == "--fibres") {
       cmd.fibresFile = value;
+    } else if (name == "--background" || name == "--defocus") {
+      Parse_Correction(name, value, cmd.corrections);
     } else {
       cmd.exportFile = value;
     }
@@ -122,12 +125,14 @@ std::string Json_Number(const char* format, double v) {
 
 }  // namespace
 
-std::string Odf_Table(const OdfResult& r, const std::vector<OdfComponentRow>& components) {
+std::string Odf_Table(const OdfResult& r, const std::vector<OdfComponentRow>& components,
+                      const std::vector<std::string>& corrected) {
   std::string out = "figures used:";
   for (const OdfFigureUsed& f : r.figures)
     out +=
         " " + f.label + " (to " + Format("%g", f.maxTilt) + "°, RP " + Format("%.1f", f.rp) + " %)";
   out += "\n";
+  for (const std::string& line : corrected) out += "corrected: " + line + "\n";
   for (const std::string& note : r.notes) out += "note: " + note + "\n";
   out += "ODF: cubic crystal, " + std::string(Sample_Symmetry_Name(r.odf.grid.Sample())) +
          " sample, " + Format("%g", r.odf.grid.Resolution()) + "° cells, WIMV, " +
@@ -148,7 +153,8 @@ std::string Odf_Table(const OdfResult& r, const std::vector<OdfComponentRow>& co
 }
 
 std::string Odf_Json(const OdfResult& r, const std::vector<OdfComponentRow>& components,
-                     const std::vector<FibreProfile>& fibres) {
+                     const std::vector<FibreProfile>& fibres,
+                     const std::vector<std::string>& corrected) {
   std::string out = "{\"figures\":[";
   for (size_t k = 0; k < r.figures.size(); ++k)
     out += (k ? "," : "") + Json_String(r.figures[k].label);
@@ -158,6 +164,8 @@ std::string Odf_Json(const OdfResult& r, const std::vector<OdfComponentRow>& com
            Json_Number("%.2f", r.figures[k].rp);
   out += "},\"notes\":[";
   for (size_t k = 0; k < r.notes.size(); ++k) out += (k ? "," : "") + Json_String(r.notes[k]);
+  out += "],\"corrected\":[";
+  for (size_t k = 0; k < corrected.size(); ++k) out += (k ? "," : "") + Json_String(corrected[k]);
   out += "],\"sample_symmetry\":" + Json_String(Sample_Symmetry_Name(r.odf.grid.Sample())) +
          ",\"resolution\":" + Json_Number("%g", r.odf.grid.Resolution()) +
          ",\"iterations\":" + std::to_string(r.iterations) +
@@ -220,12 +228,15 @@ int OdfMain(int argc, char** argv) {
     return 0;
   }
   std::vector<RawFigure> figures;
+  std::vector<std::string> corrected;  // "FILE: (111): background from file, ..."
   for (const std::string& input : cmd.inputs) {
     std::string error;
-    if (!Read_Odf_Figures(input, figures, error)) {
+    std::vector<std::string> applied;
+    if (!Read_Odf_Figures(input, figures, error, cmd.corrections, &applied)) {
       std::fprintf(stderr, "%s\n", Shown_Name(input + ": " + error).c_str());
       return 1;
     }
+    for (const std::string& line : applied) corrected.push_back(Shown_Name(input + ": " + line));
   }
   // A progress line on a terminal, once the work has taken a second.
   const bool terminal = ::isatty(STDERR_FILENO);
@@ -273,8 +284,8 @@ int OdfMain(int argc, char** argv) {
       status = 1;
     }
   }
-  std::fputs(Odf_Table(r, components).c_str(), stdout);
-  if (cmd.json) std::fputs(Odf_Json(r, components, fibres).c_str(), stdout);
+  std::fputs(Odf_Table(r, components, corrected).c_str(), stdout);
+  if (cmd.json) std::fputs(Odf_Json(r, components, fibres, corrected).c_str(), stdout);
   return status;
 }
 
@@ -316,8 +327,14 @@ Options:
                          phi1 Phi phi2 f, under a header naming the
                          symmetry and the resolution
   --json                 after the table, one line of JSON: figures, rp,
-                         notes, texture_index, max, components, fibres
+                         notes, corrected, texture_index, max, components,
+                         fibres
   -h, --help             this text
+
+)" + std::string(Corrections_Help()) +
+         R"(
+The note of each figure is a line "corrected: FILE: (hkl): ..." of the
+table, and the JSON's "corrected".
 
 Figures without contrast (all zero, or constant) or without (hkl) are left
 out with a note. At least two figures of different families are needed.

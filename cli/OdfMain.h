@@ -3,6 +3,7 @@
 #include <string>
 #include <vector>
 
+#include "formats/Corrections.h"
 #include "formats/RawFigure.h"
 #include "measured/PoleFigureStore.h"
 #include "odf/Odf.h"
@@ -17,9 +18,12 @@
 int OdfMain(int argc, char** argv);
 
 // The answer for people, and as one line of JSON.
-std::string Odf_Table(const OdfResult& odf, const std::vector<OdfComponentRow>& components);
+// corrected: what was corrected in each figure, one line a figure.
+std::string Odf_Table(const OdfResult& odf, const std::vector<OdfComponentRow>& components,
+                      const std::vector<std::string>& corrected = {});
 std::string Odf_Json(const OdfResult& odf, const std::vector<OdfComponentRow>& components,
-                     const std::vector<FibreProfile>& fibres);
+                     const std::vector<FibreProfile>& fibres,
+                     const std::vector<std::string>& corrected = {});
 
 // The grid as text, one cell a line: phi1 Phi phi2 f, under a header naming the symmetry and the
 // resolution.

@@ -65,7 +65,7 @@ bool Replace_By_Odf(const std::vector<std::string>& inputs, const RenderOptions&
                     PoleFigureStore& store, std::string& error, std::vector<std::string>& notes) {
   std::vector<RawFigure> figures;
   for (const std::string& input : inputs)
-    if (!Read_Odf_Figures(input, figures, error)) return false;
+    if (!Read_Odf_Figures(input, figures, error, o.corrections)) return false;
   const OdfResult r = Compute_Odf(figures, UnitCell{}, o.odf);
   if (!r.error.empty()) {
     error = r.error;

@@ -201,10 +201,7 @@ FigureLoad Load_Figure_Bytes(PoleFigureStore& store, const uint8_t* data, size_t
   const PFLayout* layout = PF_Layout_Of(data, size);
   if (!layout) {
     load.layout = "popLA";
-    if (Corrections_Asked(corrections))
-      return Fail(store, load,
-                  "popLA: a figure of popLA's layout is corrected already; background and "
-                  "defocusing corrections apply to an instrument's measurement");
+    if (Corrections_Asked(corrections)) return Fail(store, load, kCorrectedLayoutRefusal);
     load.note = Load_PF_Bytes(store, data, size, placing.cell);
     // The families the popLA figures name, for the circles' menu.
     RawReadResult raw = Read_PopLA(data, size);

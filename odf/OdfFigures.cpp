@@ -19,8 +19,8 @@ RawFigure Store_Slot_Figure(const PoleFigureStore& store, int slot) {
   return f;
 }
 
-bool Read_Odf_Figures(const std::string& path, std::vector<RawFigure>& figures,
-                      std::string& error) {
+bool Read_Odf_Figures(const std::string& path, std::vector<RawFigure>& figures, std::string& error,
+                      const PFCorrections& corrections, std::vector<std::string>* corrected) {
   RawFileRead read = Read_Raw_Figure_File(path);
   if (!read.file.opened) {
     error = read.file.error.empty() ? "cannot be opened" : read.file.error;
@@ -33,10 +33,21 @@ bool Read_Odf_Figures(const std::string& path, std::vector<RawFigure>& figures,
   }
   // A file of one figure that names no (hkl) may name it in the file's name ("Cu_200.xrdml").
   const std::string fromName = Hkl_From_File_Name(path);
-  for (RawFigure& f : read.raw.figures) {
+  for (RawFigure& f : read.raw.figures)
     if (!Label_Indices(f.label) && !fromName.empty()) f.label = fromName;
-    figures.push_back(std::move(f));
+  // The raw counts of an instrument are corrected as for a picture; popLA's values are already.
+  std::vector<std::string> applied;
+  if (read.layout == "popLA") {
+    if (Corrections_Asked(corrections)) {
+      error = kCorrectedLayoutRefusal;
+      return false;
+    }
+  } else {
+    error = Correct_Figures(read.raw.figures, path, corrections, applied);
+    if (!error.empty()) return false;
   }
+  if (corrected) corrected->insert(corrected->end(), applied.begin(), applied.end());
+  for (RawFigure& f : read.raw.figures) figures.push_back(std::move(f));
   return true;
 }
 

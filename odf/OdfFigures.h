@@ -8,13 +8,18 @@
 #include <string>
 #include <vector>
 
+#include "formats/Corrections.h"
 #include "formats/RawFigure.h"
 #include "measured/PoleFigureStore.h"
 #include "odf/Odf.h"
 
 // Every figure of the file, each labelled with its (hkl) (from the file name where the file names
-// none); false with the reason ("cannot be opened", ...).
-bool Read_Odf_Figures(const std::string& path, std::vector<RawFigure>& figures, std::string& error);
+// none), an instrument's raw counts corrected as corrections asks (see Corrections.h); false with
+// the reason ("cannot be opened", ...). What was corrected in each figure is added to corrected,
+// one line a figure.
+bool Read_Odf_Figures(const std::string& path, std::vector<RawFigure>& figures, std::string& error,
+                      const PFCorrections& corrections = {},
+                      std::vector<std::string>* corrected = nullptr);
 
 // The store's figure in a slot as RawFigure: rings from tilt 0, values from azimuth 0.
 RawFigure Store_Slot_Figure(const PoleFigureStore& store, int slot);

@@ -3,13 +3,16 @@
 
 #include <gtest/gtest.h>
 
+#include <QDir>
 #include <QFile>
 #include <QImage>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QTemporaryDir>
+#include <algorithm>
 #include <cmath>
+#include <functional>
 
 #include "PoleSynth.h"
 #include "RenderRun.h"
@@ -225,6 +228,158 @@ TEST_F(OdfCommand, RenderRecalculatedAndDifference) {
     const RenderRun x = render(c.args);
     EXPECT_EQ(x.exitCode, 2) << c.args.join(' ').toStdString();
     EXPECT_TRUE(x.err.contains(c.message)) << x.err.toStdString();
+  }
+}
+
+}  // namespace
+
+namespace {
+
+// Raw counts of an instrument go into the ODF corrected: a Goss texture measured as a
+// diffractometer records it (its intensity falling off with tilt by defocusing, over a background,
+// counted for a while), with a random sample's measurement beside each figure.
+class OdfCorrections : public OdfCommand {
+ protected:
+  struct Reflection {
+    const char* label;
+    int h, k, l;
+    double twoTheta;  // aluminium, Cu K-alpha
+  };
+  static constexpr Reflection kReflections[] = {
+      {"(111)", 1, 1, 1, 38.47}, {"(200)", 2, 0, 0, 44.74}, {"(220)", 2, 2, 0, 65.13}};
+  static constexpr double kTime = 2, kBackgroundTime = 4, kStep = 5, kMaxTilt = 75;
+
+  // The pole density of a Goss texture (one Gaussian component of 7 degrees) in a figure.
+  static double Goss_Density(const char* label, double tilt, double azimuth) {
+    synth::Texture t;
+    const synth::Component goss{0, 45, 0, 1, 7};
+    const double d = synth::kPi / 180;
+    const synth::Vec at{std::sin(tilt * d) * std::cos(azimuth * d),
+                        std::sin(tilt * d) * std::sin(azimuth * d), std::cos(tilt * d)};
+    double v = t.background;
+    for (const synth::Vec& n : synth::Family_Normals(label, t)) {
+      const synth::Vec p = synth::Sample_Direction(goss, n);
+      const double angle =
+          std::acos(std::clamp(at[0] * p[0] + at[1] * p[1] + at[2] * p[2], -1., 1.));
+      v += std::exp(-angle * angle / (2 * 7 * d * 7 * d));
+    }
+    return v;
+  }
+  // The loss of intensity at high tilt, 1 at the centre, 0.4 at 75 degrees.
+  static double Falloff(double tilt) { return 1 - 0.6 * std::pow(tilt / kMaxTilt, 2); }
+  // Counts per second under the peak.
+  static double Background(double tilt, double azimuth) {
+    return 30 + 0.2 * tilt + 5 * std::cos(azimuth * synth::kPi / 180);
+  }
+
+  // Seifert's layout: `perSecond` counted for kTime seconds, and, with background, the background
+  // column counted for kBackgroundTime seconds.
+  QString Nja(const QString& name, const Reflection& r,
+              const std::function<double(double, double)>& perSecond, bool background) {
+    std::string s = "#MeasParameter\n&Anode=Cu\n\n#TextureParameter\n";
+    char line[256];
+    std::snprintf(line, sizeof line,
+                  "&H=%d\t&K=%d\t&L=%d\n&AlphaStart=0\t&AlphaEnd=%g\t&AlphaStep=%g\n"
+                  "&BetaStart=0\t&BetaEnd=360\t&BetaStep=%g\n&2Theta=%g\n&Time=%g\n&BGTime=%g\n"
+                  "\n#Values\n",
+                  r.h, r.k, r.l, kMaxTilt, kStep, kStep, r.twoTheta, kTime, kBackgroundTime);
+    s += line;
+    const int nt = int(std::lround(kMaxTilt / kStep)) + 1, na = int(std::lround(360 / kStep)) + 1;
+    s += "&NoValues=" + std::to_string(nt * na) + "\n";
+    for (int i = 0; i < nt; ++i)
+      for (int j = 0; j < na; ++j) {
+        const double t = i * kStep, a = j * kStep;
+        const double under = background ? Background(t, a) : 0;
+        std::snprintf(line, sizeof line, "%g\t%g\t%.4f", t, a, (perSecond(t, a) + under) * kTime);
+        s += line;
+        if (background) {
+          std::snprintf(line, sizeof line, "\t%.4f", under * kBackgroundTime);
+          s += line;
+        }
+        s += "\n";
+      }
+    const QString path = dir.filePath(name);
+    QFile f(path);
+    EXPECT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write(QByteArray::fromStdString(s));
+    return path;
+  }
+
+  // The measurement, its random standards beside it, and the texture's own figures apart.
+  void SetUp() override {
+    EXPECT_TRUE(QDir(dir.path()).mkdir("truth"));
+    for (const Reflection& r : kReflections) {
+      const QString hkl = QString::fromLatin1(r.label).mid(1, 3);
+      measured << Nja(
+          "al_" + hkl + ".nja", r,
+          [&](double t, double a) { return 1000 * Goss_Density(r.label, t, a) * Falloff(t); },
+          true);
+      randoms << Nja(
+          "random_" + hkl + ".nja", r, [](double t, double) { return 500 * Falloff(t); }, true);
+      truth << Nja(
+          "truth/" + hkl + ".nja", r,
+          [&](double t, double a) { return 1000 * Goss_Density(r.label, t, a); }, false);
+    }
+  }
+  QJsonObject Answer(const QStringList& args) {
+    const RenderRun r = Odf(QStringList{"--json", "--sample-symmetry", "orthorhombic"} + args);
+    EXPECT_EQ(r.exitCode, 0) << r.err.toStdString();
+    return Last_Json(r);
+  }
+
+  QStringList measured, randoms, truth;
+};
+
+TEST_F(OdfCorrections, BackgroundAndDefocusingGiveTheTexturesOwnOdf) {
+  const QJsonObject want = Answer(truth);
+  const RenderRun run = Odf(
+      QStringList{"--json", "--sample-symmetry", "orthorhombic", "--defocus", "auto"} + measured);
+  ASSERT_EQ(run.exitCode, 0) << run.err.toStdString();
+  const QJsonObject got = Last_Json(run);
+  // What was done to each figure, in the table and in the JSON.
+  const QJsonArray corrected = got["corrected"].toArray();
+  ASSERT_EQ(corrected.size(), 3) << run.out.toStdString();
+  for (int k = 0; k < 3; ++k) {
+    const QString hkl = QString::fromLatin1(kReflections[k].label).mid(1, 3);
+    const QString line = "al_" + hkl + ".nja: (" + hkl +
+                         "): background from file, per second, defocusing from random_" + hkl +
+                         ".nja";
+    EXPECT_TRUE(corrected[k].toString().endsWith(line)) << corrected[k].toString().toStdString();
+    EXPECT_TRUE(run.out.contains(("corrected: " + corrected[k].toString()).toUtf8()));
+  }
+  const double j = want["texture_index"].toDouble();
+  ASSERT_GT(j, 2);
+  EXPECT_NEAR(got["texture_index"].toDouble(), j, 0.01 * j);
+  EXPECT_NEAR(got["max"].toObject()["f"].toDouble(), want["max"].toObject()["f"].toDouble(),
+              0.01 * want["max"].toObject()["f"].toDouble());
+  // Without the defocusing correction the outer rings read low and the ODF is another one.
+  const QJsonObject uncorrected = Answer(measured);
+  EXPECT_GT(std::fabs(uncorrected["texture_index"].toDouble() - j), 0.03 * j);
+}
+
+TEST_F(OdfCorrections, Refusals) {
+  struct Case {
+    QStringList args;
+    int exit;
+    const char* message;
+  };
+  const Case cases[] = {
+      // A random standard of another reflection.
+      {{"--defocus", randoms[1], measured[0], measured[1]},
+       1,
+       "al_111.nja: (111): the defocusing measurement random_200.nja measured at 2-theta 44.74, "
+       "the figure at 38.47 (more than 0.5 degrees apart)"},
+      // popLA's values are corrected already.
+      {{"--background", "5", Goss(), measured[0]},
+       1,
+       "popLA: a figure of popLA's layout is corrected already"},
+      {{"--background=-3", measured[0], measured[1]}, 2, "--background needs a count of 0"},
+      {{measured[0], measured[1], "--defocus"}, 2, "--defocus needs a value"},
+  };
+  for (const Case& c : cases) {
+    const RenderRun r = Odf(c.args);
+    EXPECT_EQ(r.exitCode, c.exit) << c.args.join(' ').toStdString();
+    EXPECT_TRUE(r.err.contains(c.message)) << r.err.toStdString();
   }
 }
 

@@ -249,19 +249,24 @@ TEST_F(Exchange, PictureMenuInTheCurrentLanguage) {
     QMenu* menu = form->PictureMenu;
     EXPECT_TRUE(menu->isVisible());
     const QList<QAction*> actions = menu->actions();
-    ASSERT_EQ(actions.size(), 5);
+    ASSERT_EQ(actions.size(), 6);
     EXPECT_EQ(actions[0], form->SavePicture);
     EXPECT_EQ(actions[1], form->CopyPicture);
     EXPECT_EQ(actions[2], form->FitOrientation);
-    EXPECT_EQ(actions[3], form->ComputeOdf);
-    EXPECT_EQ(actions[4], form->ShowRecalculated);
-    EXPECT_EQ(actions[3]->text(),
+    EXPECT_EQ(actions[3], form->DefocusCorrection);
+    // Chosen before a load as well as after it.
+    EXPECT_TRUE(actions[3]->isEnabled());
+    EXPECT_EQ(actions[3]->text(), language == 0 ? QStringLiteral("Korekcja rozogniskowania...")
+                                                : QStringLiteral("Defocusing correction..."));
+    EXPECT_EQ(actions[4], form->ComputeOdf);
+    EXPECT_EQ(actions[5], form->ShowRecalculated);
+    EXPECT_EQ(actions[4]->text(),
               language == 0 ? QStringLiteral("Oblicz ODF") : QStringLiteral("Compute ODF"));
-    EXPECT_EQ(actions[4]->text(), language == 0
+    EXPECT_EQ(actions[5]->text(), language == 0
                                       ? QStringLiteral("Figury przeliczone z ODF")
                                       : QStringLiteral("Figures recalculated from the ODF"));
-    EXPECT_FALSE(actions[3]->isEnabled());
     EXPECT_FALSE(actions[4]->isEnabled());
+    EXPECT_FALSE(actions[5]->isEnabled());
     EXPECT_EQ(actions[2]->text(), language == 0 ? QString::fromUtf8("Dopasuj orientację")
                                                 : QStringLiteral("Fit orientation"));
     EXPECT_FALSE(actions[2]->isEnabled());  // no measured figures shown
