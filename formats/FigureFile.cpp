@@ -254,13 +254,10 @@ FigureLoad Load_Figure_Bytes(PoleFigureStore& store, const uint8_t* data, size_t
   if (!layout) {
     load.layout = "popLA";
     if (Corrections_Asked(corrections)) return Fail(store, load, kCorrectedLayoutRefusal);
-    load.note = Load_PF_Bytes(store, data, size, placing.cell);
-    // The families the popLA figures name, for the circles' menu.
-    RawReadResult raw = Read_PopLA(data, size);
-    for (const RawFigure& fig : raw.figures)
-      if (const auto plane = Read_Plane_Label(fig.label);
-          plane && (Uses_Four_Indices(placing.cell) || !Four_Index_Label(fig.label)))
-        Hold_Family(load, *plane, placing.cell);
+    // The families the popLA figures name, for the circles' menu, found in the same pass.
+    std::vector<PlaneHkl> whole;
+    load.note = Load_PF_Bytes(store, data, size, placing.cell, &whole);
+    for (const PlaneHkl& plane : whole) Hold_Family(load, plane, placing.cell);
     if (!Any_PF_Loaded(store) && (!load.note.otherFamily.empty() || !load.note.fourIndex.empty())) {
       load.noCircle = true;
     } else if (!Any_PF_Loaded(store)) {

@@ -316,6 +316,31 @@ TEST(Placing, AFigureNotIndexedIsNamedWithItsNearestFamily) {
 
 // --- the note ------------------------------------------------------------------------------------
 
+// The families a popLA file holds are those of its complete, drawable figures, whichever circle
+// they went to: a good (111), one repeated and a good (311) without a circle count; a figure with
+// a damaged header ((110) placed, (112) without a circle) or cut off in its data ((200)) does not,
+// though the note still names each of them.
+TEST(Placing, PoplaFamiliesHeldAreThoseOfItsWholeFigures) {
+  const std::string damaged110 =
+      "title\r\n(110)  0.0 10.0  5.0 10.0 1-1 2-1 3  100   30\r\n   10   10\r\n\r\n";
+  const std::string damaged112 =
+      "title\r\n(112)  0.0 10.0  5.0 10.0 1-1 2-1 3  100   30\r\n   10   10\r\n\r\n";
+  const std::string cut200 =
+      "title\r\n(200)  5.0 10.0  5.0 10.0 1-1 2-1 3  100   30\r\n  10  20\r\n";
+  const std::string file = Popla_Figure("(111)") + damaged110 + Popla_Figure("(311)") +
+                           Popla_Figure("(111)") + damaged112 + cut200;
+  PoleFigureStore store;
+  const FigureLoad load = Load_Figure_Bytes(store, Bytes(file), file.size(), "mixed.pf");
+  EXPECT_EQ(load.error, "");
+  EXPECT_EQ(load.familiesHeld, (std::vector<PlaneHkl>{{1, 1, 1}, {3, 1, 1}}));
+  EXPECT_EQ(store.PFLoaded, (std::array<uint8_t, 3>{1, 0, 0}));
+  EXPECT_EQ(PF_Load_Note_Text("mixed.pf", load.note),
+            "mixed.pf: (111) in {111}; not drawn: (311), (112) (no circle for these families); "
+            "{311}, {112}: give a circle the family (--families, or the menu of a circle's label); "
+            "(111): {111} already shows (111); not drawn; (200): cut off after ring 1 of 3; not "
+            "drawn; (110): no drawable figure in the header; not drawn; {110}, {100} empty");
+}
+
 TEST(Placing, NothingIsDroppedInSilence) {
   // A lone (311) figure: read, nothing drawn, and the note says how to show it.
   const std::string lone = Popla_Figure("(311)");
