@@ -14,6 +14,7 @@
 #include <cmath>
 #include <functional>
 
+#include "NjaSynth.h"
 #include "PoleSynth.h"
 #include "RenderRun.h"
 
@@ -276,28 +277,18 @@ class OdfCorrections : public OdfCommand {
   // column counted for kBackgroundTime seconds.
   QString Nja(const QString& name, const Reflection& r,
               const std::function<double(double, double)>& perSecond, bool background) {
-    std::string s = "#MeasParameter\n&Anode=Cu\n\n#TextureParameter\n";
-    char line[256];
-    std::snprintf(line, sizeof line,
-                  "&H=%d\t&K=%d\t&L=%d\n&AlphaStart=0\t&AlphaEnd=%g\t&AlphaStep=%g\n"
-                  "&BetaStart=0\t&BetaEnd=360\t&BetaStep=%g\n&2Theta=%g\n&Time=%g\n&BGTime=%g\n"
-                  "\n#Values\n",
-                  r.h, r.k, r.l, kMaxTilt, kStep, kStep, r.twoTheta, kTime, kBackgroundTime);
-    s += line;
-    const int nt = int(std::lround(kMaxTilt / kStep)) + 1, na = int(std::lround(360 / kStep)) + 1;
-    s += "&NoValues=" + std::to_string(nt * na) + "\n";
-    for (int i = 0; i < nt; ++i)
-      for (int j = 0; j < na; ++j) {
-        const double t = i * kStep, a = j * kStep;
-        const double under = background ? Background(t, a) : 0;
-        std::snprintf(line, sizeof line, "%g\t%g\t%.4f", t, a, (perSecond(t, a) + under) * kTime);
-        s += line;
-        if (background) {
-          std::snprintf(line, sizeof line, "\t%.4f", under * kBackgroundTime);
-          s += line;
-        }
-        s += "\n";
-      }
+    synth::NjaFigure figure;
+    figure.h = r.h;
+    figure.k = r.k;
+    figure.l = r.l;
+    figure.twoTheta = r.twoTheta;
+    figure.maxTilt = kMaxTilt;
+    figure.step = kStep;
+    figure.time = kTime;
+    figure.backgroundTime = kBackgroundTime;
+    figure.peak = perSecond;
+    if (background) figure.under = Background;
+    const std::string s = synth::Seifert_Nja(figure);
     const QString path = dir.filePath(name);
     QFile f(path);
     EXPECT_TRUE(f.open(QIODevice::WriteOnly));
