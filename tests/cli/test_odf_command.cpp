@@ -217,6 +217,20 @@ TEST_F(OdfCommand, RenderRecalculatedAndDifference) {
   EXPECT_EQ(shaded(m), 0);
   EXPECT_GT(shaded(r), 50);
 
+  // The recalculated figures follow the circles' families: {112} in the first circle changes it
+  // alone.
+  const RenderRun other =
+      render({"--recalculated", "--families", "112,110,100", in, "-o", "other.png"});
+  ASSERT_EQ(other.exitCode, 0) << other.err.toStdString();
+  const QImage o(dir.filePath("other.png"));
+  ASSERT_EQ(o.size(), r.size());
+  const auto third = [](const QImage& img, int k) {
+    return img.copy(k * img.width() / 3, 0, img.width() / 3, img.height());
+  };
+  EXPECT_NE(third(o, 0), third(r, 0));
+  EXPECT_EQ(third(o, 1), third(r, 1));
+  EXPECT_EQ(third(o, 2), third(r, 2));
+
   const struct {
     QStringList args;
     const char* message;
@@ -224,6 +238,8 @@ TEST_F(OdfCommand, RenderRecalculatedAndDifference) {
       {{"--recalculated", "--difference", in}, "use one"},
       {{"--resolution", "5", in}, "--resolution is for the ODF of --recalculated or --difference"},
       {{"--recalculated", "--euler", "0,0,0"}, "--recalculated needs pole-figure files"},
+      {{"--recalculated", "--cell", "3.21,3.21,5.21,90,90,120", in},
+       "--recalculated computes the ODF of a cubic crystal; the cell is hexagonal"},
   };
   for (const auto& c : refusals) {
     const RenderRun x = render(c.args);
