@@ -256,8 +256,6 @@ void For_Each_PF_Figure(PFFile& f, ReadFigure read) {
   }
 }
 
-// Reads one figure from its data lines on. Its label's family picks the slot; the first figure
-// of a family fills it, and any other is read past and named in the note.
 // Whether the figure whose data start here is whole: a drawable header and every ring present.
 // The file is left where it was; the rings read are thrown away.
 bool Whole_Figure(const PFFile& f, const PFHead& head, std::vector<std::vector<double>>& scratch) {
@@ -268,6 +266,9 @@ bool Whole_Figure(const PFFile& f, const PFHead& head, std::vector<std::vector<d
   return Read_PF_Data(ahead, scratch, nA, nB, head.h.divisor, largest) > nA;
 }
 
+// Reads one figure from its data lines on. Its label's family picks the slot; the first figure
+// of a family fills it, and any other is read past and named in the note. The plane of a whole
+// figure goes into whole, when given, drawn or not.
 void Read_PF_Figure(PFFile& f, const PFHead& head, PoleFigureStore& store, PFLoadNote& note,
                     int number, const UnitCell& cell, std::vector<PlaneHkl>* whole,
                     std::vector<std::vector<double>>& scratch) {
