@@ -131,8 +131,11 @@ void Fit_Orientation_Action(ActionHost& window) {
                     : QString::fromUtf8("Najlepsze dopasowanie: φ1 = %1°, Φ = %2°, φ2 = %3°"))
                .arg(number(best.angles.phi1, 1), number(best.angles.Phi, 1),
                     number(best.angles.phi2, 1));
-  lines << (english ? QStringLiteral("Miller indices: %1")
-                    : QString::fromUtf8("Wskaźniki Millera: %1"))
+  const bool bravais = Uses_Four_Indices(unit);
+  lines << (english ? (bravais ? QString::fromUtf8("Miller-Bravais indices (x ∥ a1, z ∥ c): %1")
+                               : QStringLiteral("Miller indices: %1"))
+                    : (bravais ? QString::fromUtf8("Wskaźniki Millera-Bravais (x ∥ a1, z ∥ c): %1")
+                               : QString::fromUtf8("Wskaźniki Millera: %1")))
                .arg(miller);
   lines << (english ? QStringLiteral("Score: %1 times random")
                     : QString::fromUtf8("Wynik: %1 × rozkład losowy"))

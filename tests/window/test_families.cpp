@@ -2,10 +2,13 @@
 // shown, a hexagonal cell's circles and its four-index Miller fields.
 
 #include <QMenu>
+#include <QRegularExpression>
+#include <QTemporaryDir>
 #include <algorithm>
 #include <cmath>
 #include <set>
 
+#include "PoleSynth.h"
 #include "WindowFixture.h"
 #include "app/WindowShared.h"
 #include "compose/Compose.h"
@@ -294,6 +297,44 @@ TEST_F(Families, AHexagonalCellsMillerFieldsTakeAndShowFourIndices) {
   form->SBgamma->setValue(90);
   EXPECT_TRUE(form->Ei->isHidden());
   EXPECT_EQ(form->Label18->text(), QString::fromUtf8("Wskaźniki Millera:"));
+}
+
+TEST_F(Families, TheFitOfAHexagonalCellGivesFourIndicesAndFollowsTheCircles) {
+  // Magnesium's basal, prism and pyramidal figures of one orientation, synthesised from the
+  // hexagonal metric.
+  synth::Texture t;
+  t.components = {{20, 35, 10, 1, 6}};
+  t.labels = {"0002", "10-10", "10-11"};  // popLA's label field holds five characters
+  t.families = {"(0002)", "(10-10)", "(10-11)"};
+  t.a = t.b = 3.21;
+  t.c = 5.21;
+  t.hexagonal = true;
+  QTemporaryDir dir;
+  SetCell("3.21", "3.21", "5.21", 120);
+  form->Open_PF_File(form.get(),
+                     WriteFile(dir, "mg.epf", QByteArray::fromStdString(synth::PopLA(t))));
+  for (const auto& msg : platform.messages) ADD_FAILURE() << msg.text.toStdString();
+  ASSERT_EQ(Process.Store.PFLoaded, (std::array<uint8_t, 3>{1, 1, 1}));
+  platform.messages.clear();
+  form->FitOrientation->trigger();
+  ASSERT_EQ(platform.messages.size(), 1u);
+  const QString text = platform.messages[0].text;
+  const QRegularExpressionMatch m =
+      QRegularExpression(QStringLiteral("\\((-?\\d+) (-?\\d+) (-?\\d+) (-?\\d+)\\)"
+                                        "\\[(-?\\d+) (-?\\d+) (-?\\d+) (-?\\d+)\\]"))
+          .match(text);
+  ASSERT_TRUE(m.hasMatch()) << text.toStdString();
+  EXPECT_TRUE(text.contains(QString::fromUtf8("Wskaźniki Millera-Bravais (x ∥ a1, z ∥ c): (")));
+  auto at = [&](int i) { return m.captured(i).toInt(); };
+  EXPECT_EQ(at(3), -(at(1) + at(2)));
+  EXPECT_EQ(at(7), -(at(5) + at(6)));
+  // The orientation synthesised, on the bars (this one is in the fundamental zone the search
+  // reports).
+  EXPECT_NEAR(form->SBfi1->value(), 20, 2);
+  EXPECT_NEAR(form->SBFI->value(), 35, 2);
+  EXPECT_NEAR(form->SBfi2->value(), 10, 2);
+  // The figures the fit used are the circles' families, as the window writes them.
+  EXPECT_TRUE(text.contains(QStringLiteral("0002, 10-10, 10-11"))) << text.toStdString();
 }
 
 }  // namespace
