@@ -127,14 +127,17 @@ void TForm1::Reload_Shown(QObject* Sender) {
   placing.families = Process.Store.SlotFamily;
   placing.cell = Window_Cell();
   placingHint_ = placing;
+  quietReload_ = true;
   const QList<QByteArray> again = loaded_;
   try {
     Open_PF_Files(Sender, again);
   } catch (...) {
     placingHint_.reset();
+    quietReload_ = false;
     throw;
   }
   placingHint_.reset();
+  quietReload_ = false;
 }
 
 void TForm1::Set_Circle_Family(QObject* Sender, int circle, PlaneHkl family) {

@@ -182,7 +182,8 @@ void TForm1::Open_PF_Files(QObject* Sender, const QList<QByteArray>& paths) {
   Update_Fit_Action();
   FormPaint(Sender);
   if (Process.RedrawAlways == 1) RedrawClick(Sender);
-  if (!info.isEmpty()) platform_.MessageBox(this, MsgIcon::Information, info, MsgButton::Ok);
+  if (!info.isEmpty() && !quietReload_)
+    platform_.MessageBox(this, MsgIcon::Information, info, MsgButton::Ok);
 }
 
 void TForm1::TBConturChange(QObject*) {

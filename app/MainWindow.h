@@ -360,6 +360,9 @@ class TForm1 : public QWidget, private ActionHost {
   PFPlacing loadedPlacing_;    // how they were placed, with the family the user gave them
   std::optional<PFPlacing> placingHint_;  // the placing a reload takes without asking again
   std::vector<PlaneHkl> familiesHeld_;    // the families the files shown hold, file order
+  // A reload for a change of the circles or the cell: what went where is the picture's tooltip,
+  // not a message box at every keystroke of an edge.
+  bool quietReload_ = false;
   TForm2* Form2 = nullptr;
   Picture surface_;
   Canvas surfaceCanvas_;

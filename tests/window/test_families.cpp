@@ -107,6 +107,15 @@ TEST_F(Families, AFamilyChosenInThePanelMenuGoesIntoThatCircleWithItsPoles) {
         const int x = static_cast<int>(std::floor(FigureCentre[0].x + r * h / s));
         const int y = static_cast<int>(std::floor(FigureCentre[0].y + r * k / s));
         EXPECT_EQ(SurfacePixel(x, y), kRed) << h << k << l;
+        // The readout names a plane of the family there.
+        const QRegularExpressionMatch m =
+            QRegularExpression(QStringLiteral("\\((-?\\d)(-?\\d)(-?\\d)\\)"))
+                .match(form->FigureTip(QPoint(x, y)));
+        ASSERT_TRUE(m.hasMatch()) << h << k << l;
+        std::array<int, 3> idx{std::abs(m.captured(1).toInt()), std::abs(m.captured(2).toInt()),
+                               std::abs(m.captured(3).toInt())};
+        std::sort(idx.begin(), idx.end());
+        EXPECT_EQ(idx, (std::array<int, 3>{1, 1, 2}));
       }
   EXPECT_EQ(upper, 12);
   EXPECT_EQ(RedBlobs(0).size(), 12u);
@@ -178,7 +187,12 @@ TEST_F(Families, TheFilesFamiliesWithoutACircleAreOfferedAndLandInTheCircleChose
 TEST_F(Families, AHexagonalCellTakesTheBasalPrismAndPyramidalCirclesAndGivesThemBack) {
   EXPECT_EQ(form->SBgamma->maximum(), 120);
   form->Open_PF_File(form.get(), QStringLiteral(POLE_TEST_DATA "/popla.GPF"));
+  platform.messages.clear();
   SetCell("3.21", "3.21", "5.21", 120);
+  // Placed anew without a box at every step of the cell: the picture's tooltip says where.
+  EXPECT_TRUE(platform.messages.empty());
+  EXPECT_TRUE(form->FigureTip(QPoint(230, 110)).contains(QStringLiteral("001 w {0002}")))
+      << form->FigureTip(QPoint(230, 110)).toStdString();
   EXPECT_EQ(form->Lgamma->text(), QStringLiteral("120"));
   EXPECT_EQ(Process.Store.SlotFamily, kHexagonalCircleFamilies);
   EXPECT_EQ(form->Panel1->text(), QStringLiteral("0002"));
@@ -199,6 +213,8 @@ TEST_F(Families, AHexagonalCellTakesTheBasalPrismAndPyramidalCirclesAndGivesThem
   // centre of the first circle.
   Click(form->Redraw);
   EXPECT_EQ(SurfacePixel(FigureCentre[0].x, FigureCentre[0].y), kRed);
+  EXPECT_TRUE(form->FigureTip(QPoint(FigureCentre[0].x, FigureCentre[0].y))
+                  .contains(QString::fromUtf8("Płaszczyzna: (0002)")));
 
   form->SBgamma->setValue(90);  // no longer hexagonal: the cubic circles come back
   EXPECT_EQ(Process.Store.SlotFamily, kDefaultCircleFamilies);
