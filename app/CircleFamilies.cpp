@@ -5,6 +5,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
+#include <QPushButton>
 #include <QScrollBar>
 #include <algorithm>
 
@@ -146,8 +147,9 @@ void TForm1::Set_Circle_Family(QObject* Sender, int circle, PlaneHkl family) {
   if (measuredStore_) measuredStore_->SlotFamily[circle] = family;
   Update_Panel_Captions();
   Reload_Shown(Sender);
-  // The poles of the new family, at once: the panel the user clicked turns green.
-  if (Process.RedrawAlways == 0) RedrawClick(Sender);
+  // The poles of the new family, at once: the panel the user clicked turns green. Not while
+  // typed Miller indices wait for "<-- Euler": the poles would not be those of the edits.
+  if (Process.RedrawAlways == 0 && BToEuler->isHidden()) RedrawClick(Sender);
 }
 
 void TForm1::Type_Circle_Family(QObject* Sender, int circle) {

@@ -119,6 +119,12 @@ TEST_F(Families, AFamilyChosenInThePanelMenuGoesIntoThatCircleWithItsPoles) {
       }
   EXPECT_EQ(upper, 12);
   EXPECT_EQ(RedBlobs(0).size(), 12u);
+
+  // While typed Miller indices wait for "<-- Euler", a choice waits with the poles too.
+  form->EH->setText(QStringLiteral("2"));
+  Entry(OpenMenu(form->Panel2), QStringLiteral("{311}"))->trigger();
+  EXPECT_EQ(form->Panel2->text(), QStringLiteral("311"));
+  EXPECT_TRUE(PanelsAre(kRed));
 }
 
 TEST_F(Families, ATypedFamilyIsTakenAndABadOneRefusedByName) {
@@ -198,6 +204,10 @@ TEST_F(Families, AHexagonalCellTakesTheBasalPrismAndPyramidalCirclesAndGivesThem
   EXPECT_EQ(form->Panel1->text(), QStringLiteral("0002"));
   EXPECT_EQ(form->Panel2->text(), QStringLiteral("10-10"));
   EXPECT_EQ(form->Panel3->text(), QStringLiteral("10-11"));
+  for (TPanel* p : {form->Panel1, form->Panel2, form->Panel3}) {
+    EXPECT_GE(p->width(), p->sizeHint().width()) << p->text().toStdString();  // not clipped
+    EXPECT_EQ(p->x(), p->property("describedBox").toRect().x());              // grown to the right
+  }
   // Each figure of magnesium in the circle of its own family.
   EXPECT_EQ(Process.Store.PFLoaded, (std::array<uint8_t, 3>{1, 1, 1}));
   EXPECT_EQ(Process.Store.PFLabel[0], "001");
