@@ -217,6 +217,8 @@ TEST_F(Families, AHexagonalCellTakesTheBasalPrismAndPyramidalCirclesAndGivesThem
   QMenu* menu = OpenMenu(form->Panel2);
   for (const char* f : {"{0002}", "{10-10}", "{10-11}", "{11-20}", "{10-12}"})
     EXPECT_TRUE(Texts(menu).contains(QLatin1String(f))) << f;
+  EXPECT_EQ(Texts(FromFile()), (QStringList{QStringLiteral("{11-20}"), QStringLiteral("{10-12}"),
+                                            QStringLiteral("{10-13}")}));
   menu->hide();
 
   // The poles of a hexagonal cell at a gamma above 90 draw: {0002} at Euler (0, 0, 0) is the
