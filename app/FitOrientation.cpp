@@ -97,23 +97,45 @@ void Fit_Orientation_Action(ActionHost& window) {
 
   // The closest plane and direction of small indices to the fitted angles, perpendicular to each
   // other; the edits keep their own conversion of the whole degrees.
-  QString miller = QStringLiteral("(%1 %2 %3)[%4 %5 %6]")
-                       .arg(best.hkl.p)
-                       .arg(best.hkl.q)
-                       .arg(best.hkl.r)
-                       .arg(best.uvw.p)
-                       .arg(best.uvw.q)
-                       .arg(best.uvw.r);
-  if (best.millerMiss > 1.0)
+  // A hexagonal cell names them by its four indices, (hkil)[uvtw] with x along a1 and z along c.
+  const UnitCell unit{cell.a, cell.b, cell.c, cell.alpha, cell.beta, cell.gamma};
+  QString miller;
+  double millerMiss = best.millerMiss;
+  if (Uses_Four_Indices(unit)) {
+    const HexMillerPair pair =
+        Euler_To_Hex_Miller(best.angles.phi1, best.angles.Phi, best.angles.phi2, unit.a, unit.c);
+    miller = QStringLiteral("(%1 %2 %3 %4)[%5 %6 %7 %8]")
+                 .arg(pair.hkil[0])
+                 .arg(pair.hkil[1])
+                 .arg(pair.hkil[2])
+                 .arg(pair.hkil[3])
+                 .arg(pair.uvtw[0])
+                 .arg(pair.uvtw[1])
+                 .arg(pair.uvtw[2])
+                 .arg(pair.uvtw[3]);
+    millerMiss = pair.miss;
+  } else {
+    miller = QStringLiteral("(%1 %2 %3)[%4 %5 %6]")
+                 .arg(best.hkl.p)
+                 .arg(best.hkl.q)
+                 .arg(best.hkl.r)
+                 .arg(best.uvw.p)
+                 .arg(best.uvw.q)
+                 .arg(best.uvw.r);
+  }
+  if (millerMiss > 1.0)
     miller += (english ? QString::fromUtf8(", %1° apart") : QString::fromUtf8(", odległość %1°"))
-                  .arg(number(best.millerMiss, 1));
+                  .arg(number(millerMiss, 1));
   QStringList lines;
   lines << (english ? QString::fromUtf8("Best fit: φ1 = %1°, Φ = %2°, φ2 = %3°")
                     : QString::fromUtf8("Najlepsze dopasowanie: φ1 = %1°, Φ = %2°, φ2 = %3°"))
                .arg(number(best.angles.phi1, 1), number(best.angles.Phi, 1),
                     number(best.angles.phi2, 1));
-  lines << (english ? QStringLiteral("Miller indices: %1")
-                    : QString::fromUtf8("Wskaźniki Millera: %1"))
+  const bool bravais = Uses_Four_Indices(unit);
+  lines << (english ? (bravais ? QString::fromUtf8("Miller-Bravais indices (x ∥ a1, z ∥ c): %1")
+                               : QStringLiteral("Miller indices: %1"))
+                    : (bravais ? QString::fromUtf8("Wskaźniki Millera-Bravais (x ∥ a1, z ∥ c): %1")
+                               : QString::fromUtf8("Wskaźniki Millera: %1")))
                .arg(miller);
   lines << (english ? QStringLiteral("Score: %1 times random")
                     : QString::fromUtf8("Wynik: %1 × rozkład losowy"))

@@ -23,6 +23,7 @@ bool Check_Miller_Char(QChar c) {
 void TForm1::CellAngleChange(QScrollBar* bar, QLabel* label) {
   label->setText(QString::number(bar->value()));
   PanelRed(bar);
+  if (Cell_Changed(bar)) return;  // the files shown placed anew, the poles with them
   if (Process.RedrawAlways == 1) RedrawClick(bar);
 }
 
@@ -61,11 +62,13 @@ void TForm1::abcChange(QLineEdit* edit, QLabel* label) {
   if (text.isEmpty()) {
     label->setText(QStringLiteral("???"));
     FitCaption(label);
+    Cell_Changed(edit);
     return;
   }
   if (Check_Cell_Char(text.back())) {
     label->setText(text);
     FitCaption(label);
+    Cell_Changed(edit);
   } else {
     platform_.Beep();
     edit->setText(text.chopped(1));  // runs this handler again for the shortened text
@@ -87,11 +90,24 @@ void TForm1::HKLUVWChange(QLineEdit* edit) {
   Disable_ALL();
   CBSimply->hide();
   const QString text = edit->text();
-  if (text.isEmpty()) return;
-  if (!Check_Miller_Char(text.back())) {
+  if (!text.isEmpty() && !Check_Miller_Char(text.back())) {
     platform_.Beep();
     edit->setText(text.chopped(1));
+    return;  // the shortened text came through here again
   }
+  Update_Derived_Indices();
+}
+
+void TForm1::Update_Derived_Indices() {
+  bool ok[4];
+  const int h = EH->text().toInt(&ok[0]), k = EK->text().toInt(&ok[1]);
+  const int u = EU->text().toInt(&ok[2]), v = EV->text().toInt(&ok[3]);
+  Ei->setText(QStringLiteral("i = ") +
+              (ok[0] && ok[1] ? QString::number(-(h + k)) : QStringLiteral("?")));
+  Et->setText(QStringLiteral("t = ") +
+              (ok[2] && ok[3] ? QString::number(-(u + v)) : QStringLiteral("?")));
+  FitCaption(Ei);
+  FitCaption(Et);
 }
 
 void TForm1::EHChange(QObject*) {
@@ -141,6 +157,21 @@ void TForm1::CBSimplyClick(QObject*) {
 }
 
 void TForm1::Update_HLKUVW() {
+  const UnitCell cell = Window_Cell();
+  if (Uses_Four_Indices(cell)) {
+    // (hkil)[uvtw] of hexagonal axes, x along a1 and z along c; the edits hold h, k, l and u, v,
+    // w, the labels beside them i and t.
+    const HexMillerPair pair = Euler_To_Hex_Miller(Lfi1->text().toInt(), LFI->text().toInt(),
+                                                   Lfi2->text().toInt(), cell.a, cell.c);
+    EH->setText(QString::number(pair.hkil[0]));
+    EK->setText(QString::number(pair.hkil[1]));
+    EL->setText(QString::number(pair.hkil[3]));
+    EU->setText(QString::number(pair.uvtw[0]));
+    EV->setText(QString::number(pair.uvtw[1]));
+    EW->setText(QString::number(pair.uvtw[3]));
+    Update_Derived_Indices();
+    return;
+  }
   MillerTriple hkl, uvw;
   Euler_To_HKLUVW(Lfi1->text().toInt(), LFI->text().toInt(), Lfi2->text().toInt(), hkl, uvw);
   if (CBSimply->isChecked()) {
@@ -186,7 +217,12 @@ void TForm1::BToEulerClick(QObject* Sender) {
       throw HandlerError{QStringLiteral("'%1' is not a valid integer value").arg(edits[i]->text())};
   }
   EulerAngles angles;
-  const int status = HKLUVW_To_Euler(v[0], v[1], v[2], v[3], v[4], v[5], angles);
+  const UnitCell cell = Window_Cell();
+  const bool hexagonal = Uses_Four_Indices(cell);
+  const int status =
+      hexagonal ? Hex_Miller_To_Euler({v[0], v[1], -(v[0] + v[1]), v[2]},
+                                      {v[3], v[4], -(v[3] + v[4]), v[5]}, cell.a, cell.c, angles)
+                : HKLUVW_To_Euler(v[0], v[1], v[2], v[3], v[4], v[5], angles);
   switch (status) {
     case -1:
       platform_.MessageBox(this, MsgIcon::Error, QStringLiteral("Wektor HKL ma długość 0 !!!"),
@@ -194,6 +230,13 @@ void TForm1::BToEulerClick(QObject* Sender) {
       break;
     case -2:
       platform_.MessageBox(this, MsgIcon::Error, QStringLiteral("Wektor UVW ma długość 0 !!!"),
+                           MsgButton::Ok);
+      break;
+    case -4:  // i and t are derived, so only a cell without size
+      platform_.MessageBox(this, MsgIcon::Error,
+                           Process.LanguageFlag == 1
+                               ? QStringLiteral("The hexagonal cell needs a and c above 0.")
+                               : QString::fromUtf8("Komórka heksagonalna wymaga a i c > 0."),
                            MsgButton::Ok);
       break;
     default:

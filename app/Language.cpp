@@ -88,7 +88,7 @@ const PFNoteWords& PolishNoteWords() {
     w.notDrawnList = "nie narysowano: ";
     w.noCircleOne = " (brak koła dla tej rodziny)";
     w.noCircleMany = " (brak koła dla tych rodzin)";
-    w.showFamilies = ": nadaj kołu tę rodzinę (--families w wierszu poleceń)";
+    w.showFamilies = ": nadaj kołu tę rodzinę (menu etykiety koła)";
     w.fourIndex =
         ": cztery wskaźniki osi heksagonalnych, a komórka nie jest heksagonalna "
         "(a = b, gamma 120)";
@@ -116,7 +116,7 @@ const PFNoteWords& PolishNoteWords() {
 const PFNoteWords& EnglishNoteWords() {
   static const PFNoteWords words = [] {
     PFNoteWords w;
-    w.showFamilies = ": give a circle the family (--families on the command line)";
+    w.showFamilies = ": give a circle the family (the menu of a circle's label)";
     return w;
   }();
   return words;
@@ -205,6 +205,7 @@ void TForm1::BLanguageClick(QObject*) {
   }
   OpenDialog->FilterName = TOpenDialog::AllFilesName(toEnglish);
   Process.LanguageFlag = toEnglish ? 1 : 0;
+  Update_Miller_Captions();  // a hexagonal cell's caption in place of the table's
   ShowTitle();
   platform_.SetLanguage(toEnglish);
   OdfWork->Set_Language(toEnglish);

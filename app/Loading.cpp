@@ -82,6 +82,7 @@ void TForm1::Open_PF_Files(QObject* Sender, const QList<QByteArray>& paths) {
   const bool english = Process.LanguageFlag == 1;
   PFPlacing placing;
   placing.families = Process.Store.SlotFamily;  // the circles keep the families they show
+  placing.cell = Window_Cell();  // whose crystal system decides which planes are one family
   // A reload of the same files places them as the user said last time, without asking again.
   const bool answered = placingHint_.has_value();
   if (answered) placing = *placingHint_;
@@ -122,6 +123,7 @@ void TForm1::Open_PF_Files(QObject* Sender, const QList<QByteArray>& paths) {
   }
   loaded_ = result.opened ? paths : QList<QByteArray>();
   loadedPlacing_ = placing;
+  familiesHeld_ = result.opened ? result.familiesHeld : std::vector<PlaneHkl>{};
   QString info;  // the note shown after the picture
   const QString named = Shown_Path(
       result.errorFile.empty() ? paths.first() : QByteArray::fromStdString(result.errorFile));
@@ -180,7 +182,8 @@ void TForm1::Open_PF_Files(QObject* Sender, const QList<QByteArray>& paths) {
   Update_Fit_Action();
   FormPaint(Sender);
   if (Process.RedrawAlways == 1) RedrawClick(Sender);
-  if (!info.isEmpty()) platform_.MessageBox(this, MsgIcon::Information, info, MsgButton::Ok);
+  if (!info.isEmpty() && !quietReload_)
+    platform_.MessageBox(this, MsgIcon::Information, info, MsgButton::Ok);
 }
 
 void TForm1::TBConturChange(QObject*) {

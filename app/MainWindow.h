@@ -65,8 +65,13 @@ class TPanel : public QLabel {
   void SetColour(Color c);
   Color Colour() const { return colour_; }
 
+ signals:
+  // A click on the panel: the menu of the families its circle can show.
+  void clicked();
+
  protected:
   void paintEvent(QPaintEvent* event) override;
+  void mouseReleaseEvent(QMouseEvent* event) override;
 
  private:
   Color colour_{255, 0, 0};
@@ -157,6 +162,11 @@ class TForm1 : public QWidget, private ActionHost {
   QCheckBox *CBExact, *CBSymmetry, *CBSimply, *CBAll;
   QPushButton *BAbout, *BLanguage;
   QLabel *Label25, *Label26;
+  // The derived third index of a hexagonal cell's plane (i = -(h + k)) and direction
+  // (t = -(u + v)), shown beside the Miller edits only for such a cell.
+  QLabel *Ei, *Et;
+  // The families a circle can show, opened by a click on its panel.
+  QMenu* FamilyMenu;
   // The picture's context menu: save and copy what the window shows, and fit the orientation to
   // the measured figures (enabled while they are shown).
   QMenu* PictureMenu;
@@ -228,6 +238,16 @@ class TForm1 : public QWidget, private ActionHost {
   // Language and About.
   void BLanguageClick(QObject* Sender);
   void BAboutClick(QObject* Sender);
+
+  // The families of the circles: the menu of a circle's panel, and what follows a choice (the
+  // panel's caption, the poles, the measured figure of that family in that circle).
+  void PanelClick(int circle);
+  void Set_Circle_Family(QObject* Sender, int circle, PlaneHkl family);
+  // The circle's family typed by the user; a label that names no plane is refused.
+  void Type_Circle_Family(QObject* Sender, int circle);
+  // The unit cell the edits and scroll bars hold, an edge that is no number taken as 1: what
+  // places figures and names families while the user is still typing.
+  UnitCell Window_Cell() const;
 
   // Pictures out.
   void SavePictureClick(QObject* Sender);
@@ -315,6 +335,17 @@ class TForm1 : public QWidget, private ActionHost {
   QString LoadNoteText() const;
 
   void Build_Odf_Menu();
+  // The cell changed: a hexagonal cell takes the hexagonal circles while the circles show the
+  // cubic defaults, and gives them back when it stops being hexagonal; the Miller edits and
+  // their captions follow the cell's indices.
+  // True when that reloaded the files shown (and so recomputed the poles where it does).
+  bool Cell_Changed(QObject* Sender);
+  void Update_Panel_Captions();
+  void Update_Miller_Captions();
+  // i = -(h + k) and t = -(u + v) of the indices in the edits.
+  void Update_Derived_Indices();
+  // The files shown loaded again under the circles' families and the cell, as placed last.
+  void Reload_Shown(QObject* Sender);
   // The picture drawn again from the store, as after a load.
   void Show_Store_Anew(QObject* Sender);
 
@@ -328,6 +359,10 @@ class TForm1 : public QWidget, private ActionHost {
   QList<QByteArray> loaded_;   // the files of the last load that could be read, to load again
   PFPlacing loadedPlacing_;    // how they were placed, with the family the user gave them
   std::optional<PFPlacing> placingHint_;  // the placing a reload takes without asking again
+  std::vector<PlaneHkl> familiesHeld_;    // the families the files shown hold, file order
+  // A reload for a change of the circles or the cell: what went where is the picture's tooltip,
+  // not a message box at every keystroke of an edge.
+  bool quietReload_ = false;
   TForm2* Form2 = nullptr;
   Picture surface_;
   Canvas surfaceCanvas_;

@@ -132,7 +132,8 @@ void TForm1::BuildControls() {
   SBbeta = scroll("SBbeta", 48, 304, 1, 90, 90);
   Lbeta = label("Lbeta", 181, 304, 12, 13, u("90"), true);
   Label7 = greek("Label7", 30, 336, 7, 16, "γ", true);
-  SBgamma = scroll("SBgamma", 48, 336, 1, 90, 90);
+  // Up to 120: the hexagonal cell (a = b, gamma 120).
+  SBgamma = scroll("SBgamma", 48, 336, 1, 120, 90);
   Lgamma = label("Lgamma", 181, 336, 12, 13, u("90"), true);
   Redraw = button("Redraw", 120, 384, 75, 25, u("Przerysuj"));
   Label8 = label("Label8", 196, 264, 6, 13, u("o"));
@@ -209,6 +210,12 @@ void TForm1::BuildControls() {
   BLanguage = button("BLanguage", 600, 416, 75, 25, u("English"));
   Label25 = label("Label25", 248, 280, 6, 13, u("1"));
   Label26 = label("Label26", 248, 344, 6, 13, u("2"));
+  // Beside the direction's column, where the window has room: the third index of a hexagonal
+  // plane and direction, derived from the edits.
+  Ei = label("Ei", 624, 288, 40, 13, u("i = 0"));
+  Et = label("Et", 624, 320, 40, 13, u("t = 0"));
+  Ei->hide();
+  Et->hide();
 
   view_->lower();  // the panels lie on top of the picture
   PanelRed(this);
@@ -233,6 +240,8 @@ void TForm1::BuildControls() {
   FitOrientation->setEnabled(false);
   DefocusCorrection = PictureMenu->addAction(u("Korekcja rozogniskowania..."));
   DefocusCorrection->setObjectName(QStringLiteral("DefocusCorrection"));
+  FamilyMenu = new QMenu(this);
+  FamilyMenu->setObjectName(QStringLiteral("FamilyMenu"));
 
   QWidget* tabOrder[] = {
       Ea,      Eb,          Ec,       SBalfa,  SBbeta,  SBgamma,  Redraw,   BClean,   SBfi1,
@@ -297,6 +306,9 @@ void TForm1::ConnectHandlers() {
   connect(RBShow3, &QRadioButton::toggled, this, [this](bool on) {
     if (on) Entry([this] { RBShow3Click(RBShow3); });
   });
+  connect(Panel1, &TPanel::clicked, this, [this] { Entry([this] { PanelClick(0); }); });
+  connect(Panel2, &TPanel::clicked, this, [this] { Entry([this] { PanelClick(1); }); });
+  connect(Panel3, &TPanel::clicked, this, [this] { Entry([this] { PanelClick(2); }); });
   connect(SavePicture, &QAction::triggered, this, [this] { SavePictureClick(SavePicture); });
   connect(CopyPicture, &QAction::triggered, this, [this] { CopyPictureClick(CopyPicture); });
   connect(FitOrientation, &QAction::triggered, this,

@@ -77,6 +77,7 @@ void TForm1::DefocusCorrectionClick(QObject* Sender) {
       if (same || loaded_.isEmpty()) return;
       // The files shown, corrected the new way.
       placingHint_ = loadedPlacing_;
+      placingHint_->cell = Window_Cell();  // the cell shown now decides the families' planes
       const QList<QByteArray> again = loaded_;
       try {
         Open_PF_Files(Sender, again);

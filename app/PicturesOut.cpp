@@ -19,6 +19,7 @@
 #include "compose/Readout.h"
 #include "files/FileNames.h"
 #include "files/PictureFile.h"
+#include "geometry/PlaneFamily.h"
 #include "poles/Poles.h"
 #include "publish/PaperFigure.h"
 #include "raster/PngEncoder.h"
@@ -78,7 +79,8 @@ bool TForm1::PaperPicture(PaperFormat format, QByteArray& bytes, QString& reason
   std::vector<PlottedPole> poles;
   if (orientation_ && !plotted_.empty()) {
     // The poles of the orientation shown last, without the trail of earlier ones.
-    settings.poles = PoleSettings{*orientation_, !CBAll->isChecked(), Process.ShowSymmetric == 1};
+    settings.poles = PoleSettings{*orientation_, !CBAll->isChecked(), Process.ShowSymmetric == 1,
+                                  Process.Store.SlotFamily};
     poles = Paper_Poles(settings);
   }
   const PoleFigureStore* store =
@@ -184,13 +186,14 @@ QString TForm1::FigureTip(QPoint at) const {
   }
   if (!r.planes.empty()) {
     QStringList planes;
-    for (const auto& p : r.planes) {
-      // Indices of one digit are written together, as in (1-11); longer ones apart.
-      const bool wide = std::abs(p[0]) > 9 || std::abs(p[1]) > 9 || std::abs(p[2]) > 9;
-      const QString gap = wide ? QStringLiteral(" ") : QString();
-      planes << QLatin1Char('(') + QString::number(p[0]) + gap + QString::number(p[1]) + gap +
-                    QString::number(p[2]) + QLatin1Char(')');
-    }
+    // As the cell of the poles writes them: (1-11), (10-11) for a hexagonal cell; indices above 9
+    // apart.
+    UnitCell cell;
+    if (orientation_)
+      cell = {orientation_->a,     orientation_->b,    orientation_->c,
+              orientation_->alpha, orientation_->beta, orientation_->gamma};
+    for (const auto& p : r.planes)
+      planes << QString::fromStdString(Plane_Text({p[0], p[1], p[2]}, cell));
     const bool one = planes.size() == 1;
     const QString caption =
         english ? (one ? QStringLiteral("Plane: ") : QStringLiteral("Planes: "))

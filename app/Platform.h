@@ -30,6 +30,9 @@ class PlatformServices {
   // A modal question with one button per choice; returns the index of the choice, -1 when the
   // question was closed without one.
   virtual int AskChoice(QWidget* parent, const QString& question, const QStringList& choices) = 0;
+  // A modal question answered by a line of text, the edit holding `initial` at start; returns
+  // the text, or a null text when the question was cancelled.
+  virtual QString AskText(QWidget* parent, const QString& question, const QString& initial) = 0;
   // Runs a file-save dialog that asks before replacing a file; returns the chosen file, or an
   // empty text when cancelled. filters are name filters, "Name (*.ext)", the first one selected at
   // start; chosenFilter is set to the one selected at the end. The selected filter's extension
@@ -65,6 +68,7 @@ class QtPlatform : public PlatformServices {
                             const QString& filterPattern, const QStringList& moreFilters,
                             const QString& defaultExt) override;
   int AskChoice(QWidget* parent, const QString& question, const QStringList& choices) override;
+  QString AskText(QWidget* parent, const QString& question, const QString& initial) override;
   QString SaveFileName(QWidget* parent, const QString& suggestedPath, const QStringList& filters,
                        const QString& defaultExt, QString& chosenFilter) override;
   void SetClipboardImage(const QImage& image) override;

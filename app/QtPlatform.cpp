@@ -2,7 +2,9 @@
 #include <QClipboard>
 #include <QFileDialog>
 #include <QFileInfo>
+#include <QInputDialog>
 #include <QLibraryInfo>
+#include <QLineEdit>
 #include <QLocale>
 #include <QMessageBox>
 #include <QPushButton>
@@ -74,6 +76,13 @@ int QtPlatform::AskChoice(QWidget* parent, const QString& question, const QStrin
   box.addButton(QMessageBox::Cancel);
   box.exec();
   return static_cast<int>(buttons.indexOf(box.clickedButton()));
+}
+
+QString QtPlatform::AskText(QWidget* parent, const QString& question, const QString& initial) {
+  bool ok = false;
+  const QString text =
+      QInputDialog::getText(parent, QStringLiteral("?"), question, QLineEdit::Normal, initial, &ok);
+  return ok ? (text.isNull() ? QStringLiteral("") : text) : QString();
 }
 
 QString QtPlatform::SaveFileName(QWidget* parent, const QString& suggestedPath,

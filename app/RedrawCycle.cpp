@@ -114,6 +114,8 @@ CellOrientation TForm1::Read_Cell() {
 
 void TForm1::RedrawClick(QObject* Sender) {
   const CellOrientation cell = Read_Cell();
+  // The poles of the families the circles show, under the symmetry of the cell.
+  Process.Crystal.Families = Process.Store.SlotFamily;
   Orient_Crystal(Process.Crystal, cell);
   orientation_ = cell;
   if (Process.ClearAlways == 1) FormPaint(Sender);

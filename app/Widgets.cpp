@@ -3,6 +3,7 @@
 #include <QEvent>
 #include <QHelpEvent>
 #include <QImage>
+#include <QMouseEvent>
 #include <QPainter>
 #include <QToolTip>
 
@@ -46,6 +47,13 @@ void TPanel::paintEvent(QPaintEvent* event) {
     painter.fillRect(rect(), QColor(colour_.r, colour_.g, colour_.b));
   }
   QLabel::paintEvent(event);  // the raised frame and the caption
+}
+
+void TPanel::mouseReleaseEvent(QMouseEvent* event) {
+  // A click, as a button takes one: released over the panel it was pressed on.
+  if (event->button() == Qt::LeftButton && rect().contains(event->position().toPoint()))
+    emit clicked();
+  QLabel::mouseReleaseEvent(event);
 }
 
 TOpenDialog::TOpenDialog(PlatformServices& platform, QWidget* owner)

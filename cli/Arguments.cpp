@@ -190,8 +190,7 @@ void Finish_Placing(PlacingArgs& args, const std::optional<UnitCell>& cell) {
   else if (p.latticeA > 0 && p.latticeC > 0)
     p.cell = {p.latticeA, p.latticeA, p.latticeC, 90, 90, 120};
   // A hexagonal cell without --families shows the basal, prism and pyramidal planes.
-  if (!args.familiesGiven && Uses_Four_Indices(p.cell))
-    p.families = CircleFamilies{{{0, 0, 2}, {1, 0, 0}, {1, 0, 1}}};
+  if (!args.familiesGiven && Uses_Four_Indices(p.cell)) p.families = kHexagonalCircleFamilies;
 }
 
 FigureLoad Load_Placed(PoleFigureStore& store, const std::vector<std::string>& paths,

@@ -52,6 +52,9 @@ struct PlaneHkl {
 // The families the three circles show unless chosen otherwise: {111}, {110}, {100}.
 using CircleFamilies = std::array<PlaneHkl, 3>;
 inline constexpr CircleFamilies kDefaultCircleFamilies{{{1, 1, 1}, {1, 1, 0}, {1, 0, 0}}};
+// A hexagonal cell's own: the basal {0002}, prism {10-10} and pyramidal {10-11} planes, which
+// hexagonal metals are measured by.
+inline constexpr CircleFamilies kHexagonalCircleFamilies{{{0, 0, 2}, {1, 0, 0}, {1, 0, 1}}};
 
 // The plane a label names, however it is written: "(111)", "111", " 1 1 1", "(1 1 -1)", "{hkl}",
 // "[hkl]", "10,0,0", and four-index "(10-11)", "10-11", "(1 0 -1 1)", whose third index must be

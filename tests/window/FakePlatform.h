@@ -21,6 +21,8 @@ class FakePlatform : public PlatformServices {
   QStringList fileAnswers;   // "" answers as a cancelled dialog; several files one per line
   QList<int> choiceAnswers;  // -1 answers as a closed question; none left answers -1 too
   QStringList questions;     // every question asked, with its choices after " | "
+  QStringList textAnswers;   // each line-of-text question's answer; none left cancels it
+  QStringList textQuestions;
   QString lastInitialName, lastFilterName, lastFilterPattern, lastDefaultExt;
   QStringList lastMoreFilters;
   QStringList saveAnswers;  // "" answers as a cancelled dialog
@@ -52,6 +54,10 @@ class FakePlatform : public PlatformServices {
   int AskChoice(QWidget*, const QString& question, const QStringList& choices) override {
     questions << question + QStringLiteral(" | ") + choices.join(QStringLiteral(", "));
     return choiceAnswers.isEmpty() ? -1 : choiceAnswers.takeFirst();
+  }
+  QString AskText(QWidget*, const QString& question, const QString&) override {
+    textQuestions << question;
+    return textAnswers.isEmpty() ? QString() : textAnswers.takeFirst();
   }
   QString SaveFileName(QWidget*, const QString& suggestedPath, const QStringList& filters,
                        const QString& defaultExt, QString& chosenFilter) override {

@@ -413,7 +413,7 @@ TEST_F(Exchange, TooltipReadsTheCellUnderThePointer) {
   // Between the figures and in a square's corner: no readout, but what the load did.
   const QString note = QStringLiteral(
       "popla.epf: (110) in {110}, (200) in {100}; not drawn: (103), (112) (no circle for these "
-      "families); {103}, {112}: give a circle the family (--families on the command line); {111} "
+      "families); {103}, {112}: give a circle the family (the menu of a circle's label); {111} "
       "empty");
   for (QPoint outside : {QPoint(230, 110), QPoint(21, 11), QPoint(600, 215)}) {
     EXPECT_EQ(form->FigureTip(outside), note) << outside.x() << " " << outside.y();

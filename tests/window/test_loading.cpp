@@ -231,15 +231,15 @@ TEST_F(Loading, ALoadThatLeftFiguresOutSaysSoOnceInTheWindowsLanguage) {
   EXPECT_EQ(LastMessage(),
             QString::fromUtf8("popla.epf: (110) w {110}, (200) w {100}; nie narysowano: (103), "
                               "(112) (brak koła dla tych rodzin); {103}, {112}: nadaj kołu tę "
-                              "rodzinę (--families w wierszu poleceń); {111} puste"));
+                              "rodzinę (menu etykiety koła); {111} puste"));
   EXPECT_EQ(Process.Store.PFLoaded, (std::array<uint8_t, 3>{0, 1, 1}));
   Click(form->BLanguage);
   Load(popla);
   ASSERT_EQ(platform.messages.size(), 2u);
   EXPECT_EQ(LastMessage(), QStringLiteral("popla.epf: (110) in {110}, (200) in {100}; not drawn: "
                                           "(103), (112) (no circle for these families); {103}, "
-                                          "{112}: give a circle the family (--families on the "
-                                          "command line); {111} empty"));
+                                          "{112}: give a circle the family (the menu of a "
+                                          "circle's label); {111} empty"));
   // Nothing left out: no message.
   Load(Write("all.pf", SmallFigure("(111)") + SmallFigure("(110)")));
   EXPECT_EQ(platform.messages.size(), 2u);
@@ -390,7 +390,7 @@ TEST_F(Loading, TheQuestionShowsTheTwoThetaAndSuggestedFamilies) {
   EXPECT_EQ(platform.messages.back().icon, MsgIcon::Information);
   EXPECT_EQ(LastMessage(),
             QStringLiteral("lone.pf: nothing drawn; not drawn: (113) (no circle for this family); "
-                           "{113}: give a circle the family (--families on the command line)"));
+                           "{113}: give a circle the family (the menu of a circle's label)"));
 }
 
 TEST_F(Loading, SeveralFilesChosenAtOnceMakeOnePicture) {

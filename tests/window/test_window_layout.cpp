@@ -135,10 +135,11 @@ TEST_F(WindowLayout, WindowAndSettingsAtStart) {
   for (const char* name : {"Ea", "Eb", "Ec"}) EXPECT_EQ(Find<QLineEdit>(name)->maxLength(), 4);
   for (const char* name : {"EH", "EK", "EL", "EU", "EV", "EW"})
     EXPECT_GT(Find<QLineEdit>(name)->maxLength(), 1000);
-  for (const char* name : {"SBalfa", "SBbeta", "SBgamma"}) {
+  // Gamma reaches 120, the hexagonal cell's angle.
+  for (auto [name, max] : {std::pair{"SBalfa", 90}, {"SBbeta", 90}, {"SBgamma", 120}}) {
     auto* s = Find<QScrollBar>(name);
     EXPECT_EQ(s->minimum(), 1);
-    EXPECT_EQ(s->maximum(), 90);
+    EXPECT_EQ(s->maximum(), max);
     EXPECT_EQ(s->value(), 90);
   }
   for (const char* name : {"SBfi1", "SBFI", "SBfi2"}) {
