@@ -105,6 +105,23 @@ PlaneHkl Parse_Family(const std::string& option, const std::string& text) {
 }
 
 std::string Needs_Family_Text(const FigureLoad& load) {
+  if (!load.lattice.empty()) {
+    // --family names the figures the lattice left unplaced, the indexed ones keep their own: when
+    // these come nearest one family, that is the one to try.
+    std::string family;
+    for (const auto& u : load.unnamed) {
+      if (u.nearest.empty() || (!family.empty() && u.nearest != family)) {
+        family.clear();
+        break;
+      }
+      family = u.nearest;
+    }
+    const std::string them = load.unnamed.size() == 1 ? "it" : "them";
+    if (!family.empty())
+      return "; --family " + family + " places " + them + " as that family (the figures indexed " +
+             "keep theirs)";
+    return "; --family F places " + them + " as family F (the figures indexed keep theirs)";
+  }
   std::string text = "; give --family, --material NAME or --lattice A[,C]";
   if (!load.suggestion) return text;
   // The cubic structure the figures' d-spacings fit, as a hint.

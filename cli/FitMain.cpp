@@ -77,6 +77,25 @@ std::string Triple(const MillerTriple& t) {
   return std::to_string(t.p) + " " + std::to_string(t.q) + " " + std::to_string(t.r);
 }
 
+std::string Quad(const std::array<int32_t, 4>& t) {
+  return std::to_string(t[0]) + " " + std::to_string(t[1]) + " " + std::to_string(t[2]) + " " +
+         std::to_string(t[3]);
+}
+
+std::string Json_Quad(const std::array<int32_t, 4>& t) {
+  return "[" + std::to_string(t[0]) + "," + std::to_string(t[1]) + "," + std::to_string(t[2]) +
+         "," + std::to_string(t[3]) + "]";
+}
+
+// The plane and direction a reader takes the orientation by, and how far they miss it: four
+// indices in the hexagonal cell's own axes, three otherwise.
+std::string Miller_Text(const FittedOrientation& o) {
+  const double miss = o.fourIndex ? o.hexMiss : o.millerMiss;
+  const std::string pair = o.fourIndex ? "(" + Quad(o.hkil) + ")[" + Quad(o.uvtw) + "]"
+                                       : "(" + Triple(o.hkl) + ")[" + Triple(o.uvw) + "]";
+  return pair + (miss > 1.0 ? Format(" (%.1f° apart)", miss) : "");
+}
+
 std::string Joined(const std::vector<std::string>& labels) {
   std::string s;
   for (size_t k = 0; k < labels.size(); ++k) s += (k ? ", " : "") + labels[k];
@@ -104,12 +123,12 @@ std::string Fit_Table(const std::string& file, const FitResult& fit) {
            "\n";
   if (fit.orientations.empty()) return out + No_Component_Text(fit.bestScore) + "\n";
   out += Right("rank", 4) + Right("φ1", 8) + Right("Φ", 7) + Right("φ2", 7) + "  " +
-         Left("(hkl)[uvw]", 32) + Right("score", 6) + "  component\n";
+         Left(fit.hexagonal ? "(hkil)[uvtw]" : "(hkl)[uvw]", 32) + Right("score", 6) +
+         "  component\n";
   for (size_t k = 0; k < fit.orientations.size(); ++k) {
     const FittedOrientation& o = fit.orientations[k];
     // The pair is the closest of small indices; how far it is from the angles when that shows.
-    const std::string miller = "(" + Triple(o.hkl) + ")[" + Triple(o.uvw) + "]" +
-                               (o.millerMiss > 1.0 ? Format(" (%.1f° apart)", o.millerMiss) : "");
+    const std::string miller = Miller_Text(o);
     out += Right(std::to_string(k + 1), 4) + Right(Format("%.1f", o.angles.phi1), 8) +
            Right(Format("%.1f", o.angles.Phi), 7) + Right(Format("%.1f", o.angles.phi2), 7) + "  " +
            Left(miller, 32) + Right(Format("%.2f", o.score), 6) + "  " +
@@ -126,6 +145,7 @@ std::string Fit_Json(const std::string& file, const FitResult& fit) {
   for (size_t k = 0; k < fit.figuresUsed.size(); ++k)
     out += (k ? "," : "") + Json_String(fit.figuresUsed[k]);
   out += "],\"cubic\":" + std::string(fit.cubic ? "true" : "false") +
+         ",\"hexagonal\":" + (fit.hexagonal ? "true" : "false") +
          ",\"best_score\":" + Format("%.3f", fit.bestScore) +
          ",\"cannot_fix\":" + (fit.free.kind != FreeTurn::None ? "true" : "false") +
          ",\"free_turn\":" +
@@ -133,16 +153,17 @@ std::string Fit_Json(const std::string& file, const FitResult& fit) {
          ",\"orientations\":[";
   for (size_t k = 0; k < fit.orientations.size(); ++k) {
     const FittedOrientation& o = fit.orientations[k];
-    out += std::string(k ? "," : "") + "{\"rank\":" + std::to_string(k + 1) +
-           ",\"phi1\":" + Format("%.1f", o.angles.phi1) +
-           ",\"Phi\":" + Format("%.1f", o.angles.Phi) +
-           ",\"phi2\":" + Format("%.1f", o.angles.phi2) + ",\"whole\":[" +
-           std::to_string(o.whole[0]) + "," + std::to_string(o.whole[1]) + "," +
-           std::to_string(o.whole[2]) + "],\"hkl\":" + Json_Triple(o.hkl) +
-           ",\"uvw\":" + Json_Triple(o.uvw) + ",\"miller_miss\":" + Format("%.1f", o.millerMiss) +
-           ",\"score\":" + Format("%.3f", o.score) +
-           ",\"component\":" + (o.component ? Json_String(o.component->name) : "null") +
-           ",\"distance\":" + (o.component ? Format("%.1f", o.componentDistance) : "null") + "}";
+    out +=
+        std::string(k ? "," : "") + "{\"rank\":" + std::to_string(k + 1) +
+        ",\"phi1\":" + Format("%.1f", o.angles.phi1) + ",\"Phi\":" + Format("%.1f", o.angles.Phi) +
+        ",\"phi2\":" + Format("%.1f", o.angles.phi2) + ",\"whole\":[" + std::to_string(o.whole[0]) +
+        "," + std::to_string(o.whole[1]) + "," + std::to_string(o.whole[2]) + "]," +
+        (o.fourIndex ? "\"hkil\":" + Json_Quad(o.hkil) + ",\"uvtw\":" + Json_Quad(o.uvtw)
+                     : "\"hkl\":" + Json_Triple(o.hkl) + ",\"uvw\":" + Json_Triple(o.uvw)) +
+        ",\"miller_miss\":" + Format("%.1f", o.fourIndex ? o.hexMiss : o.millerMiss) +
+        ",\"score\":" + Format("%.3f", o.score) +
+        ",\"component\":" + (o.component ? Json_String(o.component->name) : "null") +
+        ",\"distance\":" + (o.component ? Format("%.1f", o.componentDistance) : "null") + "}";
   }
   return out + "]}\n";
 }
@@ -207,10 +228,11 @@ file takes part in the circle of its family.
 For each file, a table of up to N orientations, strongest first: the Bunge
 Euler angles phi1, Phi, phi2 in degrees, the plane (hkl) and the direction
 [uvw] in it of coprime indices up to 12 closest to those angles (with the
-angle between the two when it is more than 1 degree), the score in
-multiples of a random texture (the mean normalised intensity at the poles),
-and the nearest named texture component of cubic metals within 10 degrees
-(Cube, Goss, Brass, Copper, S, ...) with its distance. Orientations are at
+angle between the two when it is more than 1 degree; for a hexagonal cell
+the four indices (hkil)[uvtw] in its own axes, x along a1 and z along c),
+the score in multiples of a random texture (the mean normalised intensity at
+the poles), and the nearest named texture component of cubic metals within
+10 degrees (Cube, Goss, Brass, Copper, S, ...) with its distance. Orientations are at
 least 15 degrees apart and score at least 1.5; a file whose best orientation
 scores less says 'no clear texture component (best score S)'. Where the
 poles inside the measured ranges cannot fix all three angles (fewer than two
@@ -228,9 +250,11 @@ Options:
                          1,1,1,90,90,90); components are named for a cubic
                          cell only
   --json                 one line of JSON a file, for scripts: file, figures,
-                         cubic, best_score, cannot_fix, free_turn and
-                         orientations (rank, phi1, Phi, phi2, whole, hkl,
-                         uvw, miller_miss, score, component, distance)
+                         cubic, hexagonal, best_score, cannot_fix,
+                         free_turn and orientations (rank, phi1, Phi, phi2,
+                         whole, hkl and uvw, or hkil and uvtw for a
+                         hexagonal cell, miller_miss, score, component,
+                         distance)
   -h, --help             this text
 
 A file that cannot be opened, from which no pole figure could be read, or whose

@@ -83,7 +83,7 @@ bool Replace_By_Odf(const std::vector<std::string>& inputs, const RenderOptions&
                   " from the ODF (RP " + rp + ")");
   if (o.recalculated) return Store_Recalculated_Figures(r.odf, store, error);
   for (int slot = 0; slot < 3; ++slot) {
-    RawFigure calc = Recalculated_Figure(r.odf, Circle_Family(slot));
+    RawFigure calc = Recalculated_Figure(r.odf, Circle_Family(store, slot));
     if (!store.PFLoaded[slot]) continue;
     // Measured (in mrd, by the factor the reconstruction found for it) against recalculated, at
     // the measured figure's own points.
@@ -91,12 +91,9 @@ bool Replace_By_Odf(const std::vector<std::string>& inputs, const RenderOptions&
     double factor = 0;
     for (const OdfFigureUsed& f : r.figures)
       if (f.label == label && Label_Indices(f.label)) {
-        std::array<int, 3> a = *Label_Indices(f.label);
-        for (int& v : a) v = std::abs(v);
-        std::sort(a.begin(), a.end());
-        std::array<int, 3> b = Circle_Family(slot);
-        std::sort(b.begin(), b.end());
-        if (a == b) factor = f.normalisation;
+        const std::array<int, 3> a = *Label_Indices(f.label);
+        if (Same_Family({a[0], a[1], a[2]}, store.SlotFamily[slot], CrystalSystem::Cubic))
+          factor = f.normalisation;
       }
     if (factor <= 0) {
       store.PFLoaded[slot] = 0;  // left out of the ODF: nothing to compare

@@ -272,6 +272,12 @@ RenderCommand Parse(const std::vector<std::string>& args, int cores) {
   std::optional<UnitCell> unitCell;
   if (cell) unitCell = UnitCell{cell->a, cell->b, cell->c, cell->alpha, cell->beta, cell->gamma};
   Finish_Placing(o.placing, unitCell);
+  // The ODF is of a cubic crystal: its figures of another cell's families would be wrong.
+  if ((o.recalculated || o.difference) &&
+      Crystal_System_Of(o.placing.placing.cell) != CrystalSystem::Cubic)
+    throw Usage{std::string(o.recalculated ? "--recalculated" : "--difference") +
+                " computes the ODF of a cubic crystal; the cell is " +
+                Crystal_System_Name(Crystal_System_Of(o.placing.placing.cell))};
   if (euler || o.fit) {
     PoleSettings poles;
     if (cell) poles.cell = *cell;
@@ -458,7 +464,7 @@ content.
 )" + std::string(Corrections_Help()) +
          R"(
 The orientation distribution (see 'pole-figures odf --help'):
-  --recalculated         draw the {111}, {110} and {100} figures of the ODF
+  --recalculated         draw the figures of the circles' families of the ODF
                          computed from every figure of the file(s), complete
                          to 90 degrees, in mrd, in place of the measured ones
   --difference           draw |measured - recalculated| (mrd) inside the

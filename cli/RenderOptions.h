@@ -26,9 +26,9 @@ struct RenderOptions {
   PaperFormat format = PaperFormat::Png;  // of every output
   bool paper = false;                     // the paper style, not the window's picture
   PaperSettings paperSettings;            // colour map, size, title, labels, scale
-  // In place of the measured figures: the {111}, {110} and {100} figures of the ODF computed from
-  // all of them, complete to 90 degrees; or, with difference, measured minus recalculated (mrd)
-  // inside the measured range.
+  // In place of the measured figures: the figures of the circles' families ({111}, {110}, {100}
+  // unless chosen otherwise) of the ODF computed from all of them, complete to 90 degrees; or, with
+  // difference, measured minus recalculated (mrd) inside the measured range.
   bool recalculated = false;
   bool difference = false;
   OdfOptions odf;  // resolution and sample symmetry

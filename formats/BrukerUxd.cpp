@@ -51,16 +51,6 @@ std::string_view Unquoted(std::string_view value) {
   return Trim(value);
 }
 
-// K-alpha1 of the usual anodes (International Tables for Crystallography, vol. C, table 4.2.2.1).
-double Anode_K_Alpha1(std::string_view anode) {
-  static constexpr std::pair<std::string_view, double> kAnodes[] = {
-      {"Cu", 1.540562}, {"Co", 1.788965}, {"Cr", 2.289700},
-      {"Fe", 1.936042}, {"Mo", 0.709300}, {"Ag", 0.559407}};
-  for (const auto& [name, wavelength] : kAnodes)
-    if (Equal_No_Case(anode, name)) return wavelength;
-  return 0.0;
-}
-
 class UxdReader {
  public:
   UxdReader(const uint8_t* data, size_t size) : lines_(data, size) {}
@@ -118,7 +108,7 @@ class UxdReader {
     // The wavelength a figure's 2-theta is indexed with: stated, else the anode's K-alpha1.
     if (key == "_WL1" || key == "_RANGE_WL") {
       double v;
-      if (Parse_Real(value, v) && v > 0.1 && v < 10) wavelength_ = v;
+      if (Parse_Real(value, v) && Plausible_Wavelength(v)) wavelength_ = v;
       return;
     }
     if (key == "_ANODE") {

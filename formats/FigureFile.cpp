@@ -1,6 +1,7 @@
 #include "formats/FigureFile.h"
 
 #include <algorithm>
+#include <cmath>
 #include <cstdio>
 
 #include "formats/Layouts.h"
@@ -57,6 +58,38 @@ void Hold_Family(FigureLoad& load, PlaneHkl plane, const UnitCell& cell) {
   load.familiesHeld.push_back(plane);
 }
 
+// The lattice placing indexes 2-theta against, and the reflections its structure allows; false
+// without one.
+bool Lattice_Of(const PFPlacing& placing, UnitCell& cell, Structure& structure) {
+  if (placing.material) {
+    cell = Material_Cell(*placing.material);
+    structure = placing.material->structure;
+    return true;
+  }
+  if (!(placing.latticeA > 0)) return false;
+  // A lattice without a structure: every reflection of the cell is allowed.
+  const bool hexagonal = placing.latticeC > 0;
+  cell = {placing.latticeA,
+          placing.latticeA,
+          hexagonal ? placing.latticeC : placing.latticeA,
+          90,
+          90,
+          hexagonal ? 120.0 : 90.0};
+  structure = hexagonal ? Structure::AnyHexagonal : Structure::SimpleCubic;
+  return true;
+}
+
+std::string Lattice_Name(const PFPlacing& placing) {
+  if (placing.material) return placing.material->name;
+  char text[80];
+  if (placing.latticeC > 0)
+    std::snprintf(text, sizeof text, "the lattice a = %g Å, c = %g Å", placing.latticeA,
+                  placing.latticeC);
+  else
+    std::snprintf(text, sizeof text, "the lattice a = %g Å", placing.latticeA);
+  return text;
+}
+
 std::string Two_Theta_Text(double twoTheta) {
   char text[32];
   std::snprintf(text, sizeof text, "%.2f", twoTheta);
@@ -88,9 +121,14 @@ FigureLoad Place_Raw(PoleFigureStore& store, FigureLoad load, const RawReadResul
     if (!plane && placing.family) {
       plane = placing.family;
       label = Plane_Text(*plane, cell);
-      if (fromName && load.note.nameReplaced.empty()) {
-        load.note.nameReplaced = nameLabel;
-        load.note.familyGiven = Family_Text(*plane, cell);
+      if (fromName) {
+        if (load.note.nameReplaced.empty()) {
+          load.note.nameReplaced = nameLabel;
+          load.note.familyGiven = Family_Text(*plane, cell);
+        }
+      } else if (fig.twoTheta > 0) {
+        // A figure of a 2-theta the lattice has no reflection at, placed as the user said.
+        load.note.given.push_back({PF_Note_Label("", number), fig.twoTheta, label});
       }
     } else if (!plane && fromName) {
       plane = fromName;
@@ -98,8 +136,20 @@ FigureLoad Place_Raw(PoleFigureStore& store, FigureLoad load, const RawReadResul
     }
     if (!plane) {
       const double wavelength = fig.wavelength > 0 ? fig.wavelength : kCuKAlpha1;
-      load.unnamed.push_back({number, fig.twoTheta,
-                              fig.twoTheta > 0 ? D_From_Two_Theta(fig.twoTheta, wavelength) : 0});
+      FigureLoad::Unnamed u;
+      u.number = number;
+      u.twoTheta = fig.twoTheta;
+      u.d = fig.twoTheta > 0 ? D_From_Two_Theta(fig.twoTheta, wavelength) : 0;
+      // What the lattice comes closest with, so that the user sees how far off the figure is.
+      UnitCell lattice;
+      Structure structure;
+      if (u.d > 0 && Lattice_Of(placing, lattice, structure))
+        if (const auto near = Nearest_Reflection(u.d, structure, lattice)) {
+          u.nearest = Family_Text(near->family, lattice, false);
+          u.nearestD = near->d;
+          u.mismatch = std::abs(u.d - near->d) / u.d;
+        }
+      load.unnamed.push_back(u);
       continue;
     }
     const std::string shown = PF_Note_Label(label, number);
@@ -114,7 +164,9 @@ FigureLoad Place_Raw(PoleFigureStore& store, FigureLoad load, const RawReadResul
       continue;
     }
     if (load.note.filled[slot]) {
-      load.note.repeated.push_back({shown, slot});
+      // A figure the file names no plane for is told apart from the one drawn by its number.
+      const bool own = Read_Plane_Label(fig.label).has_value();
+      load.note.repeated.push_back({own ? shown : PF_Note_Label("", number) + " " + label, slot});
       continue;
     }
     std::string why;
@@ -125,15 +177,30 @@ FigureLoad Place_Raw(PoleFigureStore& store, FigureLoad load, const RawReadResul
   }
   if (!load.unnamed.empty()) {
     load.needsFamily = true;
+    const bool lattice = placing.material || placing.latticeA > 0;
+    if (lattice) load.lattice = Lattice_Name(placing);
     std::vector<double> d;
     std::string which;
     for (const auto& u : load.unnamed) {
       which += (which.empty() ? "" : ", ") + PF_Note_Label("", u.number);
-      if (u.twoTheta > 0) which += " (2θ " + Two_Theta_Text(u.twoTheta) + "°)";
+      if (u.twoTheta > 0) {
+        which += " (2θ " + Two_Theta_Text(u.twoTheta) + "°";
+        if (!u.nearest.empty()) {
+          char text[96];
+          std::snprintf(text, sizeof text, ", d %.3f Å; nearest {%s}, d %.3f Å, %.1f %% apart", u.d,
+                        u.nearest.c_str(), u.nearestD, 100 * u.mismatch);
+          which += text;
+        }
+        which += ")";
+      }
       if (u.d > 0) d.push_back(u.d);
     }
-    if (d.size() == load.unnamed.size()) load.suggestion = Suggest_Cubic(d);
-    return Fail(store, load, which + ": no (hkl) in the file or its name");
+    // A cubic structure guessed from the spacings would only contradict the lattice given.
+    if (!lattice && d.size() == load.unnamed.size()) load.suggestion = Suggest_Cubic(d);
+    return Fail(store, load,
+                which + ": no (hkl) in the file or its name" +
+                    (lattice ? ", and no reflection of " + load.lattice + " within 0.5 % in d"
+                             : std::string()));
   }
   return load;
 }
@@ -157,22 +224,7 @@ std::optional<PlaneHkl> Index_Figure(const PFPlacing& placing, double twoTheta, 
                                      UnitCell* latticeCell) {
   UnitCell cell;
   Structure structure;
-  if (placing.material) {
-    cell = Material_Cell(*placing.material);
-    structure = placing.material->structure;
-  } else if (placing.latticeA > 0) {
-    // A lattice without a structure: every reflection of the cell is allowed.
-    const bool hexagonal = placing.latticeC > 0;
-    cell = {placing.latticeA,
-            placing.latticeA,
-            hexagonal ? placing.latticeC : placing.latticeA,
-            90,
-            90,
-            hexagonal ? 120.0 : 90.0};
-    structure = hexagonal ? Structure::AnyHexagonal : Structure::SimpleCubic;
-  } else {
-    return std::nullopt;
-  }
+  if (!Lattice_Of(placing, cell, structure)) return std::nullopt;
   if (latticeCell) *latticeCell = cell;
   const double d = D_From_Two_Theta(twoTheta, wavelength);
   if (d <= 0) return std::nullopt;
@@ -202,13 +254,10 @@ FigureLoad Load_Figure_Bytes(PoleFigureStore& store, const uint8_t* data, size_t
   if (!layout) {
     load.layout = "popLA";
     if (Corrections_Asked(corrections)) return Fail(store, load, kCorrectedLayoutRefusal);
-    load.note = Load_PF_Bytes(store, data, size, placing.cell);
-    // The families the popLA figures name, for the circles' menu.
-    RawReadResult raw = Read_PopLA(data, size);
-    for (const RawFigure& fig : raw.figures)
-      if (const auto plane = Read_Plane_Label(fig.label);
-          plane && (Uses_Four_Indices(placing.cell) || !Four_Index_Label(fig.label)))
-        Hold_Family(load, *plane, placing.cell);
+    // The families the popLA figures name, for the circles' menu, found in the same pass.
+    std::vector<PlaneHkl> whole;
+    load.note = Load_PF_Bytes(store, data, size, placing.cell, &whole);
+    for (const PlaneHkl& plane : whole) Hold_Family(load, plane, placing.cell);
     if (!Any_PF_Loaded(store) && (!load.note.otherFamily.empty() || !load.note.fourIndex.empty())) {
       load.noCircle = true;
     } else if (!Any_PF_Loaded(store)) {
@@ -298,6 +347,7 @@ FigureLoad Load_Figure_Files(PoleFigureStore& store, const std::vector<std::stri
     append(all.note.otherFamily, load.note.otherFamily);
     append(all.note.fourIndex, load.note.fourIndex);
     append(all.note.indexed, load.note.indexed);
+    append(all.note.given, load.note.given);
     for (const PlaneHkl& f : load.note.noCircle) all.note.Keep_No_Circle(f);
     for (const PlaneHkl& f : load.familiesHeld) Hold_Family(all, f, placing.cell);
     if (all.note.nameReplaced.empty()) {

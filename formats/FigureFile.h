@@ -42,8 +42,16 @@ struct FigureLoad {
     int number = 0;         // 1 = the file's first figure
     double twoTheta = 0.0;  // 0 where the file states none
     double d = 0.0;         // its d-spacing in Angstrom, 0 without a 2-theta
+    // With a lattice to index by: the family of the lattice whose d-spacing comes nearest, as
+    // --family takes it ("10-10", empty without a lattice or a 2-theta), that spacing, and how
+    // far the figure's is from it, relative to the figure's (0.036 for 3.6 %).
+    std::string nearest;
+    double nearestD = 0.0, mismatch = 0.0;
   };
   std::vector<Unnamed> unnamed;
+  // The lattice 2-theta was indexed against as the user gave it ("Mg", "a = 3.21 Å"), empty when
+  // none was given.
+  std::string lattice;
   // The cubic structure the unnamed figures' d-spacings suggest, with a family for each.
   std::optional<CubicSuggestion> suggestion;
   // What was corrected in each figure read from an instrument's layout, one line a figure:

@@ -135,6 +135,13 @@ RawReadResult Read_Gadds_Pole(const uint8_t* data, size_t size) {
     if (!words.empty() && Parse_Real(words[0], twoTheta) && twoTheta > 0 && twoTheta < 180)
       figure.twoTheta = twoTheta;
   }
+  // WAVELEN holds the mean K-alpha, K-alpha1, K-alpha2 and K-beta; TARGET names the anode.
+  double wavelength = 0.0;
+  if ((Number(h, "WAVELEN", wavelength, 1) && Plausible_Wavelength(wavelength)) ||
+      (Number(h, "WAVELEN", wavelength, 0) && Plausible_Wavelength(wavelength)))
+    figure.wavelength = wavelength;
+  else
+    figure.wavelength = Anode_K_Alpha1(First(h, "TARGET"));
 
   // Sums and counts of measured pixels per cell; ring 0 is one cell, the centre.
   const size_t nAz = static_cast<size_t>(std::llround(360.0 / step));

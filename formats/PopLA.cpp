@@ -256,10 +256,22 @@ void For_Each_PF_Figure(PFFile& f, ReadFigure read) {
   }
 }
 
+// Whether the figure whose data start here is whole: a drawable header and every ring present.
+// The file is left where it was; the rings read are thrown away.
+bool Whole_Figure(const PFFile& f, const PFHead& head, std::vector<std::vector<double>>& scratch) {
+  long long nA = 0, nB = 0;
+  if (f.hitEnd || head.headerText || !Figure_Size(head.h, nA, nB)) return false;
+  PFFile ahead = f;
+  double largest = 0.0;
+  return Read_PF_Data(ahead, scratch, nA, nB, head.h.divisor, largest) > nA;
+}
+
 // Reads one figure from its data lines on. Its label's family picks the slot; the first figure
-// of a family fills it, and any other is read past and named in the note.
+// of a family fills it, and any other is read past and named in the note. The plane of a whole
+// figure goes into whole, when given, drawn or not.
 void Read_PF_Figure(PFFile& f, const PFHead& head, PoleFigureStore& store, PFLoadNote& note,
-                    int number, const UnitCell& cell) {
+                    int number, const UnitCell& cell, std::vector<PlaneHkl>* whole,
+                    std::vector<std::vector<double>>& scratch) {
   const std::string label = PF_Note_Label(head.text, number);
   if (head.plane && head.fourIndex && !Uses_Four_Indices(cell)) {
     note.fourIndex.push_back(label);
@@ -277,6 +289,8 @@ void Read_PF_Figure(PFFile& f, const PFHead& head, PoleFigureStore& store, PFLoa
       note.No_Circle(label, head.plane);
     else
       note.repeated.push_back({label, slot});
+    // A figure left out still tells which families the file holds, when it is whole.
+    if (whole && head.plane && Whole_Figure(f, head, scratch)) whole->push_back(*head.plane);
     Find_Empty_Line(f);
     return;
   }
@@ -308,6 +322,7 @@ void Read_PF_Figure(PFFile& f, const PFHead& head, PoleFigureStore& store, PFLoa
   }
   // Read by the column rule as ever, but not without a word: "nan" would be a large count.
   if (f.notNumber) note.notNumbers.push_back(label);
+  if (whole && head.plane) whole->push_back(*head.plane);
   store.PFLoaded[slot] = 1;
   store.PFLabel[slot] = head.text;
   note.Place(slot, label);
@@ -322,7 +337,7 @@ void Clear_Flags(PoleFigureStore& store) {
 }  // namespace
 
 PFLoadNote Load_PF_Bytes(PoleFigureStore& store, const uint8_t* data, size_t size,
-                         const UnitCell& cell) {
+                         const UnitCell& cell, std::vector<PlaneHkl>* wholeFamilies) {
   Clear_Flags(store);
   PFLoadNote note;
   note.families = store.SlotFamily;
@@ -330,8 +345,9 @@ PFLoadNote Load_PF_Bytes(PoleFigureStore& store, const uint8_t* data, size_t siz
   PFFile f;
   f.bytes = data;
   f.size = data ? size : 0;
+  std::vector<std::vector<double>> scratch;
   For_Each_PF_Figure(f, [&](PFFile& file, const PFHead& head, int number) {
-    Read_PF_Figure(file, head, store, note, number, cell);
+    Read_PF_Figure(file, head, store, note, number, cell, wholeFamilies, scratch);
   });
   return note;
 }

@@ -23,9 +23,11 @@ struct PFLoadResult : PFFileRead {
 // from the file (which hands its bytes to this routine): clears PFLoaded and PFMax of all three
 // slots first. Every figure of the file is read; the first of each circle's family (the store's
 // SlotFamily, planes of one family under the cell's crystal system) fills that slot, and the note
-// says where each went and which were left out.
+// says where each went and which were left out. wholeFamilies, when given, receives the plane of
+// every whole figure (drawable header, no ring missing) whose label names one, in file order,
+// whether it was drawn or left out: the families the file holds.
 PFLoadNote Load_PF_Bytes(PoleFigureStore& store, const uint8_t* data, size_t size,
-                         const UnitCell& cell = {});
+                         const UnitCell& cell = {}, std::vector<PlaneHkl>* wholeFamilies = nullptr);
 
 // Clears PFLoaded and PFMax of all three slots, then reads the figures of the file at path into
 // their slots by family (see Load_PF_Bytes). Only a regular file of at most kPFMaxFileBytes is

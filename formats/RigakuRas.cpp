@@ -29,7 +29,8 @@ bool Key_Line(std::string_view line, std::string_view& key, std::string_view& va
 
 // The few of a block's hundreds of keys that the figure needs.
 bool Wanted(std::string_view key) {
-  return key == "*FILE_DATA_TYPE" || key.starts_with("*MEAS_SCAN_") ||
+  return key == "*FILE_DATA_TYPE" || key == "*HW_XG_WAVE_LENGTH_ALPHA1" ||
+         key == "*HW_XG_TARGET_NAME" || key.starts_with("*MEAS_SCAN_") ||
          key.starts_with("*MEAS_COND_AXIS_NAME-") || key.starts_with("*MEAS_COND_AXIS_POSITION-");
 }
 
@@ -161,6 +162,13 @@ class RasReader {
         double twoTheta;
         if (Axis(b, "2-Theta", twoTheta) && twoTheta > 0.0 && twoTheta < 180.0)
           figure.twoTheta = twoTheta;
+        // The tube's K-alpha1 as the header states it, else its anode's.
+        double wavelength;
+        if (Parse_Real(Get(b, "*HW_XG_WAVE_LENGTH_ALPHA1"), wavelength) &&
+            Plausible_Wavelength(wavelength))
+          figure.wavelength = wavelength;
+        else
+          figure.wavelength = Anode_K_Alpha1(Get(b, "*HW_XG_TARGET_NAME"));
         double speed, step;
         if (Parse_Real(Get(b, "*MEAS_SCAN_SPEED"), speed) && speed > 0.0 &&
             Parse_Real(Get(b, "*MEAS_SCAN_STEP"), step) && step > 0.0 && step < 360.0)

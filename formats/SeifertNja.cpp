@@ -108,6 +108,9 @@ class NjaReader {
     if (Key("H", h, false) && Key("K", k, false) && Key("L", l, false))
       figure.label = Hkl_Label(h, k, l);
     if (Key("2Theta", v, false) && v > 0.0 && v < 180.0) figure.twoTheta = v;
+    // The file names the tube's anode ("&Anode=Cr"), not a wavelength.
+    if (const auto anode = keys_.find("Anode"); anode != keys_.end())
+      figure.wavelength = Anode_K_Alpha1(anode->second);
     if (Key("Time", v, false) && v > 0.0) figure.countTime = v;
     if (Key("BGTime", v, false) && v > 0.0) figure.backgroundTime = v;
     if (!error_.empty()) return;

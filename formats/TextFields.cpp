@@ -5,6 +5,7 @@
 #include <cmath>
 #include <cstring>
 #include <numeric>
+#include <utility>
 
 #include "measured/FigureHeader.h"
 
@@ -263,6 +264,18 @@ std::string Finish_Figure(RawFigure& figure) {
     return "azimuths " + Real_Text(az.front()) + " to " + Real_Text(az.back()) +
            " span more than one turn";
   return {};
+}
+
+// Bearden's K-alpha1 values (Rev. Mod. Phys. 39, 78, 1967) as International Tables for
+// Crystallography vol. C, table 4.2.2.1, lists them.
+double Anode_K_Alpha1(std::string_view anode) {
+  static constexpr std::pair<std::string_view, double> kAnodes[] = {
+      {"Cu", 1.540562}, {"Co", 1.788965}, {"Cr", 2.289700},
+      {"Fe", 1.936042}, {"Mo", 0.709300}, {"Ag", 0.559407}};
+  anode = Trim(anode);
+  for (const auto& [name, wavelength] : kAnodes)
+    if (Equal_No_Case(anode, name)) return wavelength;
+  return 0.0;
 }
 
 }  // namespace text_fields

@@ -67,6 +67,16 @@ inline constexpr double kLargestAngle = 720.0;
 std::string Quoted(std::string_view field);
 // The shortest text that reads back as v ("2.5", "360").
 std::string Real_Text(double v);
+
+// K-alpha1 in Angstrom of an X-ray anode named by its element symbol ("Cu", "co", "Mo"), 0 for a
+// name that is none of the usual anodes.
+double Anode_K_Alpha1(std::string_view anode);
+
+// A wavelength as a file may state it, in Angstrom: true when it is one an X-ray diffractometer
+// uses (0.1 to 10 A).
+inline bool Plausible_Wavelength(double v) {
+  return v > 0.1 && v < 10.0;
+}
 // "(111)", "(1-11)", "(10 0 2)" for whole indices; empty for 0 0 0 or indices that are not whole
 // numbers of a reasonable size.
 std::string Hkl_Label(double h, double k, double l);

@@ -67,6 +67,7 @@ RawReadResult Read_Xpert_Text(const uint8_t* data, size_t size) {
   Range psi, phi;
   RawFigure figure;
   bool tableHead = false;
+  double anode = 0.0;  // the K-alpha1 of the tube's anode, where the file names one
   while (!tableHead && lines.Next(line)) {
     line = Trim(line);
     if (Key_Value(line, "Psi:", value)) {
@@ -82,6 +83,18 @@ RawReadResult Read_Xpert_Text(const uint8_t* data, size_t size) {
           !Parse_Real(fields[2], hkl[2]))
         return fail("the hkl line " + Quoted(line) + " is not three indices");
       figure.label = Hkl_Label(hkl[0], hkl[1], hkl[2]);
+    } else if (Key_Value(line, "Wavelength (A):", value)) {
+      double v;
+      if (Parse_Real(Trim(value), v) && Plausible_Wavelength(v)) figure.wavelength = v;
+    } else if (Key_Value(line, "X-ray tube anode:", value)) {
+      anode = Anode_K_Alpha1(value);
+    } else if (Starts_With_No_Case(line, "2Theta (")) {
+      // "2Theta (°):", the degree sign in whatever encoding the export used.
+      const size_t colon = line.find(':');
+      double v;
+      if (colon != std::string_view::npos && Parse_Real(Trim(line.substr(colon + 1)), v) &&
+          v > 0.0 && v < 180.0)
+        figure.twoTheta = v;
     } else if (Starts_With_No_Case(line, "Phi\\Psi")) {
       tableHead = true;
       Split_Fields(line.substr(7), fields, false);
@@ -94,6 +107,7 @@ RawReadResult Read_Xpert_Text(const uint8_t* data, size_t size) {
     }
   }
   if (!psi.seen || !phi.seen) return fail("no Psi and Phi ranges before the table");
+  if (figure.wavelength == 0.0) figure.wavelength = anode;
   if (!tableHead) return fail("the file ends before the table of values");
   const size_t columns = figure.tilts.size();
   const auto psiSteps = static_cast<size_t>(psi.Steps());

@@ -129,8 +129,22 @@ std::string Hkl_Label(const pugi::xml_node& scan) {
   return out + ")";
 }
 
+// The wavelength of a measurement: its usedWavelength's K-alpha1 (in Angstrom, or nm where the
+// file says so), else the K-alpha1 of the tube's anodeMaterial; 0 when it states neither.
+double Measurement_Wavelength(const pugi::xml_node& m) {
+  const pugi::xml_node k1 = Child(Child(m, "usedWavelength"), "kAlpha1");
+  double v;
+  if (Number_Of(k1, v)) {
+    if (std::string_view(k1.attribute("unit").value()) == "nm") v *= 10.0;
+    if (text_fields::Plausible_Wavelength(v)) return v;
+  }
+  const pugi::xml_node tube = Child(Child(m, "incidentBeamPath"), "xRayTube");
+  return text_fields::Anode_K_Alpha1(Child(tube, "anodeMaterial").child_value());
+}
+
 struct Scan {
   double tilt;
+  double twoTheta = 0.0;  // the detector's 2-theta where the scan holds it fixed
   std::vector<double> azimuths, counts;
 };
 
@@ -177,6 +191,7 @@ RawReadResult Read_Xrdml(const uint8_t* data, size_t size) {
       continue;
     }
     std::vector<std::pair<std::string, std::vector<Scan>>> groups;  // by reflection, in order
+    const double wavelength = Measurement_Wavelength(m);
     for (pugi::xml_node s = m.first_child(); s; s = s.next_sibling()) {
       if (Name(s) != "scan") continue;
       ++scanNumber;
@@ -223,6 +238,9 @@ RawReadResult Read_Xrdml(const uint8_t* data, size_t size) {
         return result;
       }
       scan.tilt = tilt.value;
+      const ScanAxis twoTheta = Axis(dp, "2Theta");
+      if (twoTheta.common && twoTheta.value > 0.0 && twoTheta.value < 180.0)
+        scan.twoTheta = twoTheta.value;
       const ScanAxis phi = Axis(dp, "Phi");
       const size_t n = scan.counts.size();
       if (!phi.found || phi.common) {
@@ -266,6 +284,12 @@ RawReadResult Read_Xrdml(const uint8_t* data, size_t size) {
                        [](const Scan& a, const Scan& b) { return a.tilt < b.tilt; });
       RawFigure fig;
       fig.label = label;
+      fig.wavelength = wavelength;
+      for (const Scan& scan : scans)
+        if (scan.twoTheta > 0.0) {
+          fig.twoTheta = scan.twoTheta;
+          break;
+        }
       // Azimuths as the first scan gives them, ascending; every scan is put in that order.
       std::vector<size_t> order(scans.front().azimuths.size());
       std::iota(order.begin(), order.end(), 0);

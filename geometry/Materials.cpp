@@ -179,6 +179,27 @@ std::optional<PlaneHkl> Index_By_D(double d, Structure structure, const UnitCell
   return best;
 }
 
+std::optional<NearestReflection> Nearest_Reflection(double d, Structure structure,
+                                                    const UnitCell& cell) {
+  if (!(d > 0)) return std::nullopt;
+  const CrystalSystem system = Crystal_System_Of(cell);
+  std::optional<NearestReflection> best;
+  constexpr int n = kLargestSearchIndex;
+  for (int h = -n; h <= n; ++h)
+    for (int k = -n; k <= n; ++k)
+      for (int l = -n; l <= n; ++l) {
+        const PlaneHkl p{h, k, l};
+        if (p == PlaneHkl{} || !Allowed(structure, p)) continue;
+        const double dp = D_Spacing(cell, p);
+        const PlaneHkl name = Family_Name(p, system);
+        const double miss = std::abs(dp - d), bestMiss = best ? std::abs(best->d - d) : 0;
+        if (!best || miss < bestMiss - 1e-9 * d ||
+            (miss <= bestMiss + 1e-9 * d && Lower_Indices(name, best->family)))
+          best = NearestReflection{name, dp};
+      }
+  return best;
+}
+
 std::optional<CubicSuggestion> Suggest_Cubic(std::span<const double> dSpacings) {
   if (dSpacings.empty()) return std::nullopt;
   for (double d : dSpacings)

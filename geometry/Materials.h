@@ -44,6 +44,15 @@ double D_From_Two_Theta(double twoTheta, double wavelength);
 std::optional<PlaneHkl> Index_By_D(double d, Structure structure, const UnitCell& cell,
                                    double tolerance = 0.005);
 
+// The allowed family whose d-spacing comes nearest d, however far, with that spacing: what a
+// figure Index_By_D found no family for is closest to. None for d <= 0.
+struct NearestReflection {
+  PlaneHkl family;
+  double d = 0;
+};
+std::optional<NearestReflection> Nearest_Reflection(double d, Structure structure,
+                                                    const UnitCell& cell);
+
 // Without a lattice: the cubic structure (fcc or bcc) whose allowed reflections fit the ratios of
 // the figures' d-spacings best, its lattice parameter, and a family for each d (none where no
 // allowed reflection fits within 0.5 %). None when neither fits all figures.

@@ -58,6 +58,11 @@ std::string PF_Load_Note_Text(const std::string& name, const PFLoadNote& note,
     std::snprintf(angle, sizeof angle, "%.2f", x.twoTheta);
     Add_Part(text, x.label + w.twoTheta + angle + w.degreesIs + x.plane);
   }
+  for (const auto& x : note.given) {
+    char angle[32];
+    std::snprintf(angle, sizeof angle, "%.2f", x.twoTheta);
+    Add_Part(text, x.label + w.twoTheta + angle + w.degreesIs + x.plane + w.asGiven);
+  }
   // A figure such as (333) holds (511) as well: it is drawn where its label says, and the reader
   // is told the two coincide. Only a cubic crystal's d-spacings coincide so.
   const bool cubic = Crystal_System_Of(note.cell) == CrystalSystem::Cubic;

@@ -31,6 +31,8 @@ struct PFLoadNote {
     std::string plane;  // "(0002)"
   };
   std::vector<Indexed> indexed;
+  // Figures of a 2-theta that no family was indexed for, given the family the user named.
+  std::vector<Indexed> given;
   // The (hkl) a file name gave that the family the user named replaced, and that family.
   std::string nameReplaced, familyGiven;
   // Figures of a family whose circle an earlier figure of the file already fills.
@@ -80,6 +82,7 @@ struct PFNoteWords {
       ": four indices of hexagonal axes, but the cell is not hexagonal (a = b, gamma 120)";
   const char* twoTheta = " (2θ ";
   const char* degreesIs = "°) is ";
+  const char* asGiven = ", the family given";
   const char* nameReplaced = " of the file name replaced by the given family ";
   const char* alreadyShows = " already shows ";
   const char* notDrawn = "; not drawn";

@@ -51,14 +51,14 @@ bool Read_Odf_Figures(const std::string& path, std::vector<RawFigure>& figures, 
   return true;
 }
 
-const std::array<int, 3>& Circle_Family(int slot) {
-  static const std::array<int, 3> kFamilies[3] = {{1, 1, 1}, {1, 1, 0}, {1, 0, 0}};
-  return kFamilies[std::clamp(slot, 0, 2)];
+std::array<int, 3> Circle_Family(const PoleFigureStore& store, int slot) {
+  const PlaneHkl& f = store.SlotFamily[static_cast<size_t>(std::clamp(slot, 0, 2))];
+  return {f.h, f.k, f.l};
 }
 
 bool Store_Recalculated_Figures(const Odf& odf, PoleFigureStore& store, std::string& error) {
   for (int slot = 0; slot < 3; ++slot)
-    if (!Store_Raw_Figure(store, slot, Recalculated_Figure(odf, Circle_Family(slot)), error))
+    if (!Store_Raw_Figure(store, slot, Recalculated_Figure(odf, Circle_Family(store, slot)), error))
       return false;
   return true;
 }

@@ -24,9 +24,10 @@ bool Read_Odf_Figures(const std::string& path, std::vector<RawFigure>& figures, 
 // The store's figure in a slot as RawFigure: rings from tilt 0, values from azimuth 0.
 RawFigure Store_Slot_Figure(const PoleFigureStore& store, int slot);
 
-// The families of the store's three circles: {111}, {110}, {100}.
-const std::array<int, 3>& Circle_Family(int slot);
+// The family of a store's circle as the ODF's cubic cell takes it: the circle's own (SlotFamily,
+// {111}, {110}, {100} unless chosen otherwise).
+std::array<int, 3> Circle_Family(const PoleFigureStore& store, int slot);
 
-// The store's three circles filled with the ODF's {111}, {110} and {100} figures, complete to 90
-// degrees; false with the reason when one cannot be stored.
+// The store's three circles filled with the ODF's figures of the circles' families, complete to
+// 90 degrees; false with the reason when one cannot be stored.
 bool Store_Recalculated_Figures(const Odf& odf, PoleFigureStore& store, std::string& error);

@@ -3,35 +3,21 @@
 #include <cstdio>
 #include <future>
 
+#include "geometry/Crystal.h"
 #include "geometry/Miller.h"
 #include "geometry/Stereo.h"
 #include "measured/Normalise.h"
 #include "poles/Figures.h"
 #include "publish/PaperFigure.h"
 
-void Append_Indices(TextRuns& runs, const std::array<int, 3>& indices, char open, char close) {
-  const bool spaced =
-      std::abs(indices[0]) > 9 || std::abs(indices[1]) > 9 || std::abs(indices[2]) > 9;
-  runs.push_back({std::string(1, open)});
-  for (int k = 0; k < 3; ++k) {
-    if (spaced && k > 0) runs.push_back({" "});
-    // A combining overline after each digit: one bar over the whole number, -11 as 1̅1̅.
-    std::string digits;
-    for (char d : std::to_string(std::abs(indices[k]))) {
-      digits += d;
-      if (indices[k] < 0) digits += "\u0305";
-    }
-    runs.push_back({digits});
-  }
-  runs.push_back({std::string(1, close)});
-}
+namespace {
 
-void Append_Plane(TextRuns& runs, const std::array<int, 3>& plane, bool fourIndex) {
-  if (!fourIndex) return Append_Indices(runs, plane, '(', ')');
-  const int v[4] = {plane[0], plane[1], -(plane[0] + plane[1]), plane[2]};
-  const bool spaced = std::any_of(v, v + 4, [](int x) { return std::abs(x) > 9; });
-  runs.push_back({"("});
-  for (int k = 0; k < 4; ++k) {
+// Indices in brackets, a bar over each negative one (a combining overline after each digit: one
+// bar over the whole number, -11 as 1̅1̅), spaced when one of them has two digits.
+void Append_Run(TextRuns& runs, const int* v, int n, char open, char close) {
+  const bool spaced = std::any_of(v, v + n, [](int x) { return std::abs(x) > 9; });
+  runs.push_back({std::string(1, open)});
+  for (int k = 0; k < n; ++k) {
     if (spaced && k > 0) runs.push_back({" "});
     std::string digits;
     for (char d : std::to_string(std::abs(v[k]))) {
@@ -40,7 +26,22 @@ void Append_Plane(TextRuns& runs, const std::array<int, 3>& plane, bool fourInde
     }
     runs.push_back({digits});
   }
-  runs.push_back({")"});
+  runs.push_back({std::string(1, close)});
+}
+
+}  // namespace
+
+void Append_Indices(TextRuns& runs, const std::array<int, 3>& indices, char open, char close) {
+  Append_Run(runs, indices.data(), 3, open, close);
+}
+
+void Append_Indices4(TextRuns& runs, const std::array<int, 4>& indices, char open, char close) {
+  Append_Run(runs, indices.data(), 4, open, close);
+}
+
+void Append_Plane(TextRuns& runs, const std::array<int, 3>& plane, bool fourIndex) {
+  if (!fourIndex) return Append_Indices(runs, plane, '(', ')');
+  Append_Indices4(runs, {plane[0], plane[1], -(plane[0] + plane[1]), plane[2]}, '(', ')');
 }
 
 namespace {
@@ -92,18 +93,32 @@ TextRuns CaptionRuns(const PoleSettings& poles) {
     return std::string(buf);
   };
   // A plane and a direction in it, of small indices, that a reader can check: the closest such
-  // pair to the angles, and how far it is from them when that is more than a degree.
-  const MillerPair pair = Nearest_Miller_Pair(c.phi1, c.Phi, c.phi2);
-  const bool close = pair.miss <= 1.0;
+  // pair to the angles, and how far it is from them when that is more than a degree. A hexagonal
+  // cell names them by four indices in its own axes (x along a1, z along c).
+  const UnitCell unit{c.a, c.b, c.c, c.alpha, c.beta, c.gamma};
+  const bool four = Uses_Four_Indices(unit);
+  MillerPair pair;
+  HexMillerPair hex;
+  if (four)
+    hex = Euler_To_Hex_Miller(c.phi1, c.Phi, c.phi2, c.a, c.c);
+  else
+    pair = Nearest_Miller_Pair(c.phi1, c.Phi, c.phi2);
+  const double miss = four ? hex.miss : pair.miss;
+  const bool close = miss <= 1.0;
   // Subscript digits as characters of their own: the same in every viewer and text extraction.
   TextRuns runs{{"\u03c6\u2081 = " + deg(c.phi1) + ", \u03a6 = " + deg(c.Phi) +
-                 ", \u03c6\u2082 = " + deg(c.phi2) + "    (hkl)[uvw] " +
-                 (close ? "= " : "\u2248 ")}};
-  Append_Indices(runs, {pair.hkl.p, pair.hkl.q, pair.hkl.r}, '(', ')');
-  Append_Indices(runs, {pair.uvw.p, pair.uvw.q, pair.uvw.r}, '[', ']');
+                 ", \u03c6\u2082 = " + deg(c.phi2) +
+                 (four ? "    (hkil)[uvtw] " : "    (hkl)[uvw] ") + (close ? "= " : "\u2248 ")}};
+  if (four) {
+    Append_Indices4(runs, hex.hkil, '(', ')');
+    Append_Indices4(runs, hex.uvtw, '[', ']');
+  } else {
+    Append_Indices(runs, {pair.hkl.p, pair.hkl.q, pair.hkl.r}, '(', ')');
+    Append_Indices(runs, {pair.uvw.p, pair.uvw.q, pair.uvw.r}, '[', ']');
+  }
   if (!close) {
     char buf[48];
-    std::snprintf(buf, sizeof buf, " (%.1f\u00b0 apart)", pair.miss);
+    std::snprintf(buf, sizeof buf, " (%.1f\u00b0 apart)", miss);
     runs.push_back({buf});
   }
   return runs;

@@ -15,5 +15,8 @@ using TextRuns = std::vector<TextRun>;
 // more than one digit are spaced.
 void Append_Indices(TextRuns& runs, const std::array<int, 3>& indices, char open, char close);
 
+// Four indices (h k i l) or [u v t w] the same way.
+void Append_Indices4(TextRuns& runs, const std::array<int, 4>& indices, char open, char close);
+
 // A plane (h k l) as Append_Indices writes it in parentheses, or as (h k i l) with i = -(h + k).
 void Append_Plane(TextRuns& runs, const std::array<int, 3>& plane, bool fourIndex);

@@ -134,6 +134,7 @@ struct Model {
   std::vector<Matrix3> symmetry;  // rotations that leave every family's poles where they were
   bool cubic = false;
   bool hexagonal = false;
+  double a = 1, c = 1;  // the hexagonal cell's edges, for its four-index names
   // The part of orientation space the coarse search covers: phi2 repeats after a turn of the
   // crystal's axis of highest symmetry along its z, and a half turn about an axis across z maps
   // Phi onto 180 - Phi.
@@ -205,6 +206,8 @@ Model Build_Model(const PoleFigureStore& store, const UnitCell& cell) {
   model.symmetry = Symmetry_Rotations(state.System);
   model.cubic = state.System == CrystalSystem::Cubic;
   model.hexagonal = state.System == CrystalSystem::Hexagonal;
+  model.a = cell.a;
+  model.c = cell.c;
   int aboutZ = 0;
   for (const Matrix3& s : model.symmetry) {
     if (s[2][2] > 0.5) ++aboutZ;
@@ -372,6 +375,14 @@ FittedOrientation Describe(const Model& model, const Candidate& c, const FitOpti
   o.hkl = pair.hkl;
   o.uvw = pair.uvw;
   o.millerMiss = pair.miss;
+  if (model.hexagonal) {
+    const HexMillerPair hex =
+        Euler_To_Hex_Miller(o.angles.phi1, o.angles.Phi, o.angles.phi2, model.a, model.c);
+    o.fourIndex = true;
+    o.hkil = hex.hkil;
+    o.uvtw = hex.uvtw;
+    o.hexMiss = hex.miss;
+  }
   o.score = c.score;
   if (model.hexagonal) {
     // A basal texture: the c axes, the (0002) poles, near the sheet normal.
@@ -530,6 +541,7 @@ FitResult Fit_Orientations(const PoleFigureStore& store, const UnitCell& cell,
   FitResult result;
   const Model model = Build_Model(store, cell);
   result.cubic = model.cubic;
+  result.hexagonal = model.hexagonal;
   result.figuresUsed = model.labels;
   if (model.figures.empty()) return result;
   const auto poll = [&] {

@@ -30,6 +30,12 @@ struct FittedOrientation {
   // angle (degrees) by which that pair misses them.
   MillerTriple hkl, uvw;
   double millerMiss = 0;
+  // For a hexagonal cell the same in four indices, (hkil)[uvtw] in the cell's own axes (x along
+  // a1, z along c), which is how such an orientation is read; hkl and uvw above then take the
+  // crystal frame as Cartesian and are kept only for callers that know no better.
+  bool fourIndex = false;
+  std::array<int32_t, 4> hkil{}, uvtw{};
+  double hexMiss = 0;
   double score = 0;  // mean of the normalised figures at the poles
   // The nearest named component within nameWithin, or a variant of it by the sheet's symmetry, for
   // a cubic cell; its distance in degrees allows for the cube's symmetry. For a hexagonal cell
@@ -52,7 +58,8 @@ struct FitResult {
   std::vector<FittedOrientation> orientations;  // best first; empty when none scores minScore
   std::vector<std::string> figuresUsed;         // labels of the figures compared, slot order
   double bestScore = 0;                         // of the best orientation found, listed or not
-  bool cubic = false;  // the cell is cubic (the search is reduced by the symmetry of any cell)
+  bool cubic = false;      // the cell is cubic (the search is reduced by the symmetry of any cell)
+  bool hexagonal = false;  // the cell is hexagonal: the orientations carry (hkil)[uvtw]
   // Not None: the poles inside the measured ranges cannot fix all three angles of the best
   // orientation, and no orientation is listed.
   FreeTurn free;

@@ -102,17 +102,39 @@ TEST_F(Families, FamilyOverAFileNameAndFiguresIndexedByTheirTwoTheta) {
   EXPECT_TRUE(over.err.contains("(111) of the file name replaced by the given family {110}"))
       << over.err.toStdString();
 
-  // Magnesium indexes three of the four; the family given names the fourth.
+  // Magnesium indexes three of the four. The fourth, 31.0 degrees, is 3.6 % in d from the
+  // nearest reflection, 10-10 (d = a sqrt(3) / 2 = 2.779 A against lambda / (2 sin 15.5) =
+  // 2.882 A), well outside the 0.5 % an index needs: the message says so and how to place it.
   const QString uxd = Test_Data("formats/bruker.UXD");
-  const RenderRun mg =
-      Run_Render({"--material", "Mg", "--family", "10-10", uxd, "-o", In("mg.png")}, dir.path());
+  const RenderRun alone = Run_Render({"--material", "Mg", uxd, "-o", In("a.png")}, dir.path());
+  EXPECT_EQ(alone.exitCode, 1);
+  EXPECT_EQ(alone.err, QFile::encodeName(uxd) +
+                           ": figure 3 (2θ 31.00°, d 2.882 Å; nearest {10-10}, d 2.779 Å, 3.6 % "
+                           "apart): no (hkl) in the file or its name, and no reflection of Mg "
+                           "within 0.5 % in d; --family 10-10 places it as that family (the "
+                           "figures indexed keep theirs)\n");
+  // The family given names the fourth only: every figure is placed or named.
+  const RenderRun mg = Run_Render({"--material", "Mg", "--family", "10-10", "--families",
+                                   "0002,10-10,10-11", uxd, "-o", In("mg.png")},
+                                  dir.path());
   EXPECT_EQ(mg.exitCode, 0) << mg.err.toStdString();
   EXPECT_EQ(mg.err, QFile::encodeName(uxd) +
                         ": (0002) in {0002}, (10-10) in {10-10}, (10-11) in {10-11}; figure 1 (2θ "
                         "34.40°) is (0002); figure 2 (2θ 36.45°) is (10-11); figure 4 (2θ "
-                        "47.80°) is (10-12); not drawn: (10-12) (no circle for this family); "
-                        "{10-12}: give a circle the family (--families, or the menu of a circle's "
-                        "label)\n");
+                        "47.80°) is (10-12); figure 3 (2θ 31.00°) is (10-10), the family given; "
+                        "not drawn: (10-12) (no circle for this family); {10-12}: give a circle "
+                        "the family (--families, or the menu of a circle's label)\n");
+  const RenderRun cubic = Run_Render({"--family", "111", uxd, "-o", In("c.png")}, dir.path());
+  const int empty = Drawn_Pixels(QImage(In("c.png")), 1);  // {110}: no figure of the file
+  for (int circle = 0; circle < 3; ++circle)
+    EXPECT_GT(Drawn_Pixels(QImage(In("mg.png")), circle), empty + 2000) << circle;
+  // A family an indexed figure already has: figure 3 joins it and is left out, figure 1 stays.
+  const RenderRun basal =
+      Run_Render({"--material", "Mg", "--family", "0002", uxd, "-o", In("b.png")}, dir.path());
+  EXPECT_EQ(basal.exitCode, 0) << basal.err.toStdString();
+  EXPECT_TRUE(basal.err.contains(": (0002) in {0002}, ")) << basal.err.toStdString();
+  EXPECT_TRUE(basal.err.contains("figure 3 (0002): {0002} already shows (0002); not drawn"))
+      << basal.err.toStdString();
 }
 
 }  // namespace

@@ -6,6 +6,7 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QTemporaryDir>
+#include <algorithm>
 
 #include "PoleSynth.h"
 #include "RenderRun.h"
@@ -168,6 +169,53 @@ TEST_F(FitCommand, OrthorhombicCellIsNotNamed) {
   EXPECT_FALSE(o["cubic"].toBool());
   ASSERT_FALSE(o["orientations"].toArray().isEmpty());
   EXPECT_TRUE(o["orientations"].toArray()[0].toObject()["component"].isNull());
+}
+
+// A hexagonal cell's orientations are named in four indices, in the table (its column head too)
+// and in the JSON; a magnesium sheet with its c axes along the normal and a1 along the rolling
+// direction reads (0001)<2-1-10>, the same direction up to the six turns about c.
+TEST_F(FitCommand, HexagonalCellInFourIndices) {
+  synth::Texture t;
+  t.components = {{0, 0, 0, 1, 7}};
+  t.noise = 0.05;
+  t.hexagonal = true;
+  t.a = t.b = 3.21;
+  t.c = 5.21;
+  t.labels = {"0002", "10-10", "10-11"};  // popLA's five-character label field
+  t.families = {"(0002)", "(10-10)", "(10-11)"};
+  const QString mg = Write("mg.epf", t);
+  const QStringList cell{"--cell", "3.21,3.21,5.21,90,90,120", "--top", "1"};
+  const RenderRun table = Fit(cell + QStringList{mg});
+  EXPECT_EQ(table.exitCode, 0) << table.err.toStdString();
+  const QList<QByteArray> lines = table.out.split('\n');
+  ASSERT_GE(lines.size(), 3) << table.out.toStdString();
+  EXPECT_TRUE(lines[1].contains("(hkil)[uvtw]")) << lines[1].toStdString();
+  EXPECT_TRUE(lines[2].contains("(0 0 0 1)[")) << lines[2].toStdString();
+  EXPECT_TRUE(lines[2].contains("basal")) << lines[2].toStdString();
+
+  const RenderRun json = Fit(cell + QStringList{"--json", mg});
+  const QJsonObject o = QJsonDocument::fromJson(json.out).object();
+  EXPECT_TRUE(o["hexagonal"].toBool());
+  EXPECT_FALSE(o["cubic"].toBool());
+  ASSERT_FALSE(o["orientations"].toArray().isEmpty()) << json.out.toStdString();
+  const QJsonObject best = o["orientations"].toArray()[0].toObject();
+  EXPECT_FALSE(best.contains("hkl"));
+  EXPECT_EQ(best["hkil"].toArray(), QJsonArray({0, 0, 0, 1}));
+  QList<int> d;
+  for (const QJsonValue v : best["uvtw"].toArray()) d.push_back(v.toInt());
+  ASSERT_EQ(d.size(), 4);
+  EXPECT_EQ(d[3], 0);
+  EXPECT_EQ(d[0] + d[1] + d[2], 0);
+  std::sort(d.begin(), d.begin() + 3);
+  EXPECT_TRUE(d == QList<int>({-1, -1, 2, 0}) || d == QList<int>({-2, 1, 1, 0}));
+
+  // Any other cell keeps its three indices.
+  const QJsonObject cubic =
+      QJsonDocument::fromJson(Fit({"--json", "--top", "1", Goss()}).out).object();
+  EXPECT_FALSE(cubic["hexagonal"].toBool());
+  const QJsonObject first = cubic["orientations"].toArray()[0].toObject();
+  EXPECT_TRUE(first.contains("hkl"));
+  EXPECT_FALSE(first.contains("hkil"));
 }
 
 // render --fit draws the poles of the best fit as --euler would; a file without a clear

@@ -14,6 +14,7 @@
 #include <cmath>
 #include <functional>
 
+#include "NjaSynth.h"
 #include "PoleSynth.h"
 #include "RenderRun.h"
 
@@ -216,6 +217,20 @@ TEST_F(OdfCommand, RenderRecalculatedAndDifference) {
   EXPECT_EQ(shaded(m), 0);
   EXPECT_GT(shaded(r), 50);
 
+  // The recalculated figures follow the circles' families: {112} in the first circle changes it
+  // alone.
+  const RenderRun other =
+      render({"--recalculated", "--families", "112,110,100", in, "-o", "other.png"});
+  ASSERT_EQ(other.exitCode, 0) << other.err.toStdString();
+  const QImage o(dir.filePath("other.png"));
+  ASSERT_EQ(o.size(), r.size());
+  const auto third = [](const QImage& img, int k) {
+    return img.copy(k * img.width() / 3, 0, img.width() / 3, img.height());
+  };
+  EXPECT_NE(third(o, 0), third(r, 0));
+  EXPECT_EQ(third(o, 1), third(r, 1));
+  EXPECT_EQ(third(o, 2), third(r, 2));
+
   const struct {
     QStringList args;
     const char* message;
@@ -223,6 +238,8 @@ TEST_F(OdfCommand, RenderRecalculatedAndDifference) {
       {{"--recalculated", "--difference", in}, "use one"},
       {{"--resolution", "5", in}, "--resolution is for the ODF of --recalculated or --difference"},
       {{"--recalculated", "--euler", "0,0,0"}, "--recalculated needs pole-figure files"},
+      {{"--recalculated", "--cell", "3.21,3.21,5.21,90,90,120", in},
+       "--recalculated computes the ODF of a cubic crystal; the cell is hexagonal"},
   };
   for (const auto& c : refusals) {
     const RenderRun x = render(c.args);
@@ -276,28 +293,18 @@ class OdfCorrections : public OdfCommand {
   // column counted for kBackgroundTime seconds.
   QString Nja(const QString& name, const Reflection& r,
               const std::function<double(double, double)>& perSecond, bool background) {
-    std::string s = "#MeasParameter\n&Anode=Cu\n\n#TextureParameter\n";
-    char line[256];
-    std::snprintf(line, sizeof line,
-                  "&H=%d\t&K=%d\t&L=%d\n&AlphaStart=0\t&AlphaEnd=%g\t&AlphaStep=%g\n"
-                  "&BetaStart=0\t&BetaEnd=360\t&BetaStep=%g\n&2Theta=%g\n&Time=%g\n&BGTime=%g\n"
-                  "\n#Values\n",
-                  r.h, r.k, r.l, kMaxTilt, kStep, kStep, r.twoTheta, kTime, kBackgroundTime);
-    s += line;
-    const int nt = int(std::lround(kMaxTilt / kStep)) + 1, na = int(std::lround(360 / kStep)) + 1;
-    s += "&NoValues=" + std::to_string(nt * na) + "\n";
-    for (int i = 0; i < nt; ++i)
-      for (int j = 0; j < na; ++j) {
-        const double t = i * kStep, a = j * kStep;
-        const double under = background ? Background(t, a) : 0;
-        std::snprintf(line, sizeof line, "%g\t%g\t%.4f", t, a, (perSecond(t, a) + under) * kTime);
-        s += line;
-        if (background) {
-          std::snprintf(line, sizeof line, "\t%.4f", under * kBackgroundTime);
-          s += line;
-        }
-        s += "\n";
-      }
+    synth::NjaFigure figure;
+    figure.h = r.h;
+    figure.k = r.k;
+    figure.l = r.l;
+    figure.twoTheta = r.twoTheta;
+    figure.maxTilt = kMaxTilt;
+    figure.step = kStep;
+    figure.time = kTime;
+    figure.backgroundTime = kBackgroundTime;
+    figure.peak = perSecond;
+    if (background) figure.under = Background;
+    const std::string s = synth::Seifert_Nja(figure);
     const QString path = dir.filePath(name);
     QFile f(path);
     EXPECT_TRUE(f.open(QIODevice::WriteOnly));

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <cstdlib>
 #include <filesystem>
@@ -475,6 +476,42 @@ std::vector<Matrix3> Hexagonal_Group() {
   return g;
 }
 
+// The sample's normal and first axis in the crystal frame of the Bunge orientation (phi1, Phi,
+// phi2): the third and first rows of its matrix (Bunge 1982, eq. 2.3).
+std::array<std::array<double, 3>, 2> Sample_Axes(double phi1, double Phi, double phi2) {
+  const double d = synth::kPi / 180, c1 = std::cos(phi1 * d), s1 = std::sin(phi1 * d),
+               c = std::cos(Phi * d), s = std::sin(Phi * d), c2 = std::cos(phi2 * d),
+               s2 = std::sin(phi2 * d);
+  return {{{s2 * s, c2 * s, c}, {c1 * c2 - s1 * s2 * c, -c1 * s2 - s1 * c2 * c, s1 * s}}};
+}
+
+double Degrees_Between(std::array<double, 3> u, std::array<double, 3> v) {
+  const double dot = u[0] * v[0] + u[1] * v[1] + u[2] * v[2];
+  const double nu = std::hypot(u[0], u[1], u[2]), nv = std::hypot(v[0], v[1], v[2]);
+  return std::acos(std::clamp(dot / (nu * nv), -1.0, 1.0)) * 180 / synth::kPi;
+}
+
+// Four-index names of a hexagonal orientation checked in the cell's own axes (a1 along x, a2 at
+// 120 degrees, c along z): i = -(h + k) and t = -(u + v); the direction lies in the plane (the
+// zone law hu + kv + it + lw = 0); the plane normal (reciprocal vectors) and the direction
+// (u - t) a1 + (v - t) a2 + w c lie along the sample's normal and first axis within the miss.
+void Expect_Hex_Pair(const FittedOrientation& o, double a, double c) {
+  ASSERT_TRUE(o.fourIndex);
+  const auto& p = o.hkil;
+  const auto& d = o.uvtw;
+  EXPECT_EQ(p[2], -(p[0] + p[1]));
+  EXPECT_EQ(d[2], -(d[0] + d[1]));
+  EXPECT_EQ(p[0] * d[0] + p[1] * d[1] + p[2] * d[2] + p[3] * d[3], 0);
+  const double r3 = std::sqrt(3.0);
+  const std::array<double, 3> normal{p[0] / a, (p[0] + 2 * p[1]) / (r3 * a), p[3] / c};
+  const double U = d[0] - d[2], V = d[1] - d[2];
+  const std::array<double, 3> along{a * (U - V / 2), a * V * r3 / 2, c * d[3]};
+  const auto axes = Sample_Axes(o.angles.phi1, o.angles.Phi, o.angles.phi2);
+  EXPECT_LE(Degrees_Between(normal, axes[0]), o.hexMiss + 0.05);
+  EXPECT_LE(Degrees_Between(along, axes[1]), o.hexMiss + 0.05);
+  EXPECT_LT(o.hexMiss, 10.0);
+}
+
 }  // namespace
 
 // Magnesium figures of (0002), (10-10), (10-11): the fit recovers the orientation up to the
@@ -510,6 +547,19 @@ TEST(Fit, RecoversHexagonalOrientations) {
         << c.truth.phi1 << " " << c.truth.Phi << " " << c.truth.phi2 << " found "
         << best.angles.phi1 << " " << best.angles.Phi << " " << best.angles.phi2;
     EXPECT_FALSE(fit.cubic);
+    EXPECT_TRUE(fit.hexagonal);
+    Expect_Hex_Pair(best, 3.21, 5.21);
+    if (c.truth.Phi == 0) {
+      // The c axis along the normal and a1 along the rolling direction: (0001)[2-1-10] up to
+      // the six turns about c, which make [2-1-10] any <2-1-10>.
+      EXPECT_EQ(best.hkil, (std::array<int32_t, 4>{0, 0, 0, 1}));
+      std::array<int32_t, 4> d = best.uvtw;
+      std::sort(d.begin(), d.begin() + 3);
+      EXPECT_TRUE(d == (std::array<int32_t, 4>{-1, -1, 2, 0}) ||
+                  d == (std::array<int32_t, 4>{-2, 1, 1, 0}))
+          << d[0] << d[1] << d[2] << d[3];
+      EXPECT_LE(best.hexMiss, 1.0);
+    }
     if (c.basal) {
       ASSERT_NE(best.component, nullptr);
       EXPECT_STREQ(best.component->name, "basal");
@@ -534,5 +584,7 @@ TEST(Fit, RecoversACubicOrientationFromOtherFamilies) {
     ASSERT_FALSE(fit.orientations.empty()) << "best " << fit.bestScore;
     EXPECT_LT(CubicDistance(fit.orientations.front(), truth), 2.0);
     EXPECT_TRUE(fit.cubic);
+    EXPECT_FALSE(fit.hexagonal);
+    EXPECT_FALSE(fit.orientations.front().fourIndex);
   }
 }

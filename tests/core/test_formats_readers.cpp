@@ -265,6 +265,109 @@ TEST(LayoutSamples, GaddsPictureMeansAroundEachNode) {
 }
 
 // Every sample is taken for its own layout by content alone, whatever the order of the table.
+// The wavelength each sample states, in the way its layout holds it, and the sample edited to
+// state it otherwise: K-alpha1 where the file gives it, the anode's K-alpha1 (Bearden's values)
+// where it names only the anode, 0 where it states neither. Replacements keep a line's length
+// where the layout has fixed fields.
+TEST(LayoutSamples, WavelengthsAsTheFilesStateThem) {
+  struct Case {
+    const char* sample;
+    std::string from, to;
+    double wavelength, twoTheta;  // of the first figure; twoTheta < 0: not checked
+  };
+  const Case cases[] = {
+      // <usedWavelength><kAlpha1>, else <xRayTube><anodeMaterial>; 2-theta from the scan.
+      {"xrdml.xrdml", "", "", 1.5405980, 43.249},
+      {"xrdml.xrdml", "<kAlpha1 unit=\"Angstrom\">1.5405980</kAlpha1>", "", 1.540562, 43.249},
+      {"xrdml.xrdml", "<kAlpha1 unit=\"Angstrom\">1.5405980</kAlpha1>",
+       "<kAlpha1 unit=\"nm\">0.17889</kAlpha1>", 1.7889, 43.249},
+      {"xrdml.xrdml", "<kAlpha1 unit=\"Angstrom\">1.5405980</kAlpha1>",
+       "<kAlpha1 unit=\"Angstrom\">150</kAlpha1>", 1.540562, 43.249},
+      // Seifert names the anode alone.
+      {"seifert-111.nja", "", "", 2.289700, 57.0},
+      {"seifert-111.nja", "&Anode=Cr", "&Anode=Mo", 0.709300, 57.0},
+      {"seifert-111.nja", "&Anode=Cr", "&Anode=Xx", 0.0, 57.0},
+      {"seifert-111.nja", "&Anode=Cr", "&Other=Cr", 0.0, 57.0},
+      // GADDS: WAVELEN's second value is K-alpha1 (the first the mean), else TARGET.
+      {"Al_111.gpol", "", "", 1.78897, 44.65},
+      {"Al_111.gpol", "WAVELEN:", "NOTHING:", 1.788965, 44.65},
+      {"Al_111.gpol", "TARGET :Co", "TARGET :Mo", 1.78897, 44.65},
+      // Rigaku RAS: the header's K-alpha1, else the target's name.
+      {"Bruker_xrd_10-10.ras", "", "", 1.540593, -1},
+      {"Bruker_xrd_10-10.ras", "*HW_XG_WAVE_LENGTH_ALPHA1", "*HW_XG_WAVE_LENGTH_OTHER1", 1.540562,
+       -1},
+      // X'Pert text: "Wavelength (A):"; its anode is "Unknown".
+      {"philips-111.txt", "", "", 1.5406, 44.3},
+      {"philips-111.txt", "Wavelength (A):", "Wavelength (B):", 0.0, 44.3},
+      // Bruker UXD: _WL1.
+      {"bruker.UXD", "", "", 1.5406, 34.4},
+      // LaboTex PPF states none: "Cu pole figures" is the title, not the tube.
+      {"LaboTEX.PPF", "", "", 0.0, 55.0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.sample) + " " + c.to);
+    std::string bytes = Sample(c.sample);
+    if (!c.from.empty()) {
+      const size_t at = bytes.find(c.from);
+      ASSERT_NE(at, std::string::npos);
+      bytes.replace(at, c.from.size(), c.to);
+    }
+    const RawReadResult r = Read_Raw_Figures(Bytes(bytes), bytes.size());
+    ASSERT_FALSE(r.figures.empty()) << r.error;
+    for (const RawFigure& f : r.figures) EXPECT_NEAR(f.wavelength, c.wavelength, 1e-6);
+    if (c.twoTheta >= 0) {
+      EXPECT_NEAR(r.figures[0].twoTheta, c.twoTheta, 1e-3);
+    }
+  }
+}
+
+// A figure measured with another tube is indexed through its own wavelength: Al's (200) and
+// (111) at the 2-theta Bragg's law gives for Co and Mo K-alpha1 are placed by --material Al; the
+// same 2-theta read as Cu radiation matches no reflection of Al.
+TEST(LayoutSamples, IndexedByTheFilesOwnWavelength) {
+  const double aAl = 4.0495;
+  struct Case {
+    const char* anode;
+    double wavelength;
+    int h, k, l;
+  };
+  const Case cases[] = {{"Co", 1.788965, 2, 0, 0},
+                        {"Mo", 0.709300, 2, 0, 0},
+                        {"Co", 1.788965, 1, 1, 1},
+                        {"Cr", 2.289700, 1, 1, 1}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.anode) + " " + std::to_string(c.h) + std::to_string(c.k) +
+                 std::to_string(c.l));
+    const double d = aAl / std::sqrt(c.h * c.h + c.k * c.k + c.l * c.l);
+    const double twoTheta = 2 * std::asin(c.wavelength / (2 * d)) * 180 / std::numbers::pi;
+    char angle[32];
+    std::snprintf(angle, sizeof angle, "&2Theta=%.3f", twoTheta);
+    std::string bytes = Sample("seifert-111.nja");
+    for (const auto& [from, to] : std::vector<std::pair<std::string, std::string>>{
+             {"&H=1\t&K=1\t&L=1", "&Note=none"},
+             {"&Anode=Cr", std::string("&Anode=") + c.anode},
+             {"&2Theta=57.000", angle}}) {
+      const size_t at = bytes.find(from);
+      ASSERT_NE(at, std::string::npos) << from;
+      bytes.replace(at, from.size(), to);
+    }
+    PFPlacing placing;
+    placing.material = Find_Material("Al");
+    PoleFigureStore store;
+    const FigureLoad load = Load_Figure_Bytes(store, Bytes(bytes), bytes.size(), "x.nja", placing);
+    EXPECT_TRUE(load.error.empty()) << load.error;
+    ASSERT_EQ(load.familiesHeld.size(), 1u);
+    EXPECT_TRUE(Same_Family(load.familiesHeld[0], PlaneHkl{c.h, c.k, c.l}, CrystalSystem::Cubic));
+
+    // Without the anode the file states no wavelength, Cu K-alpha1 is taken, and nothing fits.
+    const size_t at = bytes.find(std::string("&Anode=") + c.anode);
+    bytes.replace(at, 9, "&Other=Cu");
+    PoleFigureStore cu;
+    const FigureLoad none = Load_Figure_Bytes(cu, Bytes(bytes), bytes.size(), "x.nja", placing);
+    EXPECT_TRUE(none.needsFamily) << none.error;
+  }
+}
+
 TEST(LayoutSamples, RecognisedByContent) {
   const std::pair<const char*, const char*> samples[] = {
       {"seifert-111.nja", "Seifert"},         {"Al_111.gpol", "GADDS"},

@@ -4,11 +4,15 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <array>
 #include <cmath>
 #include <cstdio>
 
 #include "OdfSynth.h"
+#include "measured/PoleFigureStore.h"
 #include "odf/Odf.h"
+#include "odf/OdfFigures.h"
 #include "odf/Projection.h"
 
 namespace {
@@ -150,6 +154,49 @@ TEST(Odf, CompletesFiguresCutAt75) {
                 hkl[1], hkl[2], relative);
     EXPECT_LE(relative, 0.15);
   }
+}
+
+// The recalculated figures follow the circles' families: with circles {112}, {110}, {311} each
+// circle gets the ODF's figure of its own family, compared with that family's figure counted from
+// the drawn orientations, and far from the {111} figure the first circle held before.
+TEST(Odf, RecalculatedFiguresFollowTheCirclesFamilies) {
+  const odfsynth::Drawn drawn =
+      odfsynth::Draw({{{0, 45, 0, 0.3, 7}, {35, 45, 0, 0.3, 8}}, true, 400000, 21});
+  OdfOptions options;
+  options.sample = SampleSymmetry::Orthorhombic;
+  const OdfResult r = Compute_Odf(Figures(drawn, 75), kCube, options);
+  ASSERT_TRUE(r.error.empty());
+  PoleFigureStore store;
+  store.SlotFamily = {{{1, 1, 2}, {1, 1, 0}, {3, 1, 1}}};
+  std::string error;
+  ASSERT_TRUE(Store_Recalculated_Figures(r.odf, store, error)) << error;
+  // Sum of |a - b| over the common grid, each figure scaled to a sum of 1 first (0 the same, 2
+  // nowhere alike).
+  const auto apart = [](const RawFigure& a, const RawFigure& b) {
+    const size_t nt = std::min(a.tilts.size(), b.tilts.size()),
+                 na = std::min(a.azimuths.size(), b.azimuths.size());
+    double sa = 0, sb = 0;
+    for (size_t k = 0; k < nt; ++k)
+      for (size_t j = 0; j < na; ++j) sa += a.values[k][j], sb += b.values[k][j];
+    double diff = 0;
+    for (size_t k = 0; k < nt; ++k)
+      for (size_t j = 0; j < na; ++j) diff += std::fabs(a.values[k][j] / sa - b.values[k][j] / sb);
+    return diff;
+  };
+  const std::array<int, 3> families[3] = {{1, 1, 2}, {1, 1, 0}, {3, 1, 1}};
+  for (int slot = 0; slot < 3; ++slot) {
+    const RawFigure stored = Store_Slot_Figure(store, slot);
+    const RawFigure counted = odfsynth::Figure(drawn, families[slot], 90, 5, 1.0);
+    ASSERT_EQ(stored.azimuths.size(), counted.azimuths.size());
+    const double own = apart(stored, counted);
+    std::printf("circle %d {%d%d%d}: |recalculated - counted| = %.3f\n", slot, families[slot][0],
+                families[slot][1], families[slot][2], own);
+    EXPECT_LE(own, 0.1) << slot;
+  }
+  const double other =
+      apart(Store_Slot_Figure(store, 0), odfsynth::Figure(drawn, {1, 1, 1}, 90, 5, 1.0));
+  std::printf("circle 0 against {111}: %.3f\n", other);
+  EXPECT_GE(other, 0.3);
 }
 
 TEST(Odf, RefusesWhatItCannotUse) {

@@ -616,6 +616,29 @@ TEST(PaperCaption, ReducedPerpendicularPairsWithWholeBars) {
   }
 }
 
+// A hexagonal cell's caption names the plane and direction by four indices in its own axes (a1
+// along x, c along z), worked out by hand: at (0, 0, 0) the c axis is the normal and a1 the
+// rolling direction; phi2 = 30 turns a1 to -30 degrees, along a1 - a2 = [1-100]; Phi = 90 lays
+// a2* (the (01-10) normal) along the normal; phi1 = 90 then brings c to the rolling direction.
+TEST(PaperCaption, HexagonalCellInFourIndices) {
+  const std::string bar = "\u0305";
+  const struct {
+    double phi1, Phi, phi2;
+    std::string pair;
+  } cases[] = {{0, 0, 0, "(0001)[21" + bar + "1" + bar + "0]"},
+               {0, 0, 30, "(0001)[11" + bar + "00]"},
+               {0, 90, 0, "(011" + bar + "0)[21" + bar + "1" + bar + "0]"},
+               {90, 90, 0, "(011" + bar + "0)[0001]"}};
+  for (const auto& c : cases) {
+    ComposeSettings s;
+    s.poles = PoleSettings{{3.21, 3.21, 5.21, 90, 90, 120, c.phi1, c.Phi, c.phi2}, false, false};
+    std::string text;
+    for (const TextRun& run : Build_Paper_Scene(nullptr, s, Paper_Poles(s), {}).caption)
+      text += run.text;
+    EXPECT_NE(text.find("(hkil)[uvtw] = " + c.pair), std::string::npos) << text;
+  }
+}
+
 }  // namespace
 
 // Each circle is titled with the family it shows, in four indices for a hexagonal cell, and its

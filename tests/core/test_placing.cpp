@@ -264,7 +264,82 @@ TEST(Placing, EveryFigureOfTheBrukerSampleGetsAFamily) {
   EXPECT_EQ(load.familiesHeld.size(), 4u);
 }
 
+// A figure the lattice does not index is named with what it came nearest: the test's own Bragg
+// spacing of 31.0 degrees at the file's 1.5406 A against magnesium's 10-10, a sqrt(3) / 2. The
+// family given then names only the figures the lattice left unplaced; without a lattice it names
+// them all.
+TEST(Placing, AFigureNotIndexedIsNamedWithItsNearestFamily) {
+  const std::string path = Data("formats/bruker.UXD");
+  const Material& mg = *Find_Material("Mg");
+  PoleFigureStore store;
+  PFPlacing placing = Placing(Material_Cell(mg), kHexagonalCircles);
+  placing.material = &mg;
+  const FigureLoad asked = Load_Figure_File(store, path, placing);
+  EXPECT_TRUE(asked.needsFamily);
+  EXPECT_FALSE(asked.suggestion);  // no cubic guess against the material given
+  EXPECT_EQ(asked.lattice, "Mg");
+  ASSERT_EQ(asked.unnamed.size(), 1u);
+  const FigureLoad::Unnamed& u = asked.unnamed[0];
+  const double d = 1.5406 / (2 * std::sin(15.5 * std::numbers::pi / 180));
+  const double d1010 = mg.a * std::sqrt(3.0) / 2;
+  EXPECT_EQ(u.number, 3);
+  EXPECT_EQ(u.nearest, "10-10");
+  EXPECT_NEAR(u.nearestD, d1010, 1e-9);
+  EXPECT_NEAR(u.mismatch, (d - d1010) / d, 1e-6);
+  EXPECT_GT(u.mismatch, 0.03);
+  EXPECT_NE(asked.error.find("figure 3 (2θ 31.00°, d 2.882 Å; nearest {10-10}, d 2.779 Å, 3.6 % "
+                             "apart)"),
+            std::string::npos)
+      << asked.error;
+
+  // --family 111 on a cubic reading: no lattice, so every figure is (111); the first is drawn.
+  PFPlacing cubic = Placing(kCubic);
+  cubic.family = PlaneHkl{1, 1, 1};
+  const FigureLoad all = Load_Figure_File(store, path, cubic);
+  ASSERT_EQ(all.error, "");
+  EXPECT_EQ(all.note.placed[0], "(111)");
+  EXPECT_EQ(all.note.repeated.size(), 3u);
+  EXPECT_EQ(all.note.given.size(), 4u);
+
+  // Under magnesium the same family given takes figure 3 alone; the indexed keep theirs.
+  placing.families = {{{0, 0, 2}, {1, 0, 1}, {1, 0, 2}}};
+  placing.family = PlaneHkl{0, 0, 2};
+  const FigureLoad mgLoad = Load_Figure_File(store, path, placing);
+  ASSERT_EQ(mgLoad.error, "");
+  EXPECT_EQ(store.PFLoaded, (std::array<uint8_t, 3>{1, 1, 1}));
+  EXPECT_EQ(store.PFLabel, (std::array<std::string, 3>{"(0002)", "(10-11)", "(10-12)"}));
+  ASSERT_EQ(mgLoad.note.given.size(), 1u);
+  EXPECT_EQ(mgLoad.note.given[0].label, "figure 3");
+  ASSERT_EQ(mgLoad.note.repeated.size(), 1u);
+  EXPECT_EQ(mgLoad.note.repeated[0].label, "figure 3 (0002)");
+}
+
 // --- the note ------------------------------------------------------------------------------------
+
+// The families a popLA file holds are those of its complete, drawable figures, whichever circle
+// they went to: a good (111), one repeated and a good (311) without a circle count; a figure with
+// a damaged header ((110) placed, (112) without a circle) or cut off in its data ((200)) does not,
+// though the note still names each of them.
+TEST(Placing, PoplaFamiliesHeldAreThoseOfItsWholeFigures) {
+  const std::string damaged110 =
+      "title\r\n(110)  0.0 10.0  5.0 10.0 1-1 2-1 3  100   30\r\n   10   10\r\n\r\n";
+  const std::string damaged112 =
+      "title\r\n(112)  0.0 10.0  5.0 10.0 1-1 2-1 3  100   30\r\n   10   10\r\n\r\n";
+  const std::string cut200 =
+      "title\r\n(200)  5.0 10.0  5.0 10.0 1-1 2-1 3  100   30\r\n  10  20\r\n";
+  const std::string file = Popla_Figure("(111)") + damaged110 + Popla_Figure("(311)") +
+                           Popla_Figure("(111)") + damaged112 + cut200;
+  PoleFigureStore store;
+  const FigureLoad load = Load_Figure_Bytes(store, Bytes(file), file.size(), "mixed.pf");
+  EXPECT_EQ(load.error, "");
+  EXPECT_EQ(load.familiesHeld, (std::vector<PlaneHkl>{{1, 1, 1}, {3, 1, 1}}));
+  EXPECT_EQ(store.PFLoaded, (std::array<uint8_t, 3>{1, 0, 0}));
+  EXPECT_EQ(PF_Load_Note_Text("mixed.pf", load.note),
+            "mixed.pf: (111) in {111}; not drawn: (311), (112) (no circle for these families); "
+            "{311}, {112}: give a circle the family (--families, or the menu of a circle's label); "
+            "(111): {111} already shows (111); not drawn; (200): cut off after ring 1 of 3; not "
+            "drawn; (110): no drawable figure in the header; not drawn; {110}, {100} empty");
+}
 
 TEST(Placing, NothingIsDroppedInSilence) {
   // A lone (311) figure: read, nothing drawn, and the note says how to show it.

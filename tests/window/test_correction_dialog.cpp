@@ -10,6 +10,7 @@
 #include <functional>
 #include <string>
 
+#include "NjaSynth.h"
 #include "WindowFixture.h"
 #include "app/CorrectionsDialog.h"
 #include "app/Language.h"
@@ -40,24 +41,18 @@ double Under(double tilt, double) {
 // counted for kBackgroundTime seconds.
 QByteArray Nja(int h, int k, int l, double twoTheta,
                const std::function<double(double, double)>& perSecond) {
-  std::string s = "#MeasParameter\n&Anode=Cu\n\n#TextureParameter\n";
-  char line[256];
-  std::snprintf(line, sizeof line,
-                "&H=%d\t&K=%d\t&L=%d\n&AlphaStart=0\t&AlphaEnd=%g\t&AlphaStep=%g\n"
-                "&BetaStart=0\t&BetaEnd=360\t&BetaStep=%g\n&2Theta=%g\n&Time=%g\n&BGTime=%g\n"
-                "\n#Values\n",
-                h, k, l, kMaxTilt, kStep, kStep, twoTheta, kTime, kBackgroundTime);
-  s += line;
-  const int nt = int(std::lround(kMaxTilt / kStep)) + 1, na = int(std::lround(360 / kStep)) + 1;
-  s += "&NoValues=" + std::to_string(nt * na) + "\n";
-  for (int i = 0; i < nt; ++i)
-    for (int j = 0; j < na; ++j) {
-      const double t = i * kStep, a = j * kStep;
-      std::snprintf(line, sizeof line, "%g\t%g\t%.4f\t%.4f\n", t, a,
-                    (perSecond(t, a) + Under(t, a)) * kTime, Under(t, a) * kBackgroundTime);
-      s += line;
-    }
-  return QByteArray::fromStdString(s);
+  synth::NjaFigure figure;
+  figure.h = h;
+  figure.k = k;
+  figure.l = l;
+  figure.twoTheta = twoTheta;
+  figure.maxTilt = kMaxTilt;
+  figure.step = kStep;
+  figure.time = kTime;
+  figure.backgroundTime = kBackgroundTime;
+  figure.peak = perSecond;
+  figure.under = Under;
+  return QByteArray::fromStdString(synth::Seifert_Nja(figure));
 }
 
 class CorrectionsWindow : public WindowTest {
