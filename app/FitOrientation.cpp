@@ -98,22 +98,19 @@ void Fit_Orientation_Action(ActionHost& window) {
   // The closest plane and direction of small indices to the fitted angles, perpendicular to each
   // other; the edits keep their own conversion of the whole degrees.
   // A hexagonal cell names them by its four indices, (hkil)[uvtw] with x along a1 and z along c.
-  const UnitCell unit{cell.a, cell.b, cell.c, cell.alpha, cell.beta, cell.gamma};
   QString miller;
   double millerMiss = best.millerMiss;
-  if (Uses_Four_Indices(unit)) {
-    const HexMillerPair pair =
-        Euler_To_Hex_Miller(best.angles.phi1, best.angles.Phi, best.angles.phi2, unit.a, unit.c);
+  if (best.fourIndex) {
     miller = QStringLiteral("(%1 %2 %3 %4)[%5 %6 %7 %8]")
-                 .arg(pair.hkil[0])
-                 .arg(pair.hkil[1])
-                 .arg(pair.hkil[2])
-                 .arg(pair.hkil[3])
-                 .arg(pair.uvtw[0])
-                 .arg(pair.uvtw[1])
-                 .arg(pair.uvtw[2])
-                 .arg(pair.uvtw[3]);
-    millerMiss = pair.miss;
+                 .arg(best.hkil[0])
+                 .arg(best.hkil[1])
+                 .arg(best.hkil[2])
+                 .arg(best.hkil[3])
+                 .arg(best.uvtw[0])
+                 .arg(best.uvtw[1])
+                 .arg(best.uvtw[2])
+                 .arg(best.uvtw[3]);
+    millerMiss = best.hexMiss;
   } else {
     miller = QStringLiteral("(%1 %2 %3)[%4 %5 %6]")
                  .arg(best.hkl.p)
@@ -131,7 +128,7 @@ void Fit_Orientation_Action(ActionHost& window) {
                     : QString::fromUtf8("Najlepsze dopasowanie: φ1 = %1°, Φ = %2°, φ2 = %3°"))
                .arg(number(best.angles.phi1, 1), number(best.angles.Phi, 1),
                     number(best.angles.phi2, 1));
-  const bool bravais = Uses_Four_Indices(unit);
+  const bool bravais = best.fourIndex;
   lines << (english ? (bravais ? QString::fromUtf8("Miller-Bravais indices (x ∥ a1, z ∥ c): %1")
                                : QStringLiteral("Miller indices: %1"))
                     : (bravais ? QString::fromUtf8("Wskaźniki Millera-Bravais (x ∥ a1, z ∥ c): %1")

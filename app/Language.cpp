@@ -94,6 +94,7 @@ const PFNoteWords& PolishNoteWords() {
         "(a = b, gamma 120)";
     w.twoTheta = " (2θ ";
     w.degreesIs = "°) to ";
+    w.asGiven = ", rodzina podana";
     w.nameReplaced = " z nazwy pliku zastąpiona podaną rodziną ";
     w.alreadyShows = " pokazuje już ";
     w.notDrawn = "; nie narysowano";
