@@ -111,6 +111,20 @@ bool Lower_Indices(PlaneHkl p, PlaneHkl q) {
 
 constexpr int kLargestSearchIndex = 8;
 
+// Calls visit(plane, its d-spacing) for every reflection the structure allows with indices up to
+// kLargestSearchIndex.
+template <typename Visit>
+void For_Each_Reflection(Structure structure, const UnitCell& cell, Visit visit) {
+  constexpr int n = kLargestSearchIndex;
+  for (int h = -n; h <= n; ++h)
+    for (int k = -n; k <= n; ++k)
+      for (int l = -n; l <= n; ++l) {
+        const PlaneHkl p{h, k, l};
+        if (p == PlaneHkl{} || !Allowed(structure, p)) continue;
+        if (!visit(p, D_Spacing(cell, p))) return;
+      }
+}
+
 // The allowed cubic reflections h >= k >= l >= 0 of h^2 + k^2 + l^2 = n, the lowest first; (000)
 // when there is none.
 PlaneHkl Cubic_Reflection(int n, Structure structure) {
@@ -161,21 +175,21 @@ std::optional<PlaneHkl> Index_By_D(double d, Structure structure, const UnitCell
   const CrystalSystem system = Crystal_System_Of(cell);
   std::optional<PlaneHkl> best;
   double bestD = 0;
-  constexpr int n = kLargestSearchIndex;
-  for (int h = -n; h <= n; ++h)
-    for (int k = -n; k <= n; ++k)
-      for (int l = -n; l <= n; ++l) {
-        const PlaneHkl p{h, k, l};
-        if (p == PlaneHkl{} || !Allowed(structure, p)) continue;
-        const double dp = D_Spacing(cell, p);
-        if (!(std::abs(dp - d) <= tolerance * d)) continue;
-        if (best && std::abs(dp - bestD) > 1e-9 * d) return std::nullopt;  // two answers
-        const PlaneHkl name = Family_Name(p, system);
-        if (!best || Lower_Indices(name, *best)) {
-          best = name;
-          bestD = dp;
-        }
-      }
+  bool twoAnswers = false;
+  For_Each_Reflection(structure, cell, [&](const PlaneHkl& p, double dp) {
+    if (!(std::abs(dp - d) <= tolerance * d)) return true;
+    if (best && std::abs(dp - bestD) > 1e-9 * d) {
+      twoAnswers = true;
+      return false;
+    }
+    const PlaneHkl name = Family_Name(p, system);
+    if (!best || Lower_Indices(name, *best)) {
+      best = name;
+      bestD = dp;
+    }
+    return true;
+  });
+  if (twoAnswers) return std::nullopt;
   return best;
 }
 
@@ -184,19 +198,14 @@ std::optional<NearestReflection> Nearest_Reflection(double d, Structure structur
   if (!(d > 0)) return std::nullopt;
   const CrystalSystem system = Crystal_System_Of(cell);
   std::optional<NearestReflection> best;
-  constexpr int n = kLargestSearchIndex;
-  for (int h = -n; h <= n; ++h)
-    for (int k = -n; k <= n; ++k)
-      for (int l = -n; l <= n; ++l) {
-        const PlaneHkl p{h, k, l};
-        if (p == PlaneHkl{} || !Allowed(structure, p)) continue;
-        const double dp = D_Spacing(cell, p);
-        const PlaneHkl name = Family_Name(p, system);
-        const double miss = std::abs(dp - d), bestMiss = best ? std::abs(best->d - d) : 0;
-        if (!best || miss < bestMiss - 1e-9 * d ||
-            (miss <= bestMiss + 1e-9 * d && Lower_Indices(name, best->family)))
-          best = NearestReflection{name, dp};
-      }
+  For_Each_Reflection(structure, cell, [&](const PlaneHkl& p, double dp) {
+    const PlaneHkl name = Family_Name(p, system);
+    const double miss = std::abs(dp - d), bestMiss = best ? std::abs(best->d - d) : 0;
+    if (!best || miss < bestMiss - 1e-9 * d ||
+        (miss <= bestMiss + 1e-9 * d && Lower_Indices(name, best->family)))
+      best = NearestReflection{name, dp};
+    return true;
+  });
   return best;
 }
 

@@ -129,14 +129,31 @@ TEST(Odf, RandomTextureIsFlat) {
   }
 }
 
+// Two Gaussian components (phi1, Phi, phi2 = 0, 45, 0 and 35, 45, 0) drawn by orthorhombic sample
+// symmetry, their figures measured to 75 degrees, and the ODF computed from them once for the
+// tests that read it.
+struct CutFigures {
+  odfsynth::Drawn drawn;
+  OdfResult odf;
+};
+
+const CutFigures& Cut_At_75() {
+  static const CutFigures cut = [] {
+    CutFigures c{odfsynth::Draw({{{0, 45, 0, 0.3, 7}, {35, 45, 0, 0.3, 8}}, true, 400000, 21}), {}};
+    OdfOptions options;
+    options.sample = SampleSymmetry::Orthorhombic;
+    c.odf = Compute_Odf(Figures(c.drawn, 75), kCube, options);
+    return c;
+  }();
+  return cut;
+}
+
 // Reflection figures stop at 75 degrees; the ODF completes them. The recalculated figure beyond 75
 // degrees is compared with the same texture's figure counted to 90.
 TEST(Odf, CompletesFiguresCutAt75) {
-  const odfsynth::Drawn drawn =
-      odfsynth::Draw({{{0, 45, 0, 0.3, 7}, {35, 45, 0, 0.3, 8}}, true, 400000, 21});
-  OdfOptions options;
-  options.sample = SampleSymmetry::Orthorhombic;
-  const OdfResult r = Compute_Odf(Figures(drawn, 75), kCube, options);
+  const CutFigures& cut = Cut_At_75();
+  const odfsynth::Drawn& drawn = cut.drawn;
+  const OdfResult& r = cut.odf;
   ASSERT_TRUE(r.error.empty());
   for (const std::array<int, 3> hkl : {std::array<int, 3>{1, 1, 1}, {1, 0, 0}, {1, 1, 0}}) {
     const RawFigure full = odfsynth::Figure(drawn, hkl, 90, 5, 1.0);
@@ -160,11 +177,9 @@ TEST(Odf, CompletesFiguresCutAt75) {
 // circle gets the ODF's figure of its own family, compared with that family's figure counted from
 // the drawn orientations, and far from the {111} figure the first circle held before.
 TEST(Odf, RecalculatedFiguresFollowTheCirclesFamilies) {
-  const odfsynth::Drawn drawn =
-      odfsynth::Draw({{{0, 45, 0, 0.3, 7}, {35, 45, 0, 0.3, 8}}, true, 400000, 21});
-  OdfOptions options;
-  options.sample = SampleSymmetry::Orthorhombic;
-  const OdfResult r = Compute_Odf(Figures(drawn, 75), kCube, options);
+  const CutFigures& cut = Cut_At_75();
+  const odfsynth::Drawn& drawn = cut.drawn;
+  const OdfResult& r = cut.odf;
   ASSERT_TRUE(r.error.empty());
   PoleFigureStore store;
   store.SlotFamily = {{{1, 1, 2}, {1, 1, 0}, {3, 1, 1}}};
