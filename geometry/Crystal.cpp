@@ -4,6 +4,7 @@
 #include <cmath>
 #include <cstdlib>
 #include <numeric>
+#include <utility>
 
 #include "geometry/CrystalState.h"
 
@@ -204,19 +205,26 @@ bool Uses_Four_Indices(const UnitCell& cell) {
   return Crystal_System_Of(cell) == CrystalSystem::Hexagonal;
 }
 
-std::optional<PlaneHkl> Read_Plane_Label(std::string_view label) {
+namespace {
+
+// The indices a label writes, its blanks and matching brackets taken off; false when they are not
+// a run of indices.
+bool Label_Indices(std::string_view label, std::vector<long long>& v) {
   const size_t first = label.find_first_not_of(" \t");
-  if (first == std::string_view::npos) return std::nullopt;
+  if (first == std::string_view::npos) return false;
   label = label.substr(first, label.find_last_not_of(" \t") - first + 1);
   static constexpr std::string_view kOpen = "({[", kClose = ")}]";
   const size_t bracket = kOpen.find(label.front());
   if (bracket != std::string_view::npos) {
-    if (label.size() < 2 || label.back() != kClose[bracket]) return std::nullopt;
+    if (label.size() < 2 || label.back() != kClose[bracket]) return false;
     label = label.substr(1, label.size() - 2);
   }
-  std::vector<long long> v;
   const bool separated = label.find_first_of(" \t,") != std::string_view::npos;
-  if (!(separated ? Separated_Indices(label, v) : Compact_Indices(label, v))) return std::nullopt;
+  return separated ? Separated_Indices(label, v) : Compact_Indices(label, v);
+}
+
+// The plane of three indices, or of four with i = -(h + k).
+std::optional<PlaneHkl> Plane_Of(std::vector<long long> v) {
   if (v.size() == 4) {
     if (v[2] != -(v[0] + v[1])) return std::nullopt;
     v.erase(v.begin() + 2);
@@ -226,6 +234,20 @@ std::optional<PlaneHkl> Read_Plane_Label(std::string_view label) {
     if (std::llabs(x) > kLargestIndex) return std::nullopt;
   if (v[0] == 0 && v[1] == 0 && v[2] == 0) return std::nullopt;
   return PlaneHkl{static_cast<int>(v[0]), static_cast<int>(v[1]), static_cast<int>(v[2])};
+}
+
+}  // namespace
+
+std::optional<PlaneHkl> Read_Plane_Label(std::string_view label) {
+  std::vector<long long> v;
+  if (!Label_Indices(label, v)) return std::nullopt;
+  return Plane_Of(std::move(v));
+}
+
+int Plane_Label_Indices(std::string_view label) {
+  std::vector<long long> v;
+  if (!Label_Indices(label, v) || !Plane_Of(v)) return 0;
+  return static_cast<int>(v.size());
 }
 
 std::string Family_Text(PlaneHkl family, const UnitCell& cell, bool braces) {

@@ -62,6 +62,9 @@ inline constexpr CircleFamilies kHexagonalCircleFamilies{{{0, 0, 2}, {1, 0, 0}, 
 // indices above 999.
 std::optional<PlaneHkl> Read_Plane_Label(std::string_view label);
 
+// How many indices a label writes: 3, or 4 for (h k i l); 0 when Read_Plane_Label cannot read it.
+int Plane_Label_Indices(std::string_view label);
+
 // How a family is written for the cell: "{111}" or "{10-11}" with braces, "111" or "10-11"
 // bare; four indices where the cell uses them; indices above 9 separated by blanks.
 std::string Family_Text(PlaneHkl family, const UnitCell& cell, bool braces = true);

@@ -2,6 +2,16 @@
 
 #include "geometry/CrystalState.h"
 
+namespace {
+
+// The eight corners of the cell on edges A, B, C from the origin, in CrystalState's order.
+std::array<Point3, 8> Corners_On(Point3 A, Point3 B, Point3 C) {
+  auto add = [](Point3 p, Point3 q) { return Point3{p.x + q.x, p.y + q.y, p.z + q.z}; };
+  return {A, add(A, B), B, add(A, C), add(add(A, B), C), add(B, C), C, Point3{}};
+}
+
+}  // namespace
+
 Point3 RotateAboutAxis(Point3 p, Point3 centre, char axis, double angle) {
   const double t = angle * DEG, co = std::cos(t), s = std::sin(t);
   const double dx = p.x - centre.x, dy = p.y - centre.y, dz = p.z - centre.z;
@@ -31,8 +41,7 @@ void BuildCell(CrystalState& state, double a, double b, double c, double alpha, 
       RotateAboutAxis(RotateAboutAxis({0, b, 0}, O, 'X', alpha / 2 - 45), O, 'Z', 45 - gamma / 2);
   const Point3 C =
       RotateAboutAxis(RotateAboutAxis({0, 0, c}, O, 'X', 45 - alpha / 2), O, 'Y', beta / 2 - 45);
-  auto add = [](Point3 p, Point3 q) { return Point3{p.x + q.x, p.y + q.y, p.z + q.z}; };
-  state.Corner = {A, add(A, B), B, add(A, C), add(add(A, B), C), add(B, C), C, O};
+  state.Corner = Corners_On(A, B, C);
 }
 
 std::array<std::array<double, 3>, 3> Bunge_Turn(double phi1, double Phi, double phi2) {
@@ -55,7 +64,6 @@ void OrientCell(CrystalState& state, double phi1, double Phi, double phi2) {
 
 void BuildCrystalCell(CrystalState& state, const UnitCell& cell) {
   const auto [A, B, C] = Cell_Edges(cell);
-  auto add = [](Point3 p, Point3 q) { return Point3{p.x + q.x, p.y + q.y, p.z + q.z}; };
-  state.Corner = {A, add(A, B), B, add(A, C), add(add(A, B), C), add(B, C), C, Point3{}};
+  state.Corner = Corners_On(A, B, C);
   state.System = Crystal_System_Of(cell);
 }

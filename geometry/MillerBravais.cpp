@@ -4,6 +4,7 @@
 #include <numeric>
 #include <vector>
 
+#include "geometry/Crystal.h"
 #include "geometry/Miller.h"
 
 namespace {
@@ -25,15 +26,22 @@ Vec Unit(const Vec& v) {
   return len > 0 ? Vec{v[0] / len, v[1] / len, v[2] / len} : Vec{};
 }
 
-// The normal of plane (h k l) (three-index, i dropped): h a1* + k a2* + l c* with the reciprocal
-// vectors of a1 = a (1, 0, 0), a2 = a (-1/2, sqrt3/2, 0), c = (0, 0, c).
-Vec Plane_Vector(int h, int k, int l, double a, double c) {
-  return {h / a, (h + 2 * k) / (std::sqrt(3.0) * a), l / c};
+// The hexagonal cell's edges a1, a2, c in the frame its poles are drawn in (x along a1, z along c).
+using Edges = std::array<Point3, 3>;
+Edges Hex_Edges(double a, double c) {
+  return Cell_Edges(UnitCell{a, a, c, 90, 90, 120});
+}
+
+// The unit normal of plane (h k l) (three-index, i dropped), through the reciprocal lattice.
+Vec Plane_Vector(const Edges& e, int h, int k, int l) {
+  const Point3 n = Plane_Normal(e, PlaneHkl{h, k, l});
+  return {n.x, n.y, n.z};
 }
 
 // The direction U a1 + V a2 + W c of three-index [U V W].
-Vec Direction_Vector(int U, int V, int W, double a, double c) {
-  return {a * (U - 0.5 * V), a * std::sqrt(3.0) / 2 * V, c * W};
+Vec Direction_Vector(const Edges& e, int U, int V, int W) {
+  return {U * e[0].x + V * e[1].x + W * e[2].x, U * e[0].y + V * e[1].y + W * e[2].y,
+          U * e[0].z + V * e[1].z + W * e[2].z};
 }
 
 int Gcd4(int a, int b, int c, int d) {
@@ -95,6 +103,7 @@ HexMillerPair Euler_To_Hex_Miller(double phi1, double Phi, double phi2, double a
   HexMillerPair out;
   if (!(a > 0) || !(c > 0) || limit < 1) return out;
   const Mat g = Bunge_G(phi1, Phi, phi2);
+  const Edges edges = Hex_Edges(a, c);
   const Vec nd{g[0][2], g[1][2], g[2][2]};
   // The planes within the limit whose normals lie near the sample normal: the nearest, and those
   // up to 10 degrees farther, for a plane a little off may hold a direction much nearer the
@@ -111,7 +120,7 @@ HexMillerPair Euler_To_Hex_Miller(double phi1, double Phi, double phi2, double a
       if (std::abs(h + k) > limit) continue;
       for (int l = -limit; l <= limit; ++l) {
         if (Gcd4(h, k, h + k, l) != 1) continue;
-        const Vec n = Unit(Plane_Vector(h, k, l, a, c));
+        const Vec n = Plane_Vector(edges, h, k, l);
         const double cosine = Dot(n, nd);
         nearest = std::max(nearest, cosine);
         planes.push_back({{h, k, -(h + k), l}, n, cosine});
@@ -142,7 +151,7 @@ HexMillerPair Euler_To_Hex_Miller(double phi1, double Phi, double phi2, double a
         }
         for (int w = wFrom; w <= wTo; ++w) {
           if (Gcd4(u, v, t, w) != 1) continue;
-          const Vec d = Unit(Direction_Vector(U, V, w, a, c));
+          const Vec d = Unit(Direction_Vector(edges, U, V, w));
           const Mat o = Orientation_Of(pl.n, d);
           double trace = 0;
           for (int i = 0; i < 3; ++i)
@@ -175,8 +184,9 @@ int Hex_Miller_To_Euler(const std::array<int32_t, 4>& hkil, const std::array<int
   if (uvtw[0] == 0 && uvtw[1] == 0 && uvtw[2] == 0 && uvtw[3] == 0) return -2;
   if (hkil[2] != -(hkil[0] + hkil[1]) || uvtw[2] != -(uvtw[0] + uvtw[1]) || !(a > 0) || !(c > 0))
     return -4;
-  const Vec n = Unit(Plane_Vector(hkil[0], hkil[1], hkil[3], a, c));
-  Vec d = Unit(Direction_Vector(uvtw[0] - uvtw[2], uvtw[1] - uvtw[2], uvtw[3], a, c));
+  const Edges edges = Hex_Edges(a, c);
+  const Vec n = Plane_Vector(edges, hkil[0], hkil[1], hkil[3]);
+  Vec d = Unit(Direction_Vector(edges, uvtw[0] - uvtw[2], uvtw[1] - uvtw[2], uvtw[3]));
   const double along = Dot(n, d);
   int status = 0;
   if (std::fabs(along) > 1e-9) {

@@ -13,26 +13,7 @@ int Family_Circle(PlaneHkl plane, const CircleFamilies& families, const UnitCell
 }
 
 bool Four_Index_Label(std::string_view label) {
-  if (!Read_Plane_Label(label)) return false;
-  const size_t first = label.find_first_not_of(" \t");
-  label = label.substr(first, label.find_last_not_of(" \t") - first + 1);
-  if (label.size() >= 2 && std::string_view("({[").find(label.front()) != std::string_view::npos)
-    label = label.substr(1, label.size() - 2);
-  // Indices separated by blanks or commas, or written one digit each.
-  const bool separated = label.find_first_of(" \t,") != std::string_view::npos;
-  int count = 0;
-  bool inIndex = false;
-  for (const char c : label) {
-    const bool digit = c >= '0' && c <= '9';
-    if (!separated) {
-      count += digit;
-      continue;
-    }
-    const bool gap = c == ' ' || c == '\t' || c == ',';
-    if (!gap && !inIndex) ++count;
-    inIndex = !gap;
-  }
-  return count == 4;
+  return Plane_Label_Indices(label) == 4;
 }
 
 std::string Plane_Text(PlaneHkl plane, const UnitCell& cell) {

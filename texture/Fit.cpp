@@ -382,9 +382,6 @@ FittedOrientation Describe(const Model& model, const Candidate& c, const FitOpti
     o.hkil = hex.hkil;
     o.uvtw = hex.uvtw;
     o.hexMiss = hex.miss;
-  }
-  o.score = c.score;
-  if (model.hexagonal) {
     // A basal texture: the c axes, the (0002) poles, near the sheet normal.
     const double tilt = std::acos(std::min(1.0, std::fabs(c.m[2][2]))) * kDegrees;
     if (tilt <= kBasalWithin) {
@@ -392,6 +389,7 @@ FittedOrientation Describe(const Model& model, const Candidate& c, const FitOpti
       o.componentDistance = tilt;
     }
   }
+  o.score = c.score;
   if (model.cubic) {
     // A component of rolled sheet comes in the variants the sheet's own symmetry makes of it
     // (half turns about the rolling, transverse and normal directions): Brass at phi1 = 35 and
