@@ -1,11 +1,16 @@
 #include "cli/Arguments.h"
 
+#include <sys/stat.h>
+
 #include <charconv>
 #include <cmath>
+#include <filesystem>
+#include <map>
 #include <optional>
 #include <system_error>
 
 #include "cli/TextOut.h"
+#include "files/PictureFile.h"
 #include "formats/FigureFile.h"
 #include "geometry/PlaneFamily.h"
 
@@ -290,4 +295,44 @@ each figure says what was applied):
                          name says "defocus" or "random" and whose 2-theta
                          matches.
 )";
+}
+
+std::string File_Key(const std::string& path) {
+  struct stat st {};
+  if (::stat(path.c_str(), &st) == 0)
+    return "inode " + std::to_string(st.st_dev) + ":" + std::to_string(st.st_ino);
+  namespace fs = std::filesystem;
+  std::error_code ec;
+  fs::path p = fs::weakly_canonical(fs::absolute(path, ec), ec);
+  if (ec) p = fs::absolute(path, ec).lexically_normal();
+  return "path " + p.string();
+}
+
+void Check_Outputs_Apart(const std::vector<std::string>& inputs,
+                         const std::vector<OutputPath>& outputs) {
+  std::map<std::string, std::string> inputOf;
+  for (const std::string& input : inputs) inputOf.emplace(File_Key(input), input);
+  std::map<std::string, const OutputPath*> written;
+  for (const OutputPath& out : outputs) {
+    if (out.path.empty() || out.path == "-") continue;
+    const std::string key = File_Key(out.path);
+    const auto input = inputOf.find(key);
+    if (input != inputOf.end())
+      throw Usage{out.option + " " + out.path + " would replace the input " + input->second};
+    const auto [other, added] = written.emplace(key, &out);
+    if (!added)
+      throw Usage{out.option + " " + out.path + " and " + other->second->option + " " +
+                  other->second->path + " name the same file"};
+  }
+}
+
+std::string Output_Path_Problem(const std::string& path) {
+  namespace fs = std::filesystem;
+  std::error_code ec;
+  if (path.empty()) return "no file name";
+  if (path.back() == '/' || fs::is_directory(path, ec)) return "is a folder";
+  const fs::path folder = fs::path(path).parent_path();
+  if (!folder.empty() && !fs::is_directory(folder, ec))
+    return "the folder " + folder.string() + " does not exist";
+  return Output_Refusal(path);
 }

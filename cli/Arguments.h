@@ -77,3 +77,23 @@ void Parse_Correction(const std::string& option, const std::string& value,
 
 // The help lines of those two options.
 const char* Corrections_Help();
+
+// One key per file however it is reached: the device and inode of a file that exists (so a
+// symbolic or hard link to it has the same key), the normalised absolute path of one that does
+// not exist yet.
+std::string File_Key(const std::string& path);
+
+// A file a command will write, and the option that names it ("-o", "--export").
+struct OutputPath {
+  std::string option;
+  std::string path;
+};
+
+// Refuses (Usage) an output that is one of the inputs, directly or through a link, or that another
+// output names too; "-" (standard output) and "" (none asked for) are no file.
+void Check_Outputs_Apart(const std::vector<std::string>& inputs,
+                         const std::vector<OutputPath>& outputs);
+
+// Why nothing could be written at path, checked before any work: a folder, a path whose folder is
+// missing, or what Output_Refusal refuses; "" when the path can take a file.
+std::string Output_Path_Problem(const std::string& path);

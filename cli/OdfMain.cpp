@@ -115,6 +115,11 @@ OdfCommand Parse(const std::vector<std::string>& args) {
     }
   }
   if (cmd.inputs.empty()) throw Usage{"no pole-figure file"};
+  std::vector<std::string> read = cmd.inputs;
+  for (const std::string* file : {&cmd.corrections.backgroundPath, &cmd.corrections.defocusPath})
+    if (!file->empty() && *file != "auto") read.push_back(*file);
+  Check_Outputs_Apart(
+      read, {{"-o", cmd.sectionsFile}, {"--fibres", cmd.fibresFile}, {"--export", cmd.exportFile}});
   return cmd;
 }
 
@@ -226,6 +231,17 @@ int OdfMain(int argc, char** argv) {
   if (cmd.kind == OdfCommand::Kind::Help) {
     std::fputs(Odf_Help().c_str(), stdout);
     return 0;
+  }
+  // A mistyped output costs nothing: every path is checked before the work.
+  for (const std::string* path : {&cmd.sectionsFile, &cmd.fibresFile, &cmd.exportFile}) {
+    if (path->empty()) continue;
+    std::string problem = Output_Path_Problem(*path);
+    PaperFormat format;
+    if (problem.empty() && path != &cmd.exportFile) Paper_Format_Of(*path, format, problem);
+    if (!problem.empty()) {
+      std::fprintf(stderr, "%s\n", Shown_Name(*path + ": " + problem).c_str());
+      return 1;
+    }
   }
   std::vector<RawFigure> figures;
   std::vector<std::string> corrected;  // "FILE: (111): background from file, ..."

@@ -7,9 +7,7 @@
 #include "cli/RenderMain.h"
 #include "files/PictureFile.h"
 
-namespace {
-
-bool Format_Of(const std::string& path, PaperFormat& format, std::string& error) {
+bool Paper_Format_Of(const std::string& path, PaperFormat& format, std::string& error) {
   std::string ext;
   const size_t dot = path.find_last_of('.');
   if (dot != std::string::npos && path.find('/', dot) == std::string::npos) ext = path.substr(dot);
@@ -27,6 +25,8 @@ bool Format_Of(const std::string& path, PaperFormat& format, std::string& error)
   return true;
 }
 
+namespace {
+
 bool Write(const std::string& path, PaperFormat format, PaperOutput& paper, std::string& error) {
   if (format == PaperFormat::Png) {
     PngImage image;
@@ -43,7 +43,7 @@ bool Write(const std::string& path, PaperFormat format, PaperOutput& paper, std:
 bool Write_Odf_Sections(const std::string& path, const Odf& odf, const std::vector<double>& phi2,
                         const std::vector<double>& levels, std::string& error) {
   PaperFormat format;
-  if (!Format_Of(path, format, error)) return false;
+  if (!Paper_Format_Of(path, format, error)) return false;
   const OdfSectionsScene scene = Odf_Sections_Scene(odf, phi2, Odf_Levels(odf, levels));
   PaperOutput paper;
   if (!Draw_Odf_Sections_In_Module(format, scene, paper, error)) return false;
@@ -53,7 +53,7 @@ bool Write_Odf_Sections(const std::string& path, const Odf& odf, const std::vect
 bool Write_Odf_Fibres(const std::string& path, const std::vector<FibreProfile>& fibres,
                       std::string& error) {
   PaperFormat format;
-  if (!Format_Of(path, format, error)) return false;
+  if (!Paper_Format_Of(path, format, error)) return false;
   OdfFibresScene scene;
   for (const FibreProfile& f : fibres) {
     OdfFibreCurve c;

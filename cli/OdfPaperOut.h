@@ -9,6 +9,9 @@
 
 // The paper figures of `odf`: the scenes, and the files (PDF, SVG or PNG by the name's ending).
 
+// The format a figure's file name asks for by its ending; false with the reason for another.
+bool Paper_Format_Of(const std::string& path, PaperFormat& format, std::string& error);
+
 bool Write_Odf_Sections(const std::string& path, const Odf& odf, const std::vector<double>& phi2,
                         const std::vector<double>& levels, std::string& error);
 bool Write_Odf_Fibres(const std::string& path, const std::vector<FibreProfile>& fibres,

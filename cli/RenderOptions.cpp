@@ -17,14 +17,6 @@ namespace {
 
 constexpr int kMaxJobs = 256;
 
-// The same file whether or not it exists yet, however the path is spelled.
-fs::path Identity(const std::string& path) {
-  std::error_code ec;
-  fs::path p = fs::weakly_canonical(fs::absolute(path, ec), ec);
-  if (ec) p = fs::absolute(path, ec).lexically_normal();
-  return p;
-}
-
 // The options that take a value, by every spelling.
 const std::map<std::string, std::string>& ValueOptions() {
   static const std::map<std::string, std::string> names{{"-o", "--output"},
@@ -358,11 +350,13 @@ RenderCommand Parse(const std::vector<std::string>& args, int cores) {
       o.outputs.push_back((dir / stem).concat(extension).string());
     }
   }
-  std::set<fs::path> inputs, outputs;
-  for (const std::string& input : o.inputs) inputs.insert(Identity(input));
+  std::set<std::string> inputs, outputs;
+  for (const std::string& input : o.inputs) inputs.insert(File_Key(input));
+  for (const std::string* file : {&o.corrections.backgroundPath, &o.corrections.defocusPath})
+    if (!file->empty() && *file != "auto") inputs.insert(File_Key(*file));
   for (size_t k = 0; k < o.outputs.size(); ++k) {
     if (o.outputs[k] == "-") continue;  // standard output
-    const fs::path out = Identity(o.outputs[k]);
+    const std::string out = File_Key(o.outputs[k]);
     if (inputs.count(out)) throw Usage{"the picture '" + o.outputs[k] + "' would replace an input"};
     if (!outputs.insert(out).second)
       throw Usage{"two inputs would both be written to '" + o.outputs[k] + "'"};

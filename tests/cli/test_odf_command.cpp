@@ -2,6 +2,7 @@
 // sample files, its table, its JSON, its paper figures and its grid export, and its refusals.
 
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <QDir>
 #include <QFile>
@@ -173,6 +174,52 @@ TEST_F(OdfCommand, Refusals) {
     EXPECT_EQ(r.exitCode, c.exit) << c.args.join(' ').toStdString();
     EXPECT_TRUE(r.err.contains(c.message)) << r.err.toStdString();
   }
+}
+
+// No output may replace a measurement, through any name, nor another output; a path that cannot
+// take a file is refused before the ODF is computed. Either way nothing is written.
+TEST_F(OdfCommand, OutputsNeverReplaceInputsOrEachOther) {
+  const QString goss = Goss();
+  QFile original(goss);
+  ASSERT_TRUE(original.open(QIODevice::ReadOnly));
+  const QByteArray measurement = original.readAll();
+  ASSERT_TRUE(QFile::link(goss, dir.filePath("link.epf")));
+  ASSERT_EQ(::link(QFile::encodeName(goss).constData(),
+                   QFile::encodeName(dir.filePath("hard.epf")).constData()),
+            0);
+  QFile bg(dir.filePath("bg.txt"));
+  ASSERT_TRUE(bg.open(QIODevice::WriteOnly));
+  bg.write("kept");
+  bg.close();
+  ASSERT_TRUE(QDir(dir.path()).mkdir("folder"));
+  struct Case {
+    QStringList args;
+    int exit;
+    const char* message;
+  };
+  const Case cases[] = {
+      {{goss, "--export", goss}, 2, "would replace the input"},
+      {{goss, "--export", "./goss.epf"}, 2, "would replace the input"},
+      {{goss, "--fibres", "link.epf"}, 2, "would replace the input"},
+      {{goss, "-o", "hard.epf"}, 2, "would replace the input"},
+      {{goss, "--background", "bg.txt", "--export", "bg.txt"}, 2, "would replace the input"},
+      {{goss, "-o", "x.svg", "--fibres", "x.svg"}, 2, "name the same file"},
+      {{goss, "-o", "folder"}, 1, "is a folder"},
+      {{goss, "--export", "nowhere/grid.txt"}, 1, "does not exist"},
+  };
+  for (const Case& c : cases) {
+    const RenderRun r = Odf(c.args);
+    EXPECT_EQ(r.exitCode, c.exit) << c.args.join(' ').toStdString();
+    EXPECT_TRUE(r.err.contains(c.message)) << r.err.toStdString();
+    EXPECT_TRUE(r.out.isEmpty()) << "no ODF is computed: " << r.out.toStdString();
+  }
+  QFile after(goss);
+  ASSERT_TRUE(after.open(QIODevice::ReadOnly));
+  EXPECT_EQ(after.readAll(), measurement);
+  QFile bgAfter(dir.filePath("bg.txt"));
+  ASSERT_TRUE(bgAfter.open(QIODevice::ReadOnly));
+  EXPECT_EQ(bgAfter.readAll(), QByteArray("kept"));
+  EXPECT_FALSE(QFile::exists(dir.filePath("x.svg")));
 }
 
 }  // namespace
