@@ -25,8 +25,10 @@ struct OdfCommand {
   CellOrientation cell;
   OdfOptions options;
   std::vector<EulerAngles> user;
+  std::vector<std::string> fibres;  // "0001:ND", read once the cell is known
+  std::optional<LaueClass> laue;
   bool json = false;
-  std::string sectionsFile, fibresFile, exportFile;
+  std::string sectionsFile, fibresFile, exportFile, ipfFile;
   std::vector<double> sections{0, 45, 65};
   std::vector<double> levels;  // empty: 1, 2, 4, 8, ... up to the maximum
   PFCorrections corrections;   // of each instrument measurement before the ODF is computed
@@ -48,8 +50,9 @@ OdfCommand Parse(const std::vector<std::string>& args) {
   OdfCommand cmd;
   bool onlyFiles = false;
   static const std::vector<std::string> valued{
-      "--resolution", "--sample-symmetry", "--component", "--cell",   "-o",           "--output",
-      "--sections",   "--levels-at",       "--fibres",    "--export", "--background", "--defocus"};
+      "--resolution", "--sample-symmetry", "--component", "--cell",       "-o",
+      "--output",     "--sections",        "--levels-at", "--fibres",     "--export",
+      "--background", "--defocus",         "--laue",      "--fibre",      "--ipf"};
   for (size_t i = 0; i < args.size(); ++i) {
     const std::string& arg = args[i];
     if (onlyFiles || arg == "-" || arg.empty() || arg[0] != '-') {
@@ -87,10 +90,23 @@ OdfCommand Parse(const std::vector<std::string>& args) {
     } else if (name == "--sample-symmetry") {
       if (value == "triclinic")
         cmd.options.sample = SampleSymmetry::Triclinic;
+      else if (value == "monoclinic")
+        cmd.options.sample = SampleSymmetry::Monoclinic;
       else if (value == "orthorhombic")
         cmd.options.sample = SampleSymmetry::Orthorhombic;
       else
-        throw Usage{"--sample-symmetry is triclinic or orthorhombic, not '" + value + "'"};
+        throw Usage{"--sample-symmetry is triclinic, monoclinic or orthorhombic, not '" + value +
+                    "'"};
+    } else if (name == "--laue") {
+      cmd.laue = Laue_Class_Named(value);
+      if (!cmd.laue)
+        throw Usage{"--laue is one of -1, 2/m, mmm, 4/m, 4/mmm, -3, -3m, 6/m, 6/mmm, m-3, m-3m, "
+                    "not '" +
+                    value + "'"};
+    } else if (name == "--fibre") {
+      cmd.fibres.push_back(value);
+    } else if (name == "--ipf") {
+      cmd.ipfFile = value;
     } else if (name == "--component") {
       const std::vector<double> e = Parse_Reals(name, value, 3);
       cmd.user.push_back({e[0], e[1], e[2]});
@@ -118,9 +134,19 @@ OdfCommand Parse(const std::vector<std::string>& args) {
   std::vector<std::string> read = cmd.inputs;
   for (const std::string* file : {&cmd.corrections.backgroundPath, &cmd.corrections.defocusPath})
     if (!file->empty() && *file != "auto") read.push_back(*file);
-  Check_Outputs_Apart(
-      read, {{"-o", cmd.sectionsFile}, {"--fibres", cmd.fibresFile}, {"--export", cmd.exportFile}});
+  Check_Outputs_Apart(read, {{"-o", cmd.sectionsFile},
+                             {"--fibres", cmd.fibresFile},
+                             {"--export", cmd.exportFile},
+                             {"--ipf", cmd.ipfFile}});
   return cmd;
+}
+
+// A direction as texture papers write it: "<111>", "<10-10>", with blanks between indices above 9.
+std::string Direction_Text(const std::vector<int>& idx) {
+  const bool wide = std::any_of(idx.begin(), idx.end(), [](int x) { return std::abs(x) > 9; });
+  std::string s = "<";
+  for (size_t i = 0; i < idx.size(); ++i) s += (wide && i ? " " : "") + std::to_string(idx[i]);
+  return s + ">";
 }
 
 // A number for JSON: never NaN or infinite (0 stands in, though none is expected).
@@ -131,7 +157,8 @@ std::string Json_Number(const char* format, double v) {
 }  // namespace
 
 std::string Odf_Table(const OdfResult& r, const std::vector<OdfComponentRow>& components,
-                      const std::vector<std::string>& corrected) {
+                      const std::vector<std::string>& corrected,
+                      const std::vector<InversePoleFigure>& ipf) {
   std::string out = "figures used:";
   for (const OdfFigureUsed& f : r.figures)
     out +=
@@ -139,9 +166,16 @@ std::string Odf_Table(const OdfResult& r, const std::vector<OdfComponentRow>& co
   out += "\n";
   for (const std::string& line : corrected) out += "corrected: " + line + "\n";
   for (const std::string& note : r.notes) out += "note: " + note + "\n";
-  out += "ODF: cubic crystal, " + std::string(Sample_Symmetry_Name(r.odf.grid.Sample())) +
-         " sample, " + Format("%g", r.odf.grid.Resolution()) + "° cells, WIMV, " +
-         std::to_string(r.iterations) + " iterations\n";
+  const CrystalSymmetry& crystal = r.odf.grid.Crystal();
+  out += "ODF: " + std::string(Crystal_System_Name(crystal.Lattice())) + " crystal " +
+         crystal.Name() + ", " + Sample_Symmetry_Name(r.odf.grid.Sample()) + " sample, " +
+         Format("%g", r.odf.grid.Resolution()) + "° cells, WIMV, " +
+         std::to_string(r.iterations) + " iterations (" + r.stopReason + ")\n";
+  out += "mean RP = " + Format("%.1f", r.meanRp) + " % (random ODF " + Format("%.1f", r.randomRp) +
+         " %)\n";
+  for (const std::string& w : r.warnings)
+    out += "warning: " + w + (r.coarseCells && r.odf.grid.Resolution() > 2.5 ? " (--resolution 2.5)" : "") +
+           "\n";
   out += "texture index J = " + Format("%.2f", r.textureIndex) + "\n";
   out += "maximum f = " + Format("%.2f", r.maxF) + " mrd at φ1 = " + Format("%.1f", r.maxAt.phi1) +
          "°, Φ = " + Format("%.1f", r.maxAt.Phi) + "°, φ2 = " + Format("%.1f", r.maxAt.phi2) +
@@ -149,17 +183,25 @@ std::string Odf_Table(const OdfResult& r, const std::vector<OdfComponentRow>& co
   out += "volume within 15°:\n";
   out += Left("component", 30) + Left("{hkl}<uvw>", 19) + Right("φ1", 6) + Right("Φ", 6) +
          Right("φ2", 6) + Right("fraction", 10) + "\n";
-  for (const OdfComponentRow& c : components)
-    out += Left(c.name, 30) + Left(c.miller.empty() ? "-" : c.miller, 19) +
-           Right(Format("%.1f", c.at.phi1), 6) + Right(Format("%.1f", c.at.Phi), 6) +
-           Right(Format("%.1f", c.at.phi2), 6) + Right(Format("%.1f %%", 100 * c.fraction), 10) +
+  for (const OdfComponentRow& c : components) {
+    auto angle = [&](double v) { return Right(c.fibre ? "-" : Format("%.1f", v), 6); };
+    out += Left(c.name, 30) + Left(c.miller.empty() ? "-" : c.miller, 19) + angle(c.at.phi1) +
+           angle(c.at.Phi) + angle(c.at.phi2) + Right(Format("%.1f %%", 100 * c.fraction), 10) +
            "\n";
+  }
+  if (!ipf.empty()) out += "inverse pole figures:\n";
+  for (const InversePoleFigure& p : ipf) {
+    out += "  " + p.axis + ": maximum " + Format("%.2f", p.max) + " mrd at " +
+           Direction_Text(Direction_Indices(p.maxAt, r.odf.cell)) + ", minimum " +
+           Format("%.2f", p.min) + " mrd\n";
+  }
   return out;
 }
 
 std::string Odf_Json(const OdfResult& r, const std::vector<OdfComponentRow>& components,
                      const std::vector<FibreProfile>& fibres,
-                     const std::vector<std::string>& corrected) {
+                     const std::vector<std::string>& corrected,
+                     const std::vector<InversePoleFigure>& ipf) {
   std::string out = "{\"figures\":[";
   for (size_t k = 0; k < r.figures.size(); ++k)
     out += (k ? "," : "") + Json_String(r.figures[k].label);
@@ -171,9 +213,15 @@ std::string Odf_Json(const OdfResult& r, const std::vector<OdfComponentRow>& com
   for (size_t k = 0; k < r.notes.size(); ++k) out += (k ? "," : "") + Json_String(r.notes[k]);
   out += "],\"corrected\":[";
   for (size_t k = 0; k < corrected.size(); ++k) out += (k ? "," : "") + Json_String(corrected[k]);
-  out += "],\"sample_symmetry\":" + Json_String(Sample_Symmetry_Name(r.odf.grid.Sample())) +
+  out += "],\"warnings\":[";
+  for (size_t k = 0; k < r.warnings.size(); ++k) out += (k ? "," : "") + Json_String(r.warnings[k]);
+  out += "],\"crystal_symmetry\":" + Json_String(r.odf.grid.Crystal().Name()) +
+         ",\"sample_symmetry\":" + Json_String(Sample_Symmetry_Name(r.odf.grid.Sample())) +
          ",\"resolution\":" + Json_Number("%g", r.odf.grid.Resolution()) +
          ",\"iterations\":" + std::to_string(r.iterations) +
+         ",\"stop\":" + Json_String(r.stopReason) +
+         ",\"mean_rp\":" + Json_Number("%.2f", r.meanRp) +
+         ",\"random_rp\":" + Json_Number("%.2f", r.randomRp) +
          ",\"texture_index\":" + Json_Number("%.3f", r.textureIndex) +
          ",\"max\":{\"f\":" + Json_Number("%.3f", r.maxF) +
          ",\"phi1\":" + Json_Number("%.1f", r.maxAt.phi1) +
@@ -181,11 +229,15 @@ std::string Odf_Json(const OdfResult& r, const std::vector<OdfComponentRow>& com
          ",\"phi2\":" + Json_Number("%.1f", r.maxAt.phi2) + "},\"components\":[";
   for (size_t k = 0; k < components.size(); ++k) {
     const OdfComponentRow& c = components[k];
-    out += std::string(k ? "," : "") + "{\"name\":" + Json_String(c.name) +
-           ",\"phi1\":" + Json_Number("%.1f", c.at.phi1) +
-           ",\"Phi\":" + Json_Number("%.1f", c.at.Phi) +
-           ",\"phi2\":" + Json_Number("%.1f", c.at.phi2) +
-           ",\"fraction\":" + Json_Number("%.4f", c.fraction) + "}";
+    out += std::string(k ? "," : "") + "{\"name\":" + Json_String(c.name);
+    if (!c.miller.empty()) out += ",\"miller\":" + Json_String(c.miller);
+    if (c.fibre)
+      out += ",\"fibre\":true";
+    else
+      out += ",\"phi1\":" + Json_Number("%.1f", c.at.phi1) +
+             ",\"Phi\":" + Json_Number("%.1f", c.at.Phi) +
+             ",\"phi2\":" + Json_Number("%.1f", c.at.phi2);
+    out += ",\"fraction\":" + Json_Number("%.4f", c.fraction) + "}";
   }
   out += "],\"fibres\":{";
   for (size_t k = 0; k < fibres.size(); ++k) {
@@ -195,17 +247,32 @@ std::string Odf_Json(const OdfResult& r, const std::vector<OdfComponentRow>& com
              Json_Number("%.3f", fibres[k].points[p].second) + "]";
     out += "]";
   }
-  return out + "}}\n";
+  out += "}";
+  if (!ipf.empty()) {
+    out += ",\"ipf\":{";
+    for (size_t k = 0; k < ipf.size(); ++k) {
+      const InversePoleFigure& p = ipf[k];
+      std::string at;
+      for (int i : Direction_Indices(p.maxAt, r.odf.cell))
+        at += (at.empty() ? "" : ",") + std::to_string(i);
+      out += (k ? "," : "") + Json_String(p.axis) + ":{\"max\":" + Json_Number("%.3f", p.max) +
+             ",\"max_at\":[" + at + "],\"min\":" + Json_Number("%.3f", p.min) + "}";
+    }
+    out += "}";
+  }
+  return out + "}\n";
 }
 
 std::string Odf_Export_Text(const Odf& odf) {
   const OrientationGrid& g = odf.grid;
   std::string out = "# ODF from pole-figures (WIMV)\n";
-  out += "# crystal symmetry: cubic m-3m\n";
+  out += "# crystal symmetry: " + std::string(Crystal_System_Name(g.Crystal().Lattice())) + " " +
+         g.Crystal().Name() + "\n";
   out += "# sample symmetry: " + std::string(Sample_Symmetry_Name(g.Sample())) + "\n";
   out += "# resolution: " + Format("%g", g.Resolution()) + " degrees\n";
   out += "# Bunge Euler angles of the cell centres in degrees, phi1 0-" +
-         Format("%g", g.Phi1_Range()) + ", Phi 0-90, phi2 0-90; f in mrd (random = 1)\n";
+         Format("%g", g.Phi1_Range()) + ", Phi 0-" + Format("%g", g.Phi_Range()) + ", phi2 0-" +
+         Format("%g", g.Phi2_Range()) + "; f in mrd (random = 1)\n";
   out += "# phi1 Phi phi2 f\n";
   char line[96];
   for (size_t c = 0; c < g.Size(); ++c) {
@@ -232,8 +299,37 @@ int OdfMain(int argc, char** argv) {
     std::fputs(Odf_Help().c_str(), stdout);
     return 0;
   }
+  const UnitCell cell{cmd.cell.a,     cmd.cell.b,    cmd.cell.c,
+                      cmd.cell.alpha, cmd.cell.beta, cmd.cell.gamma, cmd.laue};
+  // The class must be one of the cell's lattice; the fibres are read in the cell's axes.
+  const CrystalSystem lattice = Crystal_System_Of(cell);
+  if (cmd.laue) {
+    const std::vector<LaueClass> allowed = Laue_Classes_Of(lattice);
+    if (std::find(allowed.begin(), allowed.end(), *cmd.laue) == allowed.end()) {
+      std::string list;
+      for (LaueClass l : allowed) list += (list.empty() ? "" : ", ") + std::string(Laue_Class_Name(l));
+      std::fprintf(stderr,
+                   "pole-figures odf: --laue %s is not a class of a %s cell (%s)\nTry "
+                   "'pole-figures odf --help' for more.\n",
+                   Laue_Class_Name(*cmd.laue), Crystal_System_Name(lattice), list.c_str());
+      return 2;
+    }
+  }
+  std::vector<FibreAxis> fibreAxes;
+  for (const std::string& text : cmd.fibres) {
+    std::string error;
+    const std::optional<FibreAxis> f = Read_Fibre(text, cell, error);
+    if (!f) {
+      std::fprintf(stderr,
+                   "pole-figures odf: --fibre %s: %s\nTry 'pole-figures odf --help' for more.\n",
+                   Shown_Name(text).c_str(), error.c_str());
+      return 2;
+    }
+    fibreAxes.push_back(*f);
+  }
   // A mistyped output costs nothing: every path is checked before the work.
-  for (const std::string* path : {&cmd.sectionsFile, &cmd.fibresFile, &cmd.exportFile}) {
+  for (const std::string* path :
+       {&cmd.sectionsFile, &cmd.fibresFile, &cmd.exportFile, &cmd.ipfFile}) {
     if (path->empty()) continue;
     std::string problem = Output_Path_Problem(*path);
     PaperFormat format;
@@ -264,8 +360,6 @@ int OdfMain(int argc, char** argv) {
       std::fprintf(stderr, "\rODF: iteration %d, mean RP %.1f %%  ", iteration, rp);
       progressShown = true;
     };
-  const UnitCell cell{cmd.cell.a,     cmd.cell.b,    cmd.cell.c,
-                      cmd.cell.alpha, cmd.cell.beta, cmd.cell.gamma};
   const OdfResult r = Compute_Odf(figures, cell, cmd.options);
   if (progressShown) std::fputs("\r\033[K", stderr);
   if (!r.error.empty()) {
@@ -273,8 +367,9 @@ int OdfMain(int argc, char** argv) {
     std::fprintf(stderr, "pole-figures odf: %s\n", r.error.c_str());
     return 1;
   }
-  const std::vector<OdfComponentRow> components = Odf_Components(r.odf, cmd.user);
-  const std::vector<FibreProfile> fibres = Fibre_Profiles(r.odf);
+  const std::vector<OdfComponentRow> components = Odf_Components(r.odf, cmd.user, fibreAxes);
+  const std::vector<FibreProfile> fibres = Odf_Fibres(r.odf, fibreAxes);
+  const std::vector<InversePoleFigure> ipf = Inverse_Pole_Figures(r.odf);
 
   int status = 0;
   auto write = [&](const std::string& path, const std::string& text) {
@@ -300,8 +395,15 @@ int OdfMain(int argc, char** argv) {
       status = 1;
     }
   }
-  std::fputs(Odf_Table(r, components, corrected).c_str(), stdout);
-  if (cmd.json) std::fputs(Odf_Json(r, components, fibres, corrected).c_str(), stdout);
+  if (!cmd.ipfFile.empty()) {
+    std::string error;
+    if (!Write_Inverse_Pole_Figures(cmd.ipfFile, ipf, r.odf.cell, error)) {
+      std::fprintf(stderr, "%s\n", Shown_Name(cmd.ipfFile + ": " + error).c_str());
+      status = 1;
+    }
+  }
+  std::fputs(Odf_Table(r, components, corrected, ipf).c_str(), stdout);
+  if (cmd.json) std::fputs(Odf_Json(r, components, fibres, corrected, ipf).c_str(), stdout);
   return status;
 }
 

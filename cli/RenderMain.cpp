@@ -66,7 +66,8 @@ bool Replace_By_Odf(const std::vector<std::string>& inputs, const RenderOptions&
   std::vector<RawFigure> figures;
   for (const std::string& input : inputs)
     if (!Read_Odf_Figures(input, figures, error, o.corrections)) return false;
-  const OdfResult r = Compute_Odf(figures, UnitCell{}, o.odf);
+  const UnitCell& cell = o.placing.placing.cell;
+  const OdfResult r = Compute_Odf(figures, cell, o.odf);
   if (!r.error.empty()) {
     error = r.error;
     return false;
@@ -92,7 +93,7 @@ bool Replace_By_Odf(const std::vector<std::string>& inputs, const RenderOptions&
     for (const OdfFigureUsed& f : r.figures)
       if (f.label == label && Label_Indices(f.label)) {
         const std::array<int, 3> a = *Label_Indices(f.label);
-        if (Same_Family({a[0], a[1], a[2]}, store.SlotFamily[slot], CrystalSystem::Cubic))
+        if (Same_Family({a[0], a[1], a[2]}, store.SlotFamily[slot], CrystalSymmetry::Of(cell)))
           factor = f.normalisation;
       }
     if (factor <= 0) {

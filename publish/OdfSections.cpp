@@ -43,15 +43,16 @@ OdfSectionsScene Odf_Sections_Scene(const Odf& odf, const std::vector<double>& p
   }
   char caption[256];
   std::snprintf(caption, sizeof caption,
-                "Bunge angles; cubic crystal, %s sample; %g° cells, WIMV; contours at %s mrd",
-                Sample_Symmetry_Name(odf.grid.Sample()), odf.grid.Resolution(), list.c_str());
+                "Bunge angles; %s crystal, %s sample; %g° cells, WIMV; contours at %s mrd",
+                odf.grid.Crystal().Name(), Sample_Symmetry_Name(odf.grid.Sample()),
+                odf.grid.Resolution(), list.c_str());
   scene.caption = caption;
   for (double s : phi2) {
     OdfSection sec;
     sec.phi2 = s;
     sec.step = 1;
     sec.nx = int(std::lround(range)) + 1;
-    sec.ny = 91;
+    sec.ny = int(std::lround(odf.grid.Phi_Range())) + 1;
     sec.f.resize(size_t(sec.nx) * sec.ny);
     for (int j = 0; j < sec.ny; ++j)
       for (int i = 0; i < sec.nx; ++i) {
@@ -61,10 +62,13 @@ OdfSectionsScene Odf_Sections_Scene(const Odf& odf, const std::vector<double>& p
     sec.contours = Grid_Contours(sec.f, sec.nx, sec.ny, sec.step, levels);
     // The named components, each where it or a variant of it by the cube's and the sheet's
     // symmetry lies within 2.5 degrees of the section.
-    for (const TextureComponent& c : Texture_Components()) {
+    const std::span<const TextureComponent> named =
+        odf.grid.Crystal().Lattice() == CrystalSystem::Cubic ? Texture_Components()
+                                                             : std::span<const TextureComponent>();
+    for (const TextureComponent& c : named) {
       const Matrix3 m = Orientation_Matrix(c.phi1, c.Phi, c.phi2);
       for (const Matrix3& o : Orthorhombic_Rotations())
-        for (const Matrix3& sym : Cubic_Rotations()) {
+        for (const Matrix3& sym : odf.grid.Crystal().Rotations()) {
           const EulerAngles e = Euler_Of(Multiply(Multiply(o, m), sym));
           if (e.Phi > 90.01 || e.phi1 > range + 0.01) continue;
           const double d = std::remainder(e.phi2 - s, 90.0);

@@ -235,10 +235,6 @@ TEST(Odf, RefusesWhatItCannotUse) {
        kCube,
        "an ODF needs at least two pole figures of different families"},
       {"no figure", {}, kCube, "an ODF needs at least two pole figures of different families"},
-      {"tetragonal", three, UnitCell{1, 1, 1.2, 90, 90, 90},
-       "an ODF is computed for cubic crystals only, and this cell is not cubic"},
-      {"hexagonal", three, UnitCell{1, 1, 1, 90, 90, 120},
-       "an ODF is computed for cubic crystals only, and this cell is not cubic"},
   };
   for (const Refusal& x : refusals) {
     const OdfResult r = Compute_Odf(x.figures, x.cell);
