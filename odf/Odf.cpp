@@ -203,18 +203,19 @@ size_t OrientationGrid::Cell_Of(const Matrix3& m) const {
   const double range1 = Phi1_Range(), rangePhi = Phi_Range(), range2 = Phi2_Range();
   auto index = [&](double x, int n) { return std::clamp(int(x / step_), 0, n - 1); };
   auto over = [](double x, double range) { return x > range ? x - range : 0.0; };
-  // The equivalent whose angles lie in the box; rounding at its edges is forgiven by taking the
-  // least overshoot.
+  // Of the equivalents whose angles lie in the box the first cell, so that every equivalent of an
+  // orientation lands in the same one where the box holds it more than once (the cube's three
+  // times); rounding at the box's edges is forgiven by taking the least overshoot.
   double bestOver = 1e300;
   size_t best = 0;
   for (const Matrix3& o : sampleOps_) {
     const Matrix3 om = Multiply(o, m);
     for (const Matrix3& s : crystal_.Rotations()) {
       const EulerAngles e = Euler_Of(Multiply(om, s));
-      const double out = over(e.phi1, range1) + over(e.Phi, rangePhi) + over(e.phi2, range2);
+      const double out = std::max(
+          0.0, over(e.phi1, range1) + over(e.Phi, rangePhi) + over(e.phi2, range2) - 1e-9);
       const size_t cell = Index(index(e.phi1, n1_), index(e.Phi, nPhi_), index(e.phi2, n2_));
-      if (out <= 1e-9) return cell;
-      if (out < bestOver) {
+      if (out < bestOver || (out == bestOver && cell < best)) {
         bestOver = out;
         best = cell;
       }
@@ -285,9 +286,13 @@ OdfResult Compute_Odf(const std::vector<RawFigure>& figures, const UnitCell& cel
       continue;
     }
     const PlaneHkl plane{(*hkl)[0], (*hkl)[1], (*hkl)[2]};
-    // Two figures of one family under the class carry the same poles: the first is taken.
+    // Two figures of different planes that the class makes one family, as (10-11) and (01-11)
+    // under 6/mmm, were measured as different figures: the class cannot hold them apart, and the
+    // first is taken. The same plane again (a second measurement of it) is used as before.
     const auto same = std::find_if(problems.begin(), problems.end(), [&](const Problem& p) {
-      return Same_Family({p.used.hkl[0], p.used.hkl[1], p.used.hkl[2]}, plane, symmetry);
+      const std::array<int, 3>& q = p.used.hkl;
+      const bool samePlane = q == *hkl || q == std::array<int, 3>{-plane.h, -plane.k, -plane.l};
+      return !samePlane && Same_Family({q[0], q[1], q[2]}, plane, symmetry);
     });
     if (same != problems.end()) {
       result.notes.push_back(name + " left out: " + symmetry.Name() +
@@ -315,7 +320,15 @@ OdfResult Compute_Odf(const std::vector<RawFigure>& figures, const UnitCell& cel
     p.used.maxTilt = p.observed.maxTilt;
     problems.push_back(std::move(p));
   }
-  if (problems.size() < 2) {
+  // Two figures of the same family carry the same poles: at least two families are needed.
+  std::vector<std::array<int, 3>> families;
+  for (const Problem& p : problems)
+    if (std::none_of(families.begin(), families.end(), [&](const std::array<int, 3>& f) {
+          return Same_Family({f[0], f[1], f[2]}, {p.used.hkl[0], p.used.hkl[1], p.used.hkl[2]},
+                             symmetry);
+        }))
+      families.push_back(p.used.hkl);
+  if (families.size() < 2) {
     result.error = "an ODF needs at least two pole figures of different families";
     return result;
   }

@@ -64,7 +64,7 @@ class OrientationGrid {
   const std::vector<Matrix3>& Sample_Rotations() const { return sampleOps_; }
 
   // The cell of the box that holds the orientation or one equivalent to it by the crystal and
-  // sample symmetry.
+  // sample symmetry: the same cell for every equivalent.
   size_t Cell_Of(const Matrix3& orientation) const;
 
  private:
@@ -133,8 +133,9 @@ std::optional<std::array<int, 3>> Label_Indices(std::string_view label);
 
 // The ODF from every figure whose label names a plane of the cell, under the cell's Laue class
 // (its chosen one, or the highest of its lattice). Figures that name none, hold no contrast (all
-// zero or constant), or whose family the class cannot tell from a figure's already taken, are
-// left out with a note.
+// zero or constant), or name a plane other than a figure already taken that the class cannot tell
+// from it (one family under the class, as (10-11) and (01-11) under 6/mmm), are left out with a
+// note.
 OdfResult Compute_Odf(const std::vector<RawFigure>& figures, const UnitCell& cell,
                       const OdfOptions& options = {});
 

@@ -75,7 +75,7 @@ bool Draw_Inverse_Pole_Figures(PaperFormat format, const IpfScene& scene, PaperO
       error = "an inverse pole figure without values";
       return false;
     }
-  const double W = scene.widthMm, left = 8, right = 24, top = 10, gap = 12;
+  const double W = scene.widthMm, left = 8, right = 24, top = 10, gap = 14;
   const int dpi = scene.dpi;
   if (!(W >= 20 && W <= 2000) || dpi < 10 || dpi > 2400) {
     error = "the picture's size is out of range";
@@ -90,7 +90,7 @@ bool Draw_Inverse_Pole_Figures(PaperFormat format, const IpfScene& scene, PaperO
   scale = std::min(scale, 70 / std::max(boxH / scale, 1e-9));  // no taller than 70 mm
   boxH = 0;
   for (const IpfPanel& p : scene.panels) boxH = std::max(boxH, scale * (p.y1 - p.y0));
-  const double height = top + boxH + 18;
+  const double height = top + boxH + 14;
 
   std::string why;
   if (!Paper_Fonts_Ready(why)) {
@@ -162,12 +162,12 @@ bool Draw_Inverse_Pole_Figures(PaperFormat format, const IpfScene& scene, PaperO
       cairo_new_path(cr);
       cairo_arc(cr, X(c.x), Y(c.y), 0.35, 0, 2 * M_PI);
       cairo_fill(cr);
-      // Below the point at the centre, beside it elsewhere, away from the sector.
-      const bool centre = std::hypot(c.x, c.y) < 1e-9;
-      const double align = centre ? 0.5 : (c.x < -1e-9 ? 1 : c.x > 1e-9 ? 0 : 0.5);
-      const double dx = centre ? 0 : (align == 1 ? -1 : align == 0 ? 1 : 0);
-      const double dy = centre ? 3.2 : (c.y > 1e-9 ? -1.2 : 3.2);
-      Label(cr, X(c.x) + dx, Y(c.y) + dy, align, c.label, 0.85 * kFontMm);
+      // Under a point on the box's lower edge, over one elsewhere; flush with the box's side at
+      // its ends, so that neighbouring panels' labels stay apart.
+      const double span = p.x1 - p.x0, at = (c.x - p.x0) / span;
+      const double align = at < 0.1 ? 0 : at > 0.9 ? 1 : 0.5;
+      const double dy = c.y - p.y0 < 0.05 * (p.y1 - p.y0) ? 3.4 : -1.4;
+      Label(cr, X(c.x), Y(c.y) + dy, align, c.label, 0.85 * kFontMm);
     }
     Label(cr, bx + boxW / 2, top - 3.5, 0.5, p.title);
   }
