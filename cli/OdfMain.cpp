@@ -50,9 +50,9 @@ OdfCommand Parse(const std::vector<std::string>& args) {
   OdfCommand cmd;
   bool onlyFiles = false;
   static const std::vector<std::string> valued{
-      "--resolution", "--sample-symmetry", "--component", "--cell",       "-o",
-      "--output",     "--sections",        "--levels-at", "--fibres",     "--export",
-      "--background", "--defocus",         "--laue",      "--fibre",      "--ipf"};
+      "--resolution", "--sample-symmetry", "--component", "--cell",   "-o",
+      "--output",     "--sections",        "--levels-at", "--fibres", "--export",
+      "--background", "--defocus",         "--laue",      "--fibre",  "--ipf"};
   for (size_t i = 0; i < args.size(); ++i) {
     const std::string& arg = args[i];
     if (onlyFiles || arg == "-" || arg.empty() || arg[0] != '-') {
@@ -100,9 +100,10 @@ OdfCommand Parse(const std::vector<std::string>& args) {
     } else if (name == "--laue") {
       cmd.laue = Laue_Class_Named(value);
       if (!cmd.laue)
-        throw Usage{"--laue is one of -1, 2/m, mmm, 4/m, 4/mmm, -3, -3m, 6/m, 6/mmm, m-3, m-3m, "
-                    "not '" +
-                    value + "'"};
+        throw Usage{
+            "--laue is one of -1, 2/m, mmm, 4/m, 4/mmm, -3, -3m, 6/m, 6/mmm, m-3, m-3m, "
+            "not '" +
+            value + "'"};
     } else if (name == "--fibre") {
       cmd.fibres.push_back(value);
     } else if (name == "--ipf") {
@@ -169,13 +170,13 @@ std::string Odf_Table(const OdfResult& r, const std::vector<OdfComponentRow>& co
   const CrystalSymmetry& crystal = r.odf.grid.Crystal();
   out += "ODF: " + std::string(Crystal_System_Name(crystal.Lattice())) + " crystal " +
          crystal.Name() + ", " + Sample_Symmetry_Name(r.odf.grid.Sample()) + " sample, " +
-         Format("%g", r.odf.grid.Resolution()) + "° cells, WIMV, " +
-         std::to_string(r.iterations) + " iterations (" + r.stopReason + ")\n";
+         Format("%g", r.odf.grid.Resolution()) + "° cells, WIMV, " + std::to_string(r.iterations) +
+         " iterations (" + r.stopReason + ")\n";
   out += "mean RP = " + Format("%.1f", r.meanRp) + " % (random ODF " + Format("%.1f", r.randomRp) +
          " %)\n";
   for (const std::string& w : r.warnings)
-    out += "warning: " + w + (r.coarseCells && r.odf.grid.Resolution() > 2.5 ? " (--resolution 2.5)" : "") +
-           "\n";
+    out += "warning: " + w +
+           (r.coarseCells && r.odf.grid.Resolution() > 2.5 ? " (--resolution 2.5)" : "") + "\n";
   out += "texture index J = " + Format("%.2f", r.textureIndex) + "\n";
   out += "maximum f = " + Format("%.2f", r.maxF) + " mrd at φ1 = " + Format("%.1f", r.maxAt.phi1) +
          "°, Φ = " + Format("%.1f", r.maxAt.Phi) + "°, φ2 = " + Format("%.1f", r.maxAt.phi2) +
@@ -299,15 +300,16 @@ int OdfMain(int argc, char** argv) {
     std::fputs(Odf_Help().c_str(), stdout);
     return 0;
   }
-  const UnitCell cell{cmd.cell.a,     cmd.cell.b,    cmd.cell.c,
-                      cmd.cell.alpha, cmd.cell.beta, cmd.cell.gamma, cmd.laue};
+  const UnitCell cell{cmd.cell.a,    cmd.cell.b,     cmd.cell.c, cmd.cell.alpha,
+                      cmd.cell.beta, cmd.cell.gamma, cmd.laue};
   // The class must be one of the cell's lattice; the fibres are read in the cell's axes.
   const CrystalSystem lattice = Crystal_System_Of(cell);
   if (cmd.laue) {
     const std::vector<LaueClass> allowed = Laue_Classes_Of(lattice);
     if (std::find(allowed.begin(), allowed.end(), *cmd.laue) == allowed.end()) {
       std::string list;
-      for (LaueClass l : allowed) list += (list.empty() ? "" : ", ") + std::string(Laue_Class_Name(l));
+      for (LaueClass l : allowed)
+        list += (list.empty() ? "" : ", ") + std::string(Laue_Class_Name(l));
       std::fprintf(stderr,
                    "pole-figures odf: --laue %s is not a class of a %s cell (%s)\nTry "
                    "'pole-figures odf --help' for more.\n",
@@ -410,43 +412,73 @@ int OdfMain(int argc, char** argv) {
 std::string Odf_Help() {
   return R"(Usage: pole-figures odf [options] FILE...
 
-Computes the orientation distribution function (ODF) of a cubic crystal from
-every pole figure of the files, which together make one measurement: all
-figures whose label names a plane (hkl), (112), (103) and (311) included,
-each on its own grid and to its own tilt. The method is WIMV (Matthies and
-Vinel, 1982), a multiplicative iteration that keeps f non-negative; each
-figure's normalisation is solved together with the ODF, so raw counts and
-mrd files are used alike. It stops when the mean RP changes by less than
-0.1 % (or after 60 iterations).
+Computes the orientation distribution function (ODF) of a crystal of any
+Laue class from every pole figure of the files, which together make one
+measurement: all figures whose label names a plane (hkl) or (hkil), (112),
+(103) and (311) included, each on its own grid and to its own tilt. The
+method is WIMV (Matthies and Vinel, 1982), a multiplicative iteration that
+keeps f non-negative; each figure's normalisation is solved together with
+the ODF, so raw counts and mrd files are used alike. It stops when the mean
+RP has fallen by less than 0.1 % in one iteration, from iteration 5 on (or
+after 60 iterations), and says which. When the final mean RP is above the
+random ODF's, the figures are sharper than the cells can hold: a warning
+suggests --resolution 2.5.
 
 Prints the figures used with their RP error (mean of |Pobs - Pcalc| / Pobs
-where Pobs >= 0.5 mrd, in per cent), the texture index J (integral of f
-squared), the maximum of f and its Bunge angles, and the volume within 15
-degrees of each named component of cubic metals (with the variants the
-sheet's symmetry gives it, as {hkl}<uvw> names them all) and of each
-orientation given with --component.
+where Pobs >= 0.5 mrd, in per cent), the mean RP and the random ODF's, the
+texture index J (integral of f squared), the maximum of f and its Bunge
+angles, the volume within 15 degrees of each named component of the
+lattice (cubic metals' with the variants the sheet's symmetry gives them,
+as {hkl}<uvw> names them all; hexagonal metals' basal and prismatic fibres,
+basal splits and basal orientations; the c axis fibre of the others), of
+each orientation given with --component and each fibre given with --fibre,
+and the maximum and minimum of the inverse pole figures of ND, RD and TD
+with the direction of the maximum.
 
 Options:
   --resolution R         cell size in degrees: 2.5, 5 (default), 7.5 or 10
-  --sample-symmetry S    triclinic (default; phi1 0-360) or orthorhombic
-                         (rolled sheet; phi1, Phi, phi2 in 0-90)
+  --sample-symmetry S    triclinic (default; phi1 0-360), monoclinic (a
+                         two-fold axis along ND; phi1 0-180) or orthorhombic
+                         (rolled sheet; phi1 0-90 or 0-180)
   --component P1,P,P2    the volume within 15 degrees of this orientation
                          (Bunge angles in degrees) as well; repeatable
+  --fibre UVW:AXIS       the fibre of crystal direction [uvw] (or [uvtw] of
+                         hexagonal axes) along the sample axis RD, TD or
+                         ND, as 0001:ND, 111:ND or 110:RD: its volume within
+                         15 degrees, and f along it in the JSON's fibres
+                         and the --fibres figure; repeatable
   --cell A,B,C,ALPHA,BETA,GAMMA
-                         the unit cell; only a cubic one is accepted for now
+                         the unit cell (cubic unless given); its lattice
+                         gives the crystal system
+  --laue CLASS           the Laue class among those of the cell's lattice:
+                         m-3, m-3m (cubic); -3, -3m, 6/m, 6/mmm (a = b,
+                         gamma 120: hexagonal axes, x along a1, z along c,
+                         -3m's two-fold axes along a1, a2, a3); -3, -3m
+                         (rhombohedral axes); 4/m, 4/mmm; mmm; 2/m (b
+                         unique); -1. Default: the highest of the lattice.
+                         The class decides which figures are one family
   -o FILE.pdf|svg|png    the ODF sections as a paper figure: phi1 across,
                          Phi down, contour lines and shading in mrd, the
                          named components marked, a colour bar
   --sections LIST        the phi2 of the sections (default 0,45,65)
   --levels-at LIST       contour levels in mrd (default 1, 2, 4, 8, ...)
   --fibres FILE.pdf|svg|png
-                         the alpha, gamma and beta fibres: f against angle
+                         the fibres, f against angle: of a cubic crystal
+                         alpha, gamma and beta; of another its named fibres;
+                         and those of --fibre
+  --ipf FILE.pdf|svg|png
+                         the inverse pole figures of ND, RD and TD in the
+                         standard sector of the Laue class, in mrd on one
+                         scale, the corners labelled
   --export FILE.txt      the ODF grid as text, one cell a line:
                          phi1 Phi phi2 f, under a header naming the
                          symmetry and the resolution
   --json                 after the table, one line of JSON: figures, rp,
-                         notes, corrected, texture_index, max, components,
-                         fibres
+                         notes, corrected, warnings, crystal_symmetry,
+                         sample_symmetry, resolution, iterations, stop,
+                         mean_rp, random_rp, texture_index, max,
+                         components, fibres, ipf (per sample axis its max,
+                         max_at as the direction's indices, and min)
   -h, --help             this text
 
 )" + std::string(Corrections_Help()) +
@@ -455,7 +487,9 @@ The note of each figure is a line "corrected: FILE: (hkl): ..." of the
 table, and the JSON's "corrected".
 
 Figures without contrast (all zero, or constant) or without (hkl) are left
-out with a note. At least two figures of different families are needed.
+out with a note, and so is a figure of another plane of a family already
+taken under the class ((01-11) after (10-11) under 6/mmm; under -3m they
+are two families). At least two figures of different families are needed.
 
 Exit status: 0 answered; 1 a file could not be read, no ODF could be
 computed, or an output could not be written; 2 a usage error.

@@ -179,7 +179,7 @@ LaueClass Highest_Of(CrystalSystem lattice) {
 }  // namespace
 
 const char* Laue_Class_Name(LaueClass laue) {
-  static constexpr const char* kNames[kClasses] = {"-1",  "2/m", "mmm", "4/m", "4/mmm", "-3",
+  static constexpr const char* kNames[kClasses] = {"-1",  "2/m", "mmm",   "4/m", "4/mmm", "-3",
                                                    "-3m", "6/m", "6/mmm", "m-3", "m-3m"};
   return kNames[Index_Of(laue)];
 }

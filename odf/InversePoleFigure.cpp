@@ -68,15 +68,18 @@ InversePoleFigure Inverse_Pole_Figure(const Odf& odf, const std::string& axis,
   if (odf.f.size() != grid.Size()) return p;
 
   const std::vector<Matrix3>& turns = grid.Crystal().Rotations();
-  // Two points a cell along each angle, weighted by the volume they stand for (sin Phi).
-  const int sub = 2;
+  // Cells of 5 degrees or less by their centres: the nodes are as far apart as the cells, and each
+  // splits its share between four of them. Coarser cells by two points along each angle, weighted
+  // by the volume they stand for (sin Phi).
   const double step = grid.Resolution();
+  const int sub = step > 5 ? 2 : 1;
   const Point3 s = p.sample;
   for (size_t c = 0; c < grid.Size(); ++c) {
     const EulerAngles e = grid.Centre(c);
     const double cellWeight = grid.Weight(c), fc = odf.f[c];
     double subTotal = 0;
-    for (int b = 0; b < sub; ++b) subTotal += std::sin((e.Phi + ((b + 0.5) / sub - 0.5) * step) / kDeg);
+    for (int b = 0; b < sub; ++b)
+      subTotal += std::sin((e.Phi + ((b + 0.5) / sub - 0.5) * step) / kDeg);
     for (int a = 0; a < sub; ++a)
       for (int b = 0; b < sub; ++b)
         for (int k = 0; k < sub; ++k) {

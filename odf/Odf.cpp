@@ -212,8 +212,8 @@ size_t OrientationGrid::Cell_Of(const Matrix3& m) const {
     const Matrix3 om = Multiply(o, m);
     for (const Matrix3& s : crystal_.Rotations()) {
       const EulerAngles e = Euler_Of(Multiply(om, s));
-      const double out = std::max(
-          0.0, over(e.phi1, range1) + over(e.Phi, rangePhi) + over(e.phi2, range2) - 1e-9);
+      const double out =
+          std::max(0.0, over(e.phi1, range1) + over(e.Phi, rangePhi) + over(e.phi2, range2) - 1e-9);
       const size_t cell = Index(index(e.phi1, n1_), index(e.Phi, nPhi_), index(e.phi2, n2_));
       if (out < bestOver || (out == bestOver && cell < best)) {
         bestOver = out;
@@ -280,8 +280,7 @@ OdfResult Compute_Odf(const std::vector<RawFigure>& figures, const UnitCell& cel
       continue;
     }
     if (Plane_Label_Indices(raw.label) == 4 && !fourIndices) {
-      result.notes.push_back(name + " left out: a " +
-                             Crystal_System_Name(symmetry.Lattice()) +
+      result.notes.push_back(name + " left out: a " + Crystal_System_Name(symmetry.Lattice()) +
                              " cell does not name planes by four indices");
       continue;
     }
@@ -400,8 +399,8 @@ OdfResult Compute_Odf(const std::vector<RawFigure>& figures, const UnitCell& cel
     // Converged only on a step where the RP fell, and not in the first few: a sharp texture's RP
     // first rises while WIMV builds its peaks, and a flat step there is no convergence. The RP
     // that counting statistics leave is the data's; iterating on would only over-sharpen.
-    const bool done = iteration >= options.minIterations && rp <= rpPrev &&
-                      rpPrev - rp < options.stopChange;
+    const bool done =
+        iteration >= options.minIterations && rp <= rpPrev && rpPrev - rp < options.stopChange;
     rpPrev = rp;
     if (done) {
       result.stopReason = "converged";

@@ -42,9 +42,9 @@ class OrientationGrid {
   double Resolution() const { return step_; }
   SampleSymmetry Sample() const { return sample_; }
   const CrystalSymmetry& Crystal() const { return crystal_; }
-  double Phi1_Range() const { return n1_ * step_; }  // 360, 180 or 90
+  double Phi1_Range() const { return n1_ * step_; }   // 360, 180 or 90
   double Phi_Range() const { return nPhi_ * step_; }  // 90 or 180
-  double Phi2_Range() const { return n2_ * step_; }  // 360 / n
+  double Phi2_Range() const { return n2_ * step_; }   // 360 / n
   // Whether phi1 runs round whole turns of a rotation about ND (every sample symmetry but the
   // sheet's on a crystal with two-fold axes perpendicular to z, where the box's phi1 edge is a
   // mirror).

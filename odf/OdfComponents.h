@@ -12,9 +12,9 @@
 
 // One component of the answer's table.
 struct OdfComponentRow {
-  std::string name;    // as texture papers write it, or "user"
-  std::string miller;  // {hkl}<uvw> or <uvw>∥axis, empty for the user's orientations
-  EulerAngles at;      // of an orientation
+  std::string name;     // as texture papers write it, or "user"
+  std::string miller;   // {hkl}<uvw> or <uvw>∥axis, empty for the user's orientations
+  EulerAngles at;       // of an orientation
   double fraction = 0;  // of the volume within 15 degrees
   bool fibre = false;   // a crystal direction along a sample direction, not an orientation
 };

@@ -144,7 +144,8 @@ std::array<Point3, 3> Corner_Edges(const CrystalState& state) {
 }  // namespace
 
 bool Uses_Corner_Planes(const CrystalState& state) {
-  return state.Symmetry.Lattice() == CrystalSystem::Cubic && state.Families == kDefaultCircleFamilies;
+  return state.Symmetry.Lattice() == CrystalSystem::Cubic &&
+         state.Families == kDefaultCircleFamilies;
 }
 
 bool ProjectPlanePole(CrystalState& state) {

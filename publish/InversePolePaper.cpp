@@ -70,8 +70,7 @@ bool Draw_Inverse_Pole_Figures(PaperFormat format, const IpfScene& scene, PaperO
     return false;
   }
   for (const IpfPanel& p : scene.panels)
-    if (p.nx < 1 || p.ny < 1 || p.f.size() != size_t(p.nx) * p.ny || p.x1 <= p.x0 ||
-        p.y1 <= p.y0) {
+    if (p.nx < 1 || p.ny < 1 || p.f.size() != size_t(p.nx) * p.ny || p.x1 <= p.x0 || p.y1 <= p.y0) {
       error = "an inverse pole figure without values";
       return false;
     }
@@ -108,12 +107,12 @@ bool Draw_Inverse_Pole_Figures(PaperFormat format, const IpfScene& scene, PaperO
       surface = cairo_image_surface_create(CAIRO_FORMAT_RGB24, out.width, out.height);
       break;
     case PaperFormat::Svg:
-      surface = cairo_svg_surface_create_for_stream(Append_Bytes, &out.bytes, W * unit,
-                                                    height * unit);
+      surface =
+          cairo_svg_surface_create_for_stream(Append_Bytes, &out.bytes, W * unit, height * unit);
       break;
     case PaperFormat::Pdf:
-      surface = cairo_pdf_surface_create_for_stream(Append_Bytes, &out.bytes, W * unit,
-                                                    height * unit);
+      surface =
+          cairo_pdf_surface_create_for_stream(Append_Bytes, &out.bytes, W * unit, height * unit);
       cairo_pdf_surface_set_metadata(surface, CAIRO_PDF_METADATA_CREATE_DATE, "");
       cairo_pdf_surface_set_metadata(surface, CAIRO_PDF_METADATA_CREATOR, "pole-figures");
       break;

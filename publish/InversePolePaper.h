@@ -13,7 +13,7 @@
 #include "publish/PaperFigure.h"
 
 struct IpfCorner {
-  std::string label;  // "[001]", "[10-10]"
+  std::string label;    // "[001]", "[10-10]"
   double x = 0, y = 0;  // on the projection's unit disc, y up
 };
 

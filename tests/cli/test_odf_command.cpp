@@ -142,10 +142,11 @@ TEST_F(OdfCommand, RealSamplesGiveAnOdf) {
 TEST_F(OdfCommand, HexagonalOdfWithFibresAndInversePoleFigures) {
   for (const char* laue : {"6/mmm", "-3m"}) {
     const RenderRun r =
-        Odf({"--json", "--cell", "3.21,3.21,5.21,90,90,120", "--laue", laue, "--fibre",
-             "0001:ND", "--fibre", "11-20:RD", "--ipf", "ipf.svg", Test_Data("popla.GPF")});
+        Odf({"--json", "--cell", "3.21,3.21,5.21,90,90,120", "--laue", laue, "--fibre", "0001:ND",
+             "--fibre", "11-20:RD", "--ipf", "ipf.svg", Test_Data("popla.GPF")});
     ASSERT_EQ(r.exitCode, 0) << r.err.toStdString();
-    EXPECT_TRUE(r.out.contains(QString("ODF: hexagonal crystal %1, triclinic sample").arg(laue).toUtf8()))
+    EXPECT_TRUE(
+        r.out.contains(QString("ODF: hexagonal crystal %1, triclinic sample").arg(laue).toUtf8()))
         << r.out.toStdString();
     const QJsonObject j = Last_Json(r);
     EXPECT_EQ(j["crystal_symmetry"].toString(), laue);

@@ -198,10 +198,10 @@ inline RawFigure Figure(const Drawn& d, const std::string& label,
 
 inline RawFigure Figure(const Drawn& d, std::array<int, 3> hkl, double maxTilt, double step,
                         double scale, double perMrd = 0, uint32_t seed = 3) {
-  return Figure(d,
-                "(" + std::to_string(hkl[0]) + std::to_string(hkl[1]) + std::to_string(hkl[2]) + ")",
-                Family({double(hkl[0]), double(hkl[1]), double(hkl[2])}, Cube()), maxTilt, step,
-                scale, perMrd, seed);
+  return Figure(
+      d, "(" + std::to_string(hkl[0]) + std::to_string(hkl[1]) + std::to_string(hkl[2]) + ")",
+      Family({double(hkl[0]), double(hkl[1]), double(hkl[2])}, Cube()), maxTilt, step, scale,
+      perMrd, seed);
 }
 
 inline RawFigure Figure(const Drawn& d, const std::string& label,

@@ -215,7 +215,7 @@ TEST(Crystal, SameFamily) {
   EXPECT_FALSE(Same_Family({1, 0, 1}, {0, 1, 1}, d3d));
   EXPECT_TRUE(Same_Family({1, 0, 1}, {-1, 1, 1}, d3d));  // (10-11) turned by 120 degrees: (-1101)
   EXPECT_TRUE(Same_Family({1, 0, 1}, {0, 1, -1}, d3d));  // and by the two-fold about a3: (01-1-1)
-  EXPECT_TRUE(Same_Family({1, 0, 1}, {0, 1, -1}, s6));  // -(0-111), by 120 degrees and inverted
+  EXPECT_TRUE(Same_Family({1, 0, 1}, {0, 1, -1}, s6));   // -(0-111), by 120 degrees and inverted
   EXPECT_FALSE(Same_Family({1, 0, 1}, {0, 1, 1}, s6));
   EXPECT_TRUE(Same_Family({1, 2, 1}, {2, 1, -1}, d3d));  // (12-31) and (21-3-1): two-fold about a3
   EXPECT_FALSE(Same_Family({1, 2, 1}, {2, 1, -1}, s6));
@@ -238,12 +238,12 @@ TEST(Crystal, LaueClassesRotationsFamiliesAndSectors) {
     size_t order;
   };
   const Case cases[] = {
-      {LaueClass::Ci, "-1", kTriclinic, 1},  {LaueClass::C2h, "2/m", kMono, 2},
-      {LaueClass::D2h, "mmm", kOrtho, 4},    {LaueClass::C4h, "4/m", kTetra, 4},
-      {LaueClass::D4h, "4/mmm", kTetra, 8},  {LaueClass::S6, "-3", kMg, 3},
-      {LaueClass::D3d, "-3m", kMg, 6},       {LaueClass::C6h, "6/m", kMg, 6},
-      {LaueClass::D6h, "6/mmm", kMg, 12},    {LaueClass::Th, "m-3", kCube, 12},
-      {LaueClass::Oh, "m-3m", kCube, 24},    {LaueClass::S6, "-3", kRhombo, 3},
+      {LaueClass::Ci, "-1", kTriclinic, 1}, {LaueClass::C2h, "2/m", kMono, 2},
+      {LaueClass::D2h, "mmm", kOrtho, 4},   {LaueClass::C4h, "4/m", kTetra, 4},
+      {LaueClass::D4h, "4/mmm", kTetra, 8}, {LaueClass::S6, "-3", kMg, 3},
+      {LaueClass::D3d, "-3m", kMg, 6},      {LaueClass::C6h, "6/m", kMg, 6},
+      {LaueClass::D6h, "6/mmm", kMg, 12},   {LaueClass::Th, "m-3", kCube, 12},
+      {LaueClass::Oh, "m-3m", kCube, 24},   {LaueClass::S6, "-3", kRhombo, 3},
       {LaueClass::D3d, "-3m", kRhombo, 6},
   };
   auto multiply = [](const Matrix3& a, const Matrix3& b) {
@@ -276,8 +276,8 @@ TEST(Crystal, LaueClassesRotationsFamiliesAndSectors) {
       EXPECT_NEAR(det, 1, 1e-12) << c.name;
       for (const Matrix3& b : turns) {
         const Matrix3 ab = multiply(a, b);
-        EXPECT_TRUE(std::any_of(turns.begin(), turns.end(),
-                                [&](const Matrix3& t) { return same(t, ab); }))
+        EXPECT_TRUE(
+            std::any_of(turns.begin(), turns.end(), [&](const Matrix3& t) { return same(t, ab); }))
             << c.name << ": not closed";
       }
     }
@@ -316,8 +316,8 @@ TEST(Crystal, LaueClassesRotationsFamiliesAndSectors) {
     double area = 0;
     const int steps = 400;
     for (int i = 0; i < steps; ++i) {
-      const double az = sector.azimuthFrom +
-                        (sector.azimuthTo - sector.azimuthFrom) * (i + 0.5) / steps;
+      const double az =
+          sector.azimuthFrom + (sector.azimuthTo - sector.azimuthFrom) * (i + 0.5) / steps;
       area += (1 - std::cos(sector.Max_Tilt(az) * kPi / 180)) *
               (sector.azimuthTo - sector.azimuthFrom) * kPi / 180 / steps;
     }

@@ -45,11 +45,10 @@ std::vector<Quat> Turns_Of(LaueClass laue) {
       // The cube's turns but those by 90 degrees and about the face diagonals.
       std::vector<Quat> t;
       for (const Quat& q : odfsynth::Cube()) {
-        const int nonzero = (std::fabs(q[1]) > 1e-9) + (std::fabs(q[2]) > 1e-9) +
-                            (std::fabs(q[3]) > 1e-9);
+        const int nonzero =
+            (std::fabs(q[1]) > 1e-9) + (std::fabs(q[2]) > 1e-9) + (std::fabs(q[3]) > 1e-9);
         const double w = std::fabs(q[0]);
-        if (w > 1 - 1e-9 || std::fabs(w - 0.5) < 1e-9 || (w < 1e-9 && nonzero == 1))
-          t.push_back(q);
+        if (w > 1 - 1e-9 || std::fabs(w - 0.5) < 1e-9 || (w < 1e-9 && nonzero == 1)) t.push_back(q);
       }
       return t;
     }
@@ -136,9 +135,9 @@ TEST(OdfSymmetry, EveryClassAndSampleSymmetryHasItsBox) {
         const EulerAngles at = g.Centre(cell);
         double angle = 180;
         for (const Quat& o : sampleTurns)
-          angle = std::min(
-              angle, odfsynth::Angle(odfsynth::Mul(o, odfsynth::Bunge(e.phi1, e.Phi, e.phi2)),
-                                     odfsynth::Bunge(at.phi1, at.Phi, at.phi2), turns));
+          angle = std::min(angle,
+                           odfsynth::Angle(odfsynth::Mul(o, odfsynth::Bunge(e.phi1, e.Phi, e.phi2)),
+                                           odfsynth::Bunge(at.phi1, at.Phi, at.phi2), turns));
         EXPECT_LE(angle, 1.5 * 5) << what;
       }
       // The program's rotations are the test's own, as orientations.
@@ -223,42 +222,46 @@ TEST_P(OdfOfAClass, VolumesAndRecalculatedFiguresFollowTheTruth) {
               r.iterations, r.stopReason.c_str());
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Classes, OdfOfAClass,
-    testing::Values(
-        ClassCase{"Mg 6/mmm",
-                  {3.209, 3.209, 5.211, 90, 90, 120},
-                  {{"(0002)", {0, 0, 2}},
-                   {"(10-10)", {1, 0, 0}},
-                   {"(10-11)", {1, 0, 1}},
-                   {"(10-12)", {1, 0, 2}}},
-                  {{20, 30, 10, 0.35, 8}, {70, 80, 40, 0.25, 7}},
-                  false},
-        ClassCase{"Sn 4/mmm sheet",
-                  {5.832, 5.832, 3.182, 90, 90, 90},
-                  {{"(200)", {2, 0, 0}}, {"(101)", {1, 0, 1}}, {"(220)", {2, 2, 0}},
-                   {"(211)", {2, 1, 1}}},
-                  {{30, 50, 20, 0.3, 8}},
-                  true},
-        ClassCase{"quartz -3m",
-                  {4.913, 4.913, 5.405, 90, 90, 120, LaueClass::D3d},
-                  {{"(10-11)", {1, 0, 1}},
-                   {"(01-11)", {0, 1, 1}},
-                   {"(11-20)", {1, 1, 0}},
-                   {"(0003)", {0, 0, 3}}},
-                  {{15, 40, 25, 0.35, 8}, {100, 70, 80, 0.2, 7}},
-                  false},
-        ClassCase{"olivine mmm sheet",
-                  {4.756, 10.207, 5.98, 90, 90, 90},
-                  {{"(100)", {1, 0, 0}}, {"(010)", {0, 1, 0}}, {"(001)", {0, 0, 1}},
-                   {"(111)", {1, 1, 1}}},
-                  {{40, 60, 30, 0.3, 8}},
-                  true}),
-    [](const testing::TestParamInfo<ClassCase>& info) {
-      std::string n;
-      for (const char* p = info.param.name; *p; ++p) n += std::isalnum(*p) ? *p : '_';
-      return n;
-    });
+INSTANTIATE_TEST_SUITE_P(Classes, OdfOfAClass,
+                         testing::Values(ClassCase{"Mg 6/mmm",
+                                                   {3.209, 3.209, 5.211, 90, 90, 120},
+                                                   {{"(0002)", {0, 0, 2}},
+                                                    {"(10-10)", {1, 0, 0}},
+                                                    {"(10-11)", {1, 0, 1}},
+                                                    {"(10-12)", {1, 0, 2}}},
+                                                   {{20, 30, 10, 0.35, 8}, {70, 80, 40, 0.25, 7}},
+                                                   false},
+                                         ClassCase{"Sn 4/mmm sheet",
+                                                   {5.832, 5.832, 3.182, 90, 90, 90},
+                                                   {{"(200)", {2, 0, 0}},
+                                                    {"(101)", {1, 0, 1}},
+                                                    {"(220)", {2, 2, 0}},
+                                                    {"(211)", {2, 1, 1}}},
+                                                   {{30, 50, 20, 0.3, 8}},
+                                                   true},
+                                         ClassCase{
+                                             "quartz -3m",
+                                             {4.913, 4.913, 5.405, 90, 90, 120, LaueClass::D3d},
+                                             {{"(10-11)", {1, 0, 1}},
+                                              {"(01-11)", {0, 1, 1}},
+                                              {"(11-20)", {1, 1, 0}},
+                                              {"(0003)", {0, 0, 3}}},
+                                             {{15, 40, 25, 0.35, 8}, {100, 70, 80, 0.2, 7}},
+                                             false},
+                                         ClassCase{"olivine mmm sheet",
+                                                   {4.756, 10.207, 5.98, 90, 90, 90},
+                                                   {{"(100)", {1, 0, 0}},
+                                                    {"(010)", {0, 1, 0}},
+                                                    {"(001)", {0, 0, 1}},
+                                                    {"(111)", {1, 1, 1}}},
+                                                   {{40, 60, 30, 0.3, 8}},
+                                                   true}),
+                         [](const testing::TestParamInfo<ClassCase>& info) {
+                           std::string n;
+                           for (const char* p = info.param.name; *p; ++p)
+                             n += std::isalnum(*p) ? *p : '_';
+                           return n;
+                         });
 
 // Under 6/mmm (10-11) and (01-11) are one family: the second figure is the first's poles again and
 // is left out with a note; under -3m they are two.
@@ -272,15 +275,13 @@ TEST(OdfSymmetry, TheClassDecidesWhichFiguresAreOneFamily) {
   std::vector<RawFigure> figures;
   for (const FigureSpec& f : {FigureSpec{"(10-11)", {1, 0, 1}}, FigureSpec{"(01-11)", {0, 1, 1}},
                               FigureSpec{"(11-20)", {1, 1, 0}}})
-    figures.push_back(
-        odfsynth::Figure(drawn, f.label, odfsynth::Family(Normal(quartz, f.hkl), t.symmetry), 80,
-                         5, 1.0));
+    figures.push_back(odfsynth::Figure(
+        drawn, f.label, odfsynth::Family(Normal(quartz, f.hkl), t.symmetry), 80, 5, 1.0));
   const OdfResult high = Compute_Odf(figures, quartz);
   ASSERT_TRUE(high.error.empty()) << high.error;
   EXPECT_EQ(high.figures.size(), 2u);
-  EXPECT_EQ(high.notes,
-            std::vector<std::string>{
-                "(01-11) left out: 6/mmm cannot tell its family from that of (10-11)"});
+  EXPECT_EQ(high.notes, std::vector<std::string>{
+                            "(01-11) left out: 6/mmm cannot tell its family from that of (10-11)"});
   quartz.laue = LaueClass::D3d;
   const OdfResult low = Compute_Odf(figures, quartz);
   EXPECT_EQ(low.figures.size(), 3u);
@@ -380,9 +381,10 @@ TEST(OdfSymmetry, ASharpFibreIsIteratedOnAndItsCoarseCellsNamed) {
   const std::vector<RawFigure> figures = Sample("formats/LaboTEX.PPF");
   const OdfResult r = Compute_Odf(figures, UnitCell{});
   ASSERT_TRUE(r.error.empty()) << r.error;
-  std::printf("LaboTEX.PPF at 5°: %d iterations (%s), J %.2f, max %.1f, mean RP %.1f, random "
-              "%.1f\n",
-              r.iterations, r.stopReason.c_str(), r.textureIndex, r.maxF, r.meanRp, r.randomRp);
+  std::printf(
+      "LaboTEX.PPF at 5°: %d iterations (%s), J %.2f, max %.1f, mean RP %.1f, random "
+      "%.1f\n",
+      r.iterations, r.stopReason.c_str(), r.textureIndex, r.maxF, r.meanRp, r.randomRp);
   EXPECT_GE(r.iterations, 5);
   EXPECT_GT(r.textureIndex, 10);
   EXPECT_TRUE(r.coarseCells);
