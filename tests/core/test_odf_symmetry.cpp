@@ -356,6 +356,24 @@ TEST(OdfSymmetry, InversePoleFiguresPeakWhereTheTextureSaysAndAverageOne) {
     }
     EXPECT_EQ(at, c.peak) << c.name;
     EXPECT_GT(p.max, 3) << c.name;
+    // The fibre of the peak's direction along the axis holds the orientations drawn with that
+    // direction (or an equivalent, or its opposite) within 15 degrees of the axis.
+    const Point3 axis = p.sample;
+    const Point3 d = p.maxAt;
+    size_t near = 0;
+    const std::array<double, 3> want{axis.x, axis.y, axis.z};
+    for (const Quat& q : drawn.orientations) {
+      double best = 0;
+      for (const Quat& s : t.symmetry) {
+        const auto v = odfsynth::Turn(odfsynth::Mul(q, s), {d.x, d.y, d.z});
+        best = std::max(best, std::fabs(v[0] * want[0] + v[1] * want[1] + v[2] * want[2]));
+      }
+      near += best >= std::cos(15 * odfsynth::kRad);
+    }
+    const double truth = double(near) / double(drawn.orientations.size());
+    const double fibre = Fibre_Volume(r.odf, d, axis);
+    std::printf("%s: fibre of the peak within 15°: %.3f, drawn %.3f\n", c.name, fibre, truth);
+    EXPECT_NEAR(fibre, truth, 0.04) << c.name;
     for (const InversePoleFigure& q : ipf) {
       const double mean = Sector_Mean(q);
       std::printf("%s: %s max %.2f at %s, min %.2f, mean over the sector %.3f\n", c.name,
