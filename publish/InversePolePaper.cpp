@@ -2,8 +2,6 @@
 
 #include "publish/InversePolePaper.h"
 
-#include <cairo-pdf.h>
-#include <cairo-svg.h>
 #include <cairo.h>
 
 #include <algorithm>
@@ -11,18 +9,13 @@
 #include <memory>
 
 #include "publish/ColorMap.h"
+#include "publish/PaperPage.h"
 #include "publish/PaperText.h"
 
 namespace {
 
 constexpr double kMmPerPt = 25.4 / 72.0;
 constexpr double kFontMm = 8 * kMmPerPt;
-
-cairo_status_t Append_Bytes(void* closure, const unsigned char* data, unsigned int length) {
-  auto* out = static_cast<std::vector<uint8_t>*>(closure);
-  out->insert(out->end(), data, data + length);
-  return CAIRO_STATUS_SUCCESS;
-}
 
 void Label(cairo_t* cr, double x, double y, double align, const std::string& s,
            double size = kFontMm) {
@@ -75,11 +68,6 @@ bool Draw_Inverse_Pole_Figures(PaperFormat format, const IpfScene& scene, PaperO
       return false;
     }
   const double W = scene.widthMm, left = 8, right = 24, top = 10, gap = 14;
-  const int dpi = scene.dpi;
-  if (!(W >= 20 && W <= 2000) || dpi < 10 || dpi > 2400) {
-    error = "the picture's size is out of range";
-    return false;
-  }
   // Each panel scaled into a box of equal width, its height as the sector's shape asks.
   const double boxW = (W - left - right - gap * double(n - 1)) / double(n);
   double scale = 1e300;
@@ -91,134 +79,79 @@ bool Draw_Inverse_Pole_Figures(PaperFormat format, const IpfScene& scene, PaperO
   for (const IpfPanel& p : scene.panels) boxH = std::max(boxH, scale * (p.y1 - p.y0));
   const double height = top + boxH + 14;
 
-  std::string why;
-  if (!Paper_Fonts_Ready(why)) {
-    error = "the picture could not be drawn: " + why;
-    return false;
-  }
-  out = {};
-  double unit = 1 / kMmPerPt;
-  cairo_surface_t* surface = nullptr;
-  switch (format) {
-    case PaperFormat::Png:
-      unit = dpi / 25.4;
-      out.width = int(std::ceil(W * unit));
-      out.height = int(std::ceil(height * unit));
-      surface = cairo_image_surface_create(CAIRO_FORMAT_RGB24, out.width, out.height);
-      break;
-    case PaperFormat::Svg:
-      surface =
-          cairo_svg_surface_create_for_stream(Append_Bytes, &out.bytes, W * unit, height * unit);
-      break;
-    case PaperFormat::Pdf:
-      surface =
-          cairo_pdf_surface_create_for_stream(Append_Bytes, &out.bytes, W * unit, height * unit);
-      cairo_pdf_surface_set_metadata(surface, CAIRO_PDF_METADATA_CREATE_DATE, "");
-      cairo_pdf_surface_set_metadata(surface, CAIRO_PDF_METADATA_CREATOR, "pole-figures");
-      break;
-  }
-  cairo_t* cr = cairo_create(surface);
-  cairo_scale(cr, unit, unit);
-  cairo_set_source_rgb(cr, 1, 1, 1);
-  cairo_paint(cr);
-  cairo_set_line_join(cr, CAIRO_LINE_JOIN_ROUND);
-  for (size_t k = 0; k < n; ++k) {
-    const IpfPanel& p = scene.panels[k];
-    const double bx = left + double(k) * (boxW + gap);
-    // Page position of a point of the unit disc (y up), the panel centred in its box.
-    const double ox = bx + (boxW - scale * (p.x1 - p.x0)) / 2 - scale * p.x0;
-    const double oy = top + scale * p.y1;
-    auto X = [&](double x) { return ox + scale * x; };
-    auto Y = [&](double y) { return oy - scale * y; };
-    auto outline = [&] {
-      cairo_new_path(cr);
-      for (size_t i = 0; i < p.outline.size(); ++i) {
-        const double x = X(p.outline[i].first), y = Y(p.outline[i].second);
-        if (i == 0)
-          cairo_move_to(cr, x, y);
-        else
-          cairo_line_to(cr, x, y);
+  return Draw_Paper_Page(format, W, height, scene.dpi, out, error, [&](cairo_t* cr) {
+    for (size_t k = 0; k < n; ++k) {
+      const IpfPanel& p = scene.panels[k];
+      const double bx = left + double(k) * (boxW + gap);
+      // Page position of a point of the unit disc (y up), the panel centred in its box.
+      const double ox = bx + (boxW - scale * (p.x1 - p.x0)) / 2 - scale * p.x0;
+      const double oy = top + scale * p.y1;
+      auto X = [&](double x) { return ox + scale * x; };
+      auto Y = [&](double y) { return oy - scale * y; };
+      auto outline = [&] {
+        cairo_new_path(cr);
+        for (size_t i = 0; i < p.outline.size(); ++i) {
+          const double x = X(p.outline[i].first), y = Y(p.outline[i].second);
+          if (i == 0)
+            cairo_move_to(cr, x, y);
+          else
+            cairo_line_to(cr, x, y);
+        }
+        cairo_close_path(cr);
+      };
+      // The shading, clipped to the sector.
+      cairo_save(cr);
+      outline();
+      cairo_clip(cr);
+      Surface image = Shading(p, scene.scaleMax, map);
+      cairo_translate(cr, X(p.x0), Y(p.y1));
+      cairo_scale(cr, scale * (p.x1 - p.x0) / p.nx, scale * (p.y1 - p.y0) / p.ny);
+      cairo_set_source_surface(cr, image.get(), 0, 0);
+      cairo_pattern_set_filter(cairo_get_source(cr), CAIRO_FILTER_BILINEAR);
+      cairo_pattern_set_extend(cairo_get_source(cr), CAIRO_EXTEND_PAD);
+      cairo_paint(cr);
+      cairo_restore(cr);
+      cairo_set_source_rgb(cr, 0, 0, 0);
+      cairo_set_line_width(cr, 0.25);
+      outline();
+      cairo_stroke(cr);
+      for (const IpfCorner& c : p.corners) {
+        cairo_new_path(cr);
+        cairo_arc(cr, X(c.x), Y(c.y), 0.35, 0, 2 * M_PI);
+        cairo_fill(cr);
+        // Under a point on the box's lower edge, over one elsewhere; flush with the box's side at
+        // its ends, so that neighbouring panels' labels stay apart.
+        const double span = p.x1 - p.x0, at = (c.x - p.x0) / span;
+        const double align = at < 0.1 ? 0 : at > 0.9 ? 1 : 0.5;
+        const double dy = c.y - p.y0 < 0.05 * (p.y1 - p.y0) ? 3.4 : -1.4;
+        Label(cr, X(c.x), Y(c.y) + dy, align, c.label, 0.85 * kFontMm);
       }
-      cairo_close_path(cr);
-    };
-    // The shading, clipped to the sector.
-    cairo_save(cr);
-    outline();
-    cairo_clip(cr);
-    Surface image = Shading(p, scene.scaleMax, map);
-    cairo_translate(cr, X(p.x0), Y(p.y1));
-    cairo_scale(cr, scale * (p.x1 - p.x0) / p.nx, scale * (p.y1 - p.y0) / p.ny);
-    cairo_set_source_surface(cr, image.get(), 0, 0);
-    cairo_pattern_set_filter(cairo_get_source(cr), CAIRO_FILTER_BILINEAR);
-    cairo_pattern_set_extend(cairo_get_source(cr), CAIRO_EXTEND_PAD);
-    cairo_paint(cr);
-    cairo_restore(cr);
-    cairo_set_source_rgb(cr, 0, 0, 0);
-    cairo_set_line_width(cr, 0.25);
-    outline();
-    cairo_stroke(cr);
-    for (const IpfCorner& c : p.corners) {
-      cairo_new_path(cr);
-      cairo_arc(cr, X(c.x), Y(c.y), 0.35, 0, 2 * M_PI);
+      Label(cr, bx + boxW / 2, top - 3.5, 0.5, p.title);
+    }
+    // The colour bar, 0 to the shared top, in mrd.
+    const double barX = W - right + 6, barW = 4, barH = std::max(boxH, 25.0);
+    const int steps = 128;
+    for (int i = 0; i < steps; ++i) {
+      const Rgb c = map.At((i + 0.5) / steps);
+      cairo_set_source_rgb(cr, c.r, c.g, c.b);
+      cairo_rectangle(cr, barX, top + barH * (1 - double(i + 1) / steps), barW,
+                      barH / steps + 0.01);
       cairo_fill(cr);
-      // Under a point on the box's lower edge, over one elsewhere; flush with the box's side at
-      // its ends, so that neighbouring panels' labels stay apart.
-      const double span = p.x1 - p.x0, at = (c.x - p.x0) / span;
-      const double align = at < 0.1 ? 0 : at > 0.9 ? 1 : 0.5;
-      const double dy = c.y - p.y0 < 0.05 * (p.y1 - p.y0) ? 3.4 : -1.4;
-      Label(cr, X(c.x), Y(c.y) + dy, align, c.label, 0.85 * kFontMm);
     }
-    Label(cr, bx + boxW / 2, top - 3.5, 0.5, p.title);
-  }
-  // The colour bar, 0 to the shared top, in mrd.
-  const double barX = W - right + 6, barW = 4, barH = std::max(boxH, 25.0);
-  const int steps = 128;
-  for (int i = 0; i < steps; ++i) {
-    const Rgb c = map.At((i + 0.5) / steps);
-    cairo_set_source_rgb(cr, c.r, c.g, c.b);
-    cairo_rectangle(cr, barX, top + barH * (1 - double(i + 1) / steps), barW, barH / steps + 0.01);
-    cairo_fill(cr);
-  }
-  cairo_set_source_rgb(cr, 0, 0, 0);
-  cairo_set_line_width(cr, 0.2);
-  cairo_rectangle(cr, barX, top, barW, barH);
-  cairo_stroke(cr);
-  char text[32];
-  for (int i = 0; i <= 4; ++i) {
-    const double v = scene.scaleMax * i / 4, y = top + barH * (1 - i / 4.0);
-    cairo_move_to(cr, barX + barW, y);
-    cairo_line_to(cr, barX + barW + 0.8, y);
+    cairo_set_source_rgb(cr, 0, 0, 0);
+    cairo_set_line_width(cr, 0.2);
+    cairo_rectangle(cr, barX, top, barW, barH);
     cairo_stroke(cr);
-    std::snprintf(text, sizeof text, "%.3g", v);
-    Label(cr, barX + barW + 1.3, y + 1, 0, text, 0.85 * kFontMm);
-  }
-  Label(cr, barX + barW / 2, top - 3.5, 0.5, "mrd", 0.85 * kFontMm);
-  if (!scene.caption.empty()) Label(cr, left, height - 3, 0, scene.caption, 0.8 * kFontMm);
-
-  cairo_status_t status = cairo_status(cr);
-  cairo_destroy(cr);
-  cairo_surface_flush(surface);
-  if (format == PaperFormat::Png && status == CAIRO_STATUS_SUCCESS) {
-    const uint8_t* data = cairo_image_surface_get_data(surface);
-    const int stride = cairo_image_surface_get_stride(surface);
-    out.rgb.resize(size_t(out.width) * out.height * 3);
-    uint8_t* dst = out.rgb.data();
-    for (int y = 0; y < out.height; ++y) {
-      const auto* row = reinterpret_cast<const uint32_t*>(data + size_t(stride) * y);
-      for (int x = 0; x < out.width; ++x) {
-        *dst++ = uint8_t(row[x] >> 16);
-        *dst++ = uint8_t(row[x] >> 8);
-        *dst++ = uint8_t(row[x]);
-      }
+    char text[32];
+    for (int i = 0; i <= 4; ++i) {
+      const double v = scene.scaleMax * i / 4, y = top + barH * (1 - i / 4.0);
+      cairo_move_to(cr, barX + barW, y);
+      cairo_line_to(cr, barX + barW + 0.8, y);
+      cairo_stroke(cr);
+      std::snprintf(text, sizeof text, "%.3g", v);
+      Label(cr, barX + barW + 1.3, y + 1, 0, text, 0.85 * kFontMm);
     }
-  }
-  cairo_surface_finish(surface);
-  if (status == CAIRO_STATUS_SUCCESS) status = cairo_surface_status(surface);
-  cairo_surface_destroy(surface);
-  if (status != CAIRO_STATUS_SUCCESS) {
-    error = std::string("the picture could not be drawn: ") + cairo_status_to_string(status);
-    out = {};
-    return false;
-  }
-  return true;
+    Label(cr, barX + barW / 2, top - 3.5, 0.5, "mrd", 0.85 * kFontMm);
+    if (!scene.caption.empty()) Label(cr, left, height - 3, 0, scene.caption, 0.8 * kFontMm);
+  });
 }
