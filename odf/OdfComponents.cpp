@@ -8,6 +8,19 @@ Point3 Point_Of(const std::array<double, 3>& v) {
   return {v[0], v[1], v[2]};
 }
 
+// A named fibre's crystal direction: the table's own for hexagonal axes; otherwise the c axis, the
+// cell's edge c, or the three-fold axis (z) of a cell on rhombohedral axes.
+Point3 Crystal_Direction(const LatticeComponent& c, const Odf& odf) {
+  switch (odf.grid.Crystal().Lattice()) {
+    case CrystalSystem::Hexagonal:
+      return Point_Of(c.crystal);
+    case CrystalSystem::Trigonal:
+      return {0, 0, 1};
+    default:
+      return Cell_Edges(odf.cell)[2];
+  }
+}
+
 }  // namespace
 
 std::optional<FibreAxis> Read_Fibre(std::string_view text, const UnitCell& cell,
@@ -74,11 +87,9 @@ std::vector<OdfComponentRow> Odf_Components(const Odf& odf, const std::vector<Eu
     }
   for (const LatticeComponent& c : Lattice_Components(lattice)) {
     const EulerAngles at{c.phi1, c.Phi, c.phi2};
-    const Point3 crystal =
-        lattice == CrystalSystem::Hexagonal ? Point_Of(c.crystal) : Cell_Edges(odf.cell)[2];
-    const double share =
-        c.fibre ? Fibre_Volume(odf, crystal, Point_Of(c.sample), Orthorhombic_Rotations())
-                : Volume_Fraction(odf, at, Orthorhombic_Rotations());
+    const double share = c.fibre ? Fibre_Volume(odf, Crystal_Direction(c, odf), Point_Of(c.sample),
+                                                Orthorhombic_Rotations())
+                                 : Volume_Fraction(odf, at, Orthorhombic_Rotations());
     rows.push_back({c.name, c.miller, at, share, c.fibre});
   }
   for (const EulerAngles& at : user)
@@ -93,10 +104,7 @@ std::vector<FibreProfile> Odf_Fibres(const Odf& odf, const std::vector<FibreAxis
   const CrystalSystem lattice = odf.grid.Crystal().Lattice();
   for (const LatticeComponent& c : Lattice_Components(lattice))
     if (c.fibre)
-      out.push_back(Fibre_Profile(
-          odf, c.miller,
-          lattice == CrystalSystem::Hexagonal ? Point_Of(c.crystal) : Cell_Edges(odf.cell)[2],
-          Point_Of(c.sample)));
+      out.push_back(Fibre_Profile(odf, c.miller, Crystal_Direction(c, odf), Point_Of(c.sample)));
   for (const FibreAxis& f : user) out.push_back(Fibre_Profile(odf, f.name, f.crystal, f.sample));
   return out;
 }

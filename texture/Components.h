@@ -30,8 +30,8 @@ struct LatticeComponent {
 // The components named for a lattice: hexagonal (and the trigonal classes on hexagonal axes) the
 // basal fibre, the basal poles split 30 degrees toward TD and toward RD, the prismatic fibres
 // <10-10> and <11-20> along RD and the basal orientations with those along RD; any other lattice
-// but cubic the fibre of its c axis along ND (the cell's edge c, wherever the cell's frame puts
-// it); cubic none (Texture_Components names them).
+// but cubic the fibre of its c axis along ND (the cell's edge c wherever the cell's frame puts it;
+// the three-fold axis on rhombohedral axes); cubic none (Texture_Components names them).
 std::span<const LatticeComponent> Lattice_Components(CrystalSystem lattice);
 
 // The basal texture of hexagonal sheet: the c axes, and so the (0002) poles, near the sheet

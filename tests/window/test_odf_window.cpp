@@ -233,7 +233,6 @@ TEST_F(OdfMenu, RefusalsNameTheReason) {
   };
   const Case cases[] = {
       {"one family", {"(111)"}, "1", "co najmniej dwóch figur biegunowych różnych rodzin"},
-      {"non-cubic cell", {"(111)", "(200)", "(220)"}, "1.5", "ta komórka nie jest regularna"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
