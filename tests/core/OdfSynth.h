@@ -112,7 +112,14 @@ struct Texture {
   int count = 400000;
   uint32_t seed = 7;
   std::vector<Quat> symmetry = Cube();  // of the crystal, for the truth
+  // The sample's turns when not the sheet's: each drawn orientation turned by one of them.
+  std::vector<Quat> sampleTurns;
 };
+
+inline const std::vector<Quat>& Sample_Turns(const Texture& t) {
+  static const std::vector<Quat> none{{1, 0, 0, 0}};
+  return !t.sampleTurns.empty() ? t.sampleTurns : t.sheet ? Sheet() : none;
+}
 
 struct Drawn {
   std::vector<Quat> orientations;
@@ -150,14 +157,15 @@ inline Drawn Draw(const Texture& t) {
       for (double& v : r) v /= l;
       q = r;
     }
-    if (t.sheet) q = Mul(Sheet()[size_t(unit(rng) * 4) % 4], q);
+    const std::vector<Quat>& turns = Sample_Turns(t);
+    if (turns.size() > 1)
+      q = Mul(turns[size_t(unit(rng) * double(turns.size())) % turns.size()], q);
     d.orientations.push_back(q);
   }
   for (const Component& c : t.components) {
     const Quat g = Bunge(c.phi1, c.Phi, c.phi2);
     std::vector<Quat> variants;
-    for (const Quat& o : t.sheet ? Sheet() : std::vector<Quat>{{1, 0, 0, 0}})
-      variants.push_back(Mul(o, g));
+    for (const Quat& o : Sample_Turns(t)) variants.push_back(Mul(o, g));
     size_t in = 0;
     for (const Quat& q : d.orientations)
       for (const Quat& v : variants)

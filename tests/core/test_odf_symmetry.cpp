@@ -165,7 +165,7 @@ struct ClassCase {
   UnitCell cell;
   std::vector<FigureSpec> figures;
   std::vector<odfsynth::Component> components;
-  bool sheet;
+  SampleSymmetry sample;
 };
 
 class OdfOfAClass : public testing::TestWithParam<ClassCase> {};
@@ -177,7 +177,8 @@ TEST_P(OdfOfAClass, VolumesAndRecalculatedFiguresFollowTheTruth) {
   const CrystalSymmetry crystal = CrystalSymmetry::Of(c.cell);
   odfsynth::Texture t;
   t.components = c.components;
-  t.sheet = c.sheet;
+  t.sheet = c.sample == SampleSymmetry::Orthorhombic;
+  if (c.sample == SampleSymmetry::Monoclinic) t.sampleTurns = {{1, 0, 0, 0}, {0, 0, 0, 1}};
   t.count = 300000;
   t.seed = 17;
   t.symmetry = Turns_Of(crystal.Laue());
@@ -188,7 +189,7 @@ TEST_P(OdfOfAClass, VolumesAndRecalculatedFiguresFollowTheTruth) {
     figures.push_back(odfsynth::Figure(drawn, c.figures[k].label, normals, 80, 5, 10.0 + 7 * k));
   }
   OdfOptions options;
-  options.sample = c.sheet ? SampleSymmetry::Orthorhombic : SampleSymmetry::Triclinic;
+  options.sample = c.sample;
   const OdfResult r = Compute_Odf(figures, c.cell, options);
   ASSERT_TRUE(r.error.empty()) << r.error;
   ASSERT_EQ(r.figures.size(), c.figures.size());
@@ -197,7 +198,7 @@ TEST_P(OdfOfAClass, VolumesAndRecalculatedFiguresFollowTheTruth) {
   for (size_t k = 0; k < c.components.size(); ++k) {
     const odfsynth::Component& comp = c.components[k];
     const double v = Volume_Fraction(r.odf, {comp.phi1, comp.Phi, comp.phi2},
-                                     c.sheet ? Orthorhombic_Rotations() : none);
+                                     t.sheet ? Orthorhombic_Rotations() : none);
     std::printf("%s: component %zu within 15°: %.3f, drawn %.3f\n", c.name, k, v, drawn.truth[k]);
     EXPECT_NEAR(v, drawn.truth[k], 0.04) << c.name << " component " << k;
   }
@@ -222,40 +223,44 @@ TEST_P(OdfOfAClass, VolumesAndRecalculatedFiguresFollowTheTruth) {
               r.iterations, r.stopReason.c_str());
 }
 
-INSTANTIATE_TEST_SUITE_P(Classes, OdfOfAClass,
-                         testing::Values(ClassCase{"Mg 6/mmm",
-                                                   {3.209, 3.209, 5.211, 90, 90, 120},
-                                                   {{"(0002)", {0, 0, 2}},
-                                                    {"(10-10)", {1, 0, 0}},
-                                                    {"(10-11)", {1, 0, 1}},
-                                                    {"(10-12)", {1, 0, 2}}},
-                                                   {{20, 30, 10, 0.35, 8}, {70, 80, 40, 0.25, 7}},
-                                                   false},
-                                         ClassCase{"Sn 4/mmm sheet",
-                                                   {5.832, 5.832, 3.182, 90, 90, 90},
-                                                   {{"(200)", {2, 0, 0}},
-                                                    {"(101)", {1, 0, 1}},
-                                                    {"(220)", {2, 2, 0}},
-                                                    {"(211)", {2, 1, 1}}},
-                                                   {{30, 50, 20, 0.3, 8}},
-                                                   true},
-                                         ClassCase{
-                                             "quartz -3m",
-                                             {4.913, 4.913, 5.405, 90, 90, 120, LaueClass::D3d},
-                                             {{"(10-11)", {1, 0, 1}},
-                                              {"(01-11)", {0, 1, 1}},
-                                              {"(11-20)", {1, 1, 0}},
-                                              {"(0003)", {0, 0, 3}}},
-                                             {{15, 40, 25, 0.35, 8}, {100, 70, 80, 0.2, 7}},
-                                             false},
-                                         ClassCase{"olivine mmm sheet",
-                                                   {4.756, 10.207, 5.98, 90, 90, 90},
-                                                   {{"(100)", {1, 0, 0}},
-                                                    {"(010)", {0, 1, 0}},
-                                                    {"(001)", {0, 0, 1}},
-                                                    {"(111)", {1, 1, 1}}},
-                                                   {{40, 60, 30, 0.3, 8}},
-                                                   true}),
+const ClassCase kClassCases[] = {
+    {"Mg 6/mmm",
+     {3.209, 3.209, 5.211, 90, 90, 120},
+     {{"(0002)", {0, 0, 2}},
+      {"(10-10)", {1, 0, 0}},
+      {"(10-11)", {1, 0, 1}},
+      {"(10-12)", {1, 0, 2}}},
+     {{20, 30, 10, 0.35, 8}, {70, 80, 40, 0.25, 7}},
+     SampleSymmetry::Triclinic},
+    {"Ti 6/mmm, two-fold about ND",
+     {2.951, 2.951, 4.686, 90, 90, 120},
+     {{"(0002)", {0, 0, 2}},
+      {"(10-10)", {1, 0, 0}},
+      {"(10-11)", {1, 0, 1}},
+      {"(11-20)", {1, 1, 0}}},
+     {{90, 35, 0, 0.4, 8}},
+     SampleSymmetry::Monoclinic},
+    {"Sn 4/mmm sheet",
+     {5.832, 5.832, 3.182, 90, 90, 90},
+     {{"(200)", {2, 0, 0}}, {"(101)", {1, 0, 1}}, {"(220)", {2, 2, 0}}, {"(211)", {2, 1, 1}}},
+     {{30, 50, 20, 0.3, 8}},
+     SampleSymmetry::Orthorhombic},
+    {"quartz -3m",
+     {4.913, 4.913, 5.405, 90, 90, 120, LaueClass::D3d},
+     {{"(10-11)", {1, 0, 1}},
+      {"(01-11)", {0, 1, 1}},
+      {"(11-20)", {1, 1, 0}},
+      {"(0003)", {0, 0, 3}}},
+     {{15, 40, 25, 0.35, 8}, {100, 70, 80, 0.2, 7}},
+     SampleSymmetry::Triclinic},
+    {"olivine mmm sheet",
+     {4.756, 10.207, 5.98, 90, 90, 90},
+     {{"(100)", {1, 0, 0}}, {"(010)", {0, 1, 0}}, {"(001)", {0, 0, 1}}, {"(111)", {1, 1, 1}}},
+     {{40, 60, 30, 0.3, 8}},
+     SampleSymmetry::Orthorhombic},
+};
+
+INSTANTIATE_TEST_SUITE_P(Classes, OdfOfAClass, testing::ValuesIn(kClassCases),
                          [](const testing::TestParamInfo<ClassCase>& info) {
                            std::string n;
                            for (const char* p = info.param.name; *p; ++p)
