@@ -1,9 +1,10 @@
 #pragma once
 
-// The crystal behind the poles: the cell and the crystal system its edges and angles give, plane
-// families of any indices (three-index, or four-index for hexagonal axes), the planes a family
-// holds under the system's symmetry, their normals through the reciprocal metric, and their
-// d-spacings. The three circles of the picture each show one family.
+// The crystal behind the poles: the cell and the crystal system its edges and angles give, the
+// crystal symmetry (one of the 11 Laue classes of that lattice), plane families of any indices
+// (three-index, or four-index for hexagonal axes), the planes a family holds under the symmetry,
+// their normals through the reciprocal metric, and their d-spacings. The three circles of the
+// picture each show one family.
 
 #include <array>
 #include <optional>

@@ -113,7 +113,7 @@ struct Texture {
   uint32_t seed = 7;
   std::vector<Quat> symmetry = Cube();  // of the crystal, for the truth
   // The sample's turns when not the sheet's: each drawn orientation turned by one of them.
-  std::vector<Quat> sampleTurns;
+  std::vector<Quat> sampleTurns = {};
 };
 
 inline const std::vector<Quat>& Sample_Turns(const Texture& t) {
