@@ -15,6 +15,7 @@
 #include "odf/Odf.h"
 #include "odf/OdfComponents.h"
 #include "odf/OdfFigures.h"
+#include "publish/InversePolePaper.h"
 
 namespace {
 
@@ -443,6 +444,65 @@ TEST(OdfSymmetry, SamplesThatConvergedStopWhereTheyDid) {
     EXPECT_EQ(r.iterations, first) << file;
     EXPECT_EQ(r.stopReason, "converged") << file;
     EXPECT_FALSE(r.coarseCells) << file;
+  }
+}
+
+}  // namespace
+
+namespace {
+
+// The inverse pole figures' paper scene of every class: the sector's corners named in the class's
+// indices, a random texture's figures flat at 1 mrd over the whole sector and nothing outside it,
+// and the drawing made.
+TEST(OdfSymmetry, InversePoleFigureSectorsAreNamedAndDrawn) {
+  struct Case {
+    LaueClass laue;
+    std::vector<std::string> corners;  // empty: not checked (a cell whose z is no lattice row)
+  };
+  const Case cases[] = {
+      {LaueClass::Oh, {"[001]", "[101]", "[111]"}},
+      {LaueClass::Th, {"[001]", "[101]", "[111]", "[011]"}},
+      {LaueClass::D4h, {"[001]", "[100]", "[110]"}},
+      {LaueClass::C4h, {"[001]", "[100]", "[010]"}},
+      {LaueClass::D2h, {"[001]", "[100]", "[010]"}},
+      {LaueClass::D6h, {"[0001]", "[2-1-10]", "[10-10]"}},
+      {LaueClass::C6h, {"[0001]", "[2-1-10]", "[11-20]"}},
+      {LaueClass::D3d, {"[0001]", "[1-100]", "[2-1-10]", "[10-10]"}},
+      {LaueClass::S6, {"[0001]", "[2-1-10]", "[01-10]", "[-12-10]"}},
+      {LaueClass::C2h, {}},
+      {LaueClass::Ci, {}},
+  };
+  for (const Case& c : cases) {
+    Odf odf;
+    odf.cell = Cell_Of_Class(c.laue);
+    const CrystalSymmetry crystal = CrystalSymmetry::Of(odf.cell);
+    odf.grid = OrientationGrid(10, SampleSymmetry::Triclinic, crystal);
+    odf.f.assign(odf.grid.Size(), 1.0);
+    const std::vector<InversePoleFigure> ipf = Inverse_Pole_Figures(odf);
+    const IpfScene scene = Inverse_Pole_Scene(ipf, odf.cell, 60);
+    ASSERT_EQ(scene.panels.size(), 3u) << crystal.Name();
+    const IpfPanel& p = scene.panels[0];
+    std::vector<std::string> names;
+    for (const IpfCorner& k : p.corners) names.push_back(k.label);
+    if (!c.corners.empty()) {
+      EXPECT_EQ(names, c.corners) << crystal.Name();
+    }
+    size_t inside = 0;
+    for (double v : p.f) {
+      if (std::isnan(v)) continue;
+      ++inside;
+      EXPECT_NEAR(v, 1.0, 0.02) << crystal.Name();
+    }
+    // The sector fills its share of the box: none of a whole circle's corners, some of a wedge's.
+    EXPECT_GT(inside, p.f.size() / 4) << crystal.Name();
+    EXPECT_LT(inside, p.f.size()) << crystal.Name();
+    EXPECT_NEAR(ipf[1].max, 1.0, 0.02) << crystal.Name();
+    EXPECT_NEAR(ipf[1].min, 1.0, 0.02) << crystal.Name();
+    PaperOutput out;
+    std::string error;
+    ASSERT_TRUE(Draw_Inverse_Pole_Figures(PaperFormat::Png, scene, out, error)) << error;
+    EXPECT_GT(out.width, out.height) << crystal.Name();
+    EXPECT_EQ(out.rgb.size(), size_t(out.width) * out.height * 3);
   }
 }
 
