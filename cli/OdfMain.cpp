@@ -392,7 +392,10 @@ int OdfMain(int argc, char** argv) {
   }
   if (!cmd.fibresFile.empty()) {
     std::string error;
-    if (!Write_Odf_Fibres(cmd.fibresFile, fibres, error)) {
+    // The figure shows the fibres asked for, or without them the lattice's named ones.
+    const std::vector<FibreProfile> shown =
+        fibreAxes.empty() ? fibres : Odf_Fibres(r.odf, fibreAxes, false);
+    if (!Write_Odf_Fibres(cmd.fibresFile, shown, error)) {
       std::fprintf(stderr, "%s\n", Shown_Name(cmd.fibresFile + ": " + error).c_str());
       status = 1;
     }
@@ -464,8 +467,8 @@ Options:
   --levels-at LIST       contour levels in mrd (default 1, 2, 4, 8, ...)
   --fibres FILE.pdf|svg|png
                          the fibres, f against angle: of a cubic crystal
-                         alpha, gamma and beta; of another its named fibres;
-                         and those of --fibre
+                         alpha, gamma and beta; those of --fibre, or
+                         without them the named fibres of another lattice
   --ipf FILE.pdf|svg|png
                          the inverse pole figures of ND, RD and TD in the
                          standard sector of the Laue class, in mrd on one

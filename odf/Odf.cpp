@@ -606,8 +606,8 @@ FibreProfile Fibre_Profile(const Odf& odf, const std::string& name, const Point3
                            const Point3& sample, double step) {
   FibreProfile p;
   p.name = name;
-  p.title = name + " fibre";
-  p.axis = "turn about the sample direction (°)";
+  p.title = name;
+  p.axis = "ω (°)";  // the turn about the sample direction
   // g0 carries the crystal direction onto the sample direction by the shortest turn; the fibre
   // is g0 followed by every turn about the sample direction.
   const Point3 d = Unit(crystal), s = Unit(sample);

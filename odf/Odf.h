@@ -164,7 +164,7 @@ const std::vector<Matrix3>& Orthorhombic_Rotations();
 struct FibreProfile {
   std::string name;   // "alpha", "gamma", "beta", or the fibre's own: "<0001>∥ND"
   std::string title;  // for a figure; empty for the cubic metals' three
-  std::string axis;   // the angle across
+  std::string axis;   // the angle across: "ω (°)" for the turn about a fibre's sample direction
   std::vector<std::pair<double, double>> points;
 };
 // The cubic metals' three for a cubic ODF, none for another.

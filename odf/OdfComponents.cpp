@@ -99,11 +99,12 @@ std::vector<OdfComponentRow> Odf_Components(const Odf& odf, const std::vector<Eu
   return rows;
 }
 
-std::vector<FibreProfile> Odf_Fibres(const Odf& odf, const std::vector<FibreAxis>& user) {
+std::vector<FibreProfile> Odf_Fibres(const Odf& odf, const std::vector<FibreAxis>& user,
+                                     bool named) {
   std::vector<FibreProfile> out = Fibre_Profiles(odf);
   const CrystalSystem lattice = odf.grid.Crystal().Lattice();
   for (const LatticeComponent& c : Lattice_Components(lattice))
-    if (c.fibre)
+    if (c.fibre && named)
       out.push_back(Fibre_Profile(odf, c.miller, Crystal_Direction(c, odf), Point_Of(c.sample)));
   for (const FibreAxis& f : user) out.push_back(Fibre_Profile(odf, f.name, f.crystal, f.sample));
   return out;

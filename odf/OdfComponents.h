@@ -32,9 +32,10 @@ struct FibreAxis {
 std::optional<FibreAxis> Read_Fibre(std::string_view text, const UnitCell& cell,
                                     std::string& error);
 
-// The fibres to plot: the cubic metals' alpha, gamma and beta for a cubic ODF, the named fibres of
-// another lattice, then the user's.
-std::vector<FibreProfile> Odf_Fibres(const Odf& odf, const std::vector<FibreAxis>& user);
+// The fibres: the cubic metals' alpha, gamma and beta for a cubic ODF, the named fibres of another
+// lattice (unless `named` is false), then the user's.
+std::vector<FibreProfile> Odf_Fibres(const Odf& odf, const std::vector<FibreAxis>& user,
+                                     bool named = true);
 
 // The table: every named component of the ODF's lattice (with its variants by the sheet's
 // symmetry, as {hkl}<uvw> names them all), then the user's orientations and fibres (with the ODF's
