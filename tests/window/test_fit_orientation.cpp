@@ -159,7 +159,7 @@ TEST_F(FitOrientationMenu, SaysWhenTheRangeCannotFixTheOrientation) {
   EXPECT_EQ(Bars(), before);
 }
 
-TEST_F(FitOrientationMenu, EndsMillerEditingAndIsDisabledWithoutFigures) {
+TEST_F(FitOrientationMenu, EndsMillerEditingAndOutlivesAFailedLoad) {
   Open(Goss(), "goss.epf");
   Type(form->EH, QStringLiteral("3"));  // Miller editing: the Euler bars are disabled
   ASSERT_FALSE(form->SBfi1->isEnabled());
@@ -168,12 +168,9 @@ TEST_F(FitOrientationMenu, EndsMillerEditingAndIsDisabledWithoutFigures) {
   EXPECT_TRUE(form->CBSimply->isVisibleTo(form.get()));
   EXPECT_FALSE(form->BToEuler->isVisibleTo(form.get()));
 
-  // A file that cannot be read leaves no measured figure to fit.
+  // A file that cannot be read leaves the figures shown, and what to fit with them.
   form->Open_PF_File(form.get(), dir.filePath(QStringLiteral("missing.epf")));
-  EXPECT_FALSE(Action()->isEnabled());
-  const size_t messages = platform.messages.size();
-  Fit();  // as a shortcut or a stale menu would
-  EXPECT_EQ(platform.messages.size(), messages);
+  EXPECT_TRUE(Action()->isEnabled());
 }
 
 }  // namespace

@@ -69,7 +69,8 @@ TEST_F(Measured, OnlyTheLoadedFamiliesAreRendered) {
         1)
         << layout.name;
   }
-  EXPECT_EQ(platform.lastMoreFilters.first(), QStringLiteral("popLA (*.pf *.epf *.PF *.EPF)"));
+  EXPECT_EQ(platform.lastMoreFilters.first(),
+            QStringLiteral("popLA (*.pf *.epf *.gpf *.PF *.EPF *.GPF)"));
   EXPECT_EQ(platform.lastMoreFilters.last(), QStringLiteral("All files (*)"));
   EXPECT_TRUE(platform.lastMoreFilters.contains(QStringLiteral("LaboTex EPF (*.epf *.EPF)")));
   EXPECT_EQ(Process.MeasuredShown, 1);
@@ -179,7 +180,7 @@ TEST_F(Measured, FileThatCannotBeOpenedIsReportedAndTheFramesStayEmpty) {
   EXPECT_TRUE(platform.messages[0].text.contains(QStringLiteral("missing.pf")));
   EXPECT_TRUE(platform.messages[0].text.startsWith(QString::fromUtf8("Nie można")));
   EXPECT_EQ(Process.MeasuredShown, 1);
-  EXPECT_FALSE(Rendered(1));
+  EXPECT_TRUE(Rendered(1));  // a load that fails leaves the picture as it was
 
   Click(form->BLanguage);
   Load(dir.filePath(QStringLiteral("missing.pf")));
