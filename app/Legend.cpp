@@ -51,9 +51,13 @@ void Legend::Update(const ComposeSettings& settings, bool english) {
     const double max = store.PFMax[k] > 0 && std::isfinite(store.PFMax[k]) ? store.PFMax[k] : 0;
     const double unit = s.mrd ? factor : 1.0;
     s.top = max * unit;
+    // The levels run from the square's lightest grey to its darkest, the frame's white and black
+    // included: the two ends draw no line, the ones between do.
     if (contours_)
-      for (float grey : Window_Contour_Levels(store, k, settings.levels))
-        s.levels.push_back((255.0 - grey) / 255.0 * max * unit);
+      for (float grey : Window_Contour_Levels(store, k, settings.levels)) {
+        const double v = (255.0 - grey) / 255.0 * max * unit;
+        if (v > 0 && v < s.top) s.levels.push_back(v);
+      }
     std::sort(s.levels.begin(), s.levels.end());
     (s.mrd ? anyMrd : anyRaw) = true;
     const QString family =
