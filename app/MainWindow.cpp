@@ -60,6 +60,7 @@ TForm1::TForm1(PlatformServices& platform, QWidget* parent)
   auto* central = new QWidget(this);
   central->setObjectName(QStringLiteral("Central"));
   setCentralWidget(central);
+  central->installEventFilter(this);
   form_ = new FormView(
       platform, *this, cycle_->Surface(), [this](QPoint at) { return FigureTip(at); }, central);
   legend_ = new Legend(*doc_, central);
@@ -127,6 +128,8 @@ void TForm1::showEvent(QShowEvent* event) {
     shown_ = true;
     Entry(platform_, this, [this] { cycle_->FormPaint(this); });
   }
+  // On the screen the window is shown on, with its device pixels.
+  cycle_->Rescale(form_->Scale(), form_->View()->devicePixelRatioF());
 }
 
 void TForm1::closeEvent(QCloseEvent* event) {
@@ -219,27 +222,27 @@ void TForm1::Set_Zoom(double zoom) {
   if (zoom > 0) resize(sizeHint().expandedTo(size()));
 }
 
-void TForm1::resizeEvent(QResizeEvent* event) {
-  QMainWindow::resizeEvent(event);
-  if (zoom_ == 0 && form_) {
+bool TForm1::eventFilter(QObject* watched, QEvent* event) {
+  if (watched == centralWidget() && event->type() == QEvent::Resize && zoom_ == 0 && form_) {
     const double scale = Fitting_Scale();
     if (scale != form_->Scale()) Place_Picture(scale);
   }
+  return QMainWindow::eventFilter(watched, event);
 }
 
 void TForm1::Place_Picture(double scale) {
-  const bool changed = scale != form_->Scale();
   form_->Set_Scale(scale);
   form_->move(0, 0);
   const int pictureW = static_cast<int>(std::lround(PictureWidth * scale));
   const int pictureH = static_cast<int>(std::lround(PictureHeight * scale));
   legend_->setGeometry(pictureW, 0, Legend::Width, pictureH);
-  QWidget* central = centralWidget();
+  // A zoom chosen asks the window for room; fitting to the window takes the room it has.
   const QSize need(std::max(form_->width(), pictureW + Legend::Width), form_->height());
-  central->setMinimumSize(FormView::FormWidth + Legend::Width, FormView::FormHeight);
-  central->resize(central->size().expandedTo(need));
-  if (changed && shown_) Entry(platform_, this, [this] { cycle_->Rescale(form_->Scale()); });
+  centralWidget()->setMinimumSize(
+      zoom_ > 0 ? need : QSize(FormView::FormWidth + Legend::Width, FormView::FormHeight));
+  cycle_->Rescale(scale, form_->View()->devicePixelRatioF());
 }
+
 void TForm1::ConnectHandlers() {
   // Change signals arrive synchronously, also for values set by code, and not for a value set to
   // what it already is: the guards of the handlers rely on that. Each handler entered from the

@@ -15,6 +15,7 @@
 #include "app/FormControls.h"
 #include "app/ProgressGauge.h"
 #include "app/Widgets.h"
+#include "compose/ScaledPicture.h"
 
 namespace {
 
@@ -29,8 +30,35 @@ RedrawCycle::RedrawCycle(PlatformServices& platform, FormControls& fc, WindowDoc
 
 void RedrawCycle::CopyPictureToWindow() {
   surfaceCanvas_.Draw(0, 0, Process.FigureBitmap);
+  if (deviceScale_ != 1) scaledSurface_ = scaledBitmap_;
   plotted_.clear();
   if (view_) view_->update();
+}
+
+void RedrawCycle::Compose_Scaled() {
+  if (deviceScale_ == 1) return;
+  const bool measured = Process.MeasuredShown == 1 && Any_PF_Loaded(Process.Store);
+  Compose_Scaled_Figures(scaledBitmap_, deviceScale_, measured ? &Process.Store : nullptr,
+                         composed_);
+}
+
+void RedrawCycle::Show_In_View() {
+  if (view_) view_->Show(&Shown(), deviceScale_ == 1 ? 1.0 : devicePixelRatio_);
+}
+
+void RedrawCycle::Rescale(double scale, double devicePixelRatio) {
+  scale_ = scale;
+  devicePixelRatio_ = devicePixelRatio;
+  const double deviceScale = scale * devicePixelRatio;
+  if (deviceScale == deviceScale_) return;
+  deviceScale_ = deviceScale;
+  if (deviceScale_ != 1 && Process.FrameReady == 1) {
+    // The picture of now, and every disc on the surface (the trail included) over it.
+    Compose_Scaled();
+    scaledSurface_ = scaledBitmap_;
+    Plot_Scaled_Poles(scaledSurface_, deviceScale_, plotted_, Process.ShowSymmetric == 1);
+  }
+  Show_In_View();
 }
 
 void RedrawCycle::Wipe_Poles() {
@@ -49,6 +77,8 @@ void RedrawCycle::ReCalc_FB() {
   const std::vector<PlottedPole> poles = Plot_Simulated_Poles(
       surface_, Process.Crystal, !fc_.CBAll->isChecked(), Process.ShowSymmetric == 1);
   plotted_.insert(plotted_.end(), poles.begin(), poles.end());
+  if (deviceScale_ != 1)
+    Plot_Scaled_Poles(scaledSurface_, deviceScale_, poles, Process.ShowSymmetric == 1);
   if (view_) view_->update();
 }
 
@@ -64,6 +94,7 @@ void RedrawCycle::FormPaint(QObject* Sender) {
     Compose_Measured(Sender);
   }
   composed_ = Display_Settings();
+  Compose_Scaled();
   CopyPictureToWindow();
   Process.FrameReady = 1;
   doc_.Touch();  // the legend follows what was composed
@@ -172,9 +203,4 @@ void RedrawCycle::Show_Store_Anew(QObject* Sender) {
   Process.FrameReady = 0;
   FormPaint(Sender);
   if (Process.RedrawAlways == 1) RedrawClick(Sender);
-}
-
-void RedrawCycle::Rescale(double scale) {
-  scale_ = scale;
-  if (view_) view_->update();
 }

@@ -50,9 +50,11 @@ class RedrawCycle : public PictureCycle {
   // composition was made with.
   ComposeSettings Display_Settings() const;
   const ComposeSettings& Composed_Settings() const { return composed_; }
-  // The picture drawn again at a scale (1 = the described 680 x 220 picture), the poles with it.
-  void Rescale(double scale);
-  double Scale() const { return scale_; }
+  // The picture drawn again at a scale (1 = the described 680 x 220 picture) for a screen of
+  // devicePixelRatio device pixels a pixel, the poles shown with it.
+  void Rescale(double scale, double devicePixelRatio);
+  // What the view shows: the surface, or at another scale the surface drawn again at it.
+  const Picture& Shown() const { return deviceScale_ == 1 ? surface_ : scaledSurface_; }
   // The window's own picture: copies of FigureBitmap with the poles drawn over them.
   const Picture& Surface() const { return surface_; }
   // The discs of the simulated poles on the surface (the trail included) until the next copy.
@@ -60,6 +62,9 @@ class RedrawCycle : public PictureCycle {
 
  private:
   void CopyPictureToWindow();
+  // The composed picture drawn again at the device's scale, when that is not 1.
+  void Compose_Scaled();
+  void Show_In_View();
   void RBShowClick(QRadioButton* mode, QObject* Sender);
 
   PlatformServices& platform_;
@@ -71,5 +76,6 @@ class RedrawCycle : public PictureCycle {
   Canvas surfaceCanvas_;
   std::vector<PlottedPole> plotted_;
   ComposeSettings composed_;
-  double scale_ = 1;
+  double scale_ = 1, devicePixelRatio_ = 1, deviceScale_ = 1;
+  Picture scaledBitmap_, scaledSurface_;
 };

@@ -15,8 +15,14 @@
 #include "formats/Layouts.h"
 
 FigureView::FigureView(const Picture& surface, QWidget* parent, Readout tip)
-    : QWidget(parent), surface_(surface), tip_(std::move(tip)) {
+    : QWidget(parent), shown_(&surface), tip_(std::move(tip)) {
   setAttribute(Qt::WA_OpaquePaintEvent);
+}
+
+void FigureView::Show(const Picture* picture, double devicePixelRatio) {
+  shown_ = picture;
+  devicePixelRatio_ = devicePixelRatio;
+  update();
 }
 
 QPoint FigureView::Picture_Point(QPoint widgetPoint) const {
@@ -39,9 +45,10 @@ bool FigureView::event(QEvent* event) {
 }
 
 void FigureView::paintEvent(QPaintEvent*) {
-  if (surface_.Empty()) return;
-  const QImage image(surface_.Bits(), surface_.Width(), surface_.Height(), surface_.BytesPerLine(),
-                     QImage::Format_BGR888);
+  if (shown_->Empty()) return;
+  QImage image(shown_->Bits(), shown_->Width(), shown_->Height(), shown_->BytesPerLine(),
+               QImage::Format_BGR888);
+  image.setDevicePixelRatio(devicePixelRatio_);
   QPainter painter(this);
   painter.drawImage(rect(), image);
 }

@@ -23,8 +23,11 @@ class FigureView : public QWidget {
  public:
   using Readout = std::function<QString(QPoint)>;
   FigureView(const Picture& surface, QWidget* parent, Readout tip);
-  // The picture's pixels per pixel of the 680 x 220 picture; the surface holds that many.
+  // The widget's pixels per pixel of the 680 x 220 picture.
   void Set_Scale(double scale) { scale_ = scale; }
+  // The picture shown: the surface itself, or the same drawn again at the scale times the
+  // screen's device pixels per pixel (devicePixelRatio).
+  void Show(const Picture* picture, double devicePixelRatio);
   double Scale() const { return scale_; }
   // A point of the widget in the 680 x 220 picture's pixels.
   QPoint Picture_Point(QPoint widgetPoint) const;
@@ -34,9 +37,9 @@ class FigureView : public QWidget {
   void paintEvent(QPaintEvent*) override;
 
  private:
-  const Picture& surface_;
+  const Picture* shown_;
   Readout tip_;
-  double scale_ = 1;
+  double scale_ = 1, devicePixelRatio_ = 1;
 };
 
 // A status panel: a raised caption on a colour of its own, painted by itself so that no desktop
