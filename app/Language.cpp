@@ -5,6 +5,7 @@
 #include <QAction>
 #include <QCheckBox>
 #include <QLabel>
+#include <QMenu>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QRegularExpression>
@@ -188,6 +189,28 @@ void Apply_Captions(const FormControls& fc, const WindowActions& a, bool english
       {a.DefocusCorrection, "Korekcja rozogniskowania...", "Defocusing correction..."},
       {a.ComputeOdf, "Oblicz ODF", "Compute ODF"},
       {a.ShowRecalculated, "Figury przeliczone z ODF", "Figures recalculated from the ODF"},
+      // The menu bar; Alt and the underlined letter opens each menu.
+      {a.FileMenu, "&Plik", "&File"},
+      {a.OpenFile, "Otwórz...", "Open..."},
+      {a.RecentMenu, "Ostatnio otwierane", "Recent files"},
+      {a.SavePaper, "Zapisz figurę do publikacji...", "Save figure for paper..."},
+      {a.Quit, "Zakończ", "Quit"},
+      {a.EditMenu, "&Edycja", "&Edit"},
+      {a.TextureMenu, "&Tekstura", "&Texture"},
+      {a.ViewMenu, "&Widok", "&View"},
+      {a.ModeMenu, "Sposób pokazania", "Display mode"},
+      {a.ShowCells, "Pola", "Cells"},
+      {a.ShowShading, "Pola-Interpolowane", "Shading"},
+      {a.ShowContours, "Kontury", "Contours"},
+      {a.ZoomMenu, "Powiększenie", "Zoom"},
+      {a.ZoomFit, "Dopasuj do okna", "Fit to window"},
+      {a.ProjectionMenu, "Rzut", "Projection"},
+      {a.Stereographic, "Stereograficzny", "Stereographic"},
+      {a.EqualArea, "Równopowierzchniowy (figury do publikacji)", "Equal-area (figures for paper)"},
+      {a.SwitchLanguage, "English", "Polski"},
+      {a.HelpMenu, "P&omoc", "&Help"},
+      {a.Manual, "Instrukcja", "Manual"},
+      {a.About, "O programie", "About"},
   };
   for (const Caption& c : table) {
     const QString text = QString::fromUtf8(english ? c.english : c.polish);
@@ -197,6 +220,8 @@ void Apply_Captions(const FormControls& fc, const WindowActions& a, bool english
       button->setText(text);
     else if (auto* action = qobject_cast<QAction*>(c.control))
       action->setText(text);
+    else if (auto* menu = qobject_cast<QMenu*>(c.control))
+      menu->setTitle(text);
     if (auto* w = qobject_cast<QWidget*>(c.control)) FormView::FitCaption(w);
   }
   fc.OpenDialog->FilterName = TOpenDialog::AllFilesName(english);

@@ -12,8 +12,8 @@ struct WindowActions;
 // The window's title in its language.
 QString Window_Title(bool english);
 
-// The captions of the form and of the picture's menu in the language; the form's own captions
-// (at start) are the Polish ones.
+// The captions of the form and of the menus in the language; the form's own captions (at start)
+// are the Polish ones.
 void Apply_Captions(const FormControls& fc, const WindowActions& actions, bool english);
 
 // Why a file was not read, in the window's language: its own words for the kinds of file the

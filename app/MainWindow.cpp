@@ -165,7 +165,6 @@ void TForm1::BLanguageClick(QObject*) {
   Apply_Captions(*this, *this, toEnglish);
   Process.LanguageFlag = toEnglish ? 1 : 0;
   editors_->Set_Language(toEnglish);  // a hexagonal cell's caption in place of the table's
-  menus_->Set_Language(toEnglish);
   status_->Set_Language(toEnglish);
   legend_->Update(cycle_->Composed_Settings(), toEnglish);
   ShowTitle();

@@ -114,7 +114,6 @@ WindowMenus::WindowMenus(PlatformServices& platform, WindowActions& a, QMainWind
   a.Manual = Named(a.HelpMenu->addAction(QString()), "Manual");
   a.Manual->setShortcut(QKeySequence::HelpContents);
   a.About = Named(a.HelpMenu->addAction(QString()), "About");
-  Set_Language(false);
 }
 
 void WindowMenus::Fill_Recent() {
@@ -130,44 +129,4 @@ void WindowMenus::Fill_Recent() {
     });
   }
   a_.RecentMenu->setEnabled(!recent.isEmpty());
-}
-
-void WindowMenus::Set_Language(bool english) {
-  english_ = english;
-  struct Caption {
-    QObject* item;
-    const char* polish;
-    const char* english;
-  };
-  const Caption table[] = {
-      {a_.FileMenu, "&Plik", "&File"},
-      {a_.OpenFile, "Otwórz...", "Open..."},
-      {a_.RecentMenu, "Ostatnio otwierane", "Recent files"},
-      {a_.SavePaper, "Zapisz figurę do publikacji...", "Save figure for paper..."},
-      {a_.Quit, "Zakończ", "Quit"},
-      {a_.EditMenu, "&Edycja", "&Edit"},
-      {a_.TextureMenu, "&Tekstura", "&Texture"},
-      {a_.ViewMenu, "&Widok", "&View"},
-      {a_.ModeMenu, "Sposób pokazania", "Display mode"},
-      {a_.ShowCells, "Pola", "Cells"},
-      {a_.ShowShading, "Pola-Interpolowane", "Shading"},
-      {a_.ShowContours, "Kontury", "Contours"},
-      {a_.ZoomMenu, "Powiększenie", "Zoom"},
-      {a_.ZoomFit, "Dopasuj do okna", "Fit to window"},
-      {a_.ProjectionMenu, "Rzut", "Projection"},
-      {a_.Stereographic, "Stereograficzny", "Stereographic"},
-      {a_.EqualArea, "Równopowierzchniowy (figury do publikacji)",
-       "Equal-area (figures for paper)"},
-      {a_.SwitchLanguage, "English", "Polski"},
-      {a_.HelpMenu, "P&omoc", "&Help"},
-      {a_.Manual, "Instrukcja", "Manual"},
-      {a_.About, "O programie", "About"},
-  };
-  for (const Caption& c : table) {
-    const QString text = QString::fromUtf8(english ? c.english : c.polish);
-    if (auto* menu = qobject_cast<QMenu*>(c.item))
-      menu->setTitle(text);
-    else if (auto* action = qobject_cast<QAction*>(c.item))
-      action->setText(text);
-  }
 }
