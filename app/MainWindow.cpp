@@ -25,6 +25,7 @@
 #include <QStatusBar>
 #include <QUrl>
 #include <QVBoxLayout>
+#include <QWindow>
 #include <algorithm>
 #include <cmath>
 
@@ -127,6 +128,9 @@ void TForm1::showEvent(QShowEvent* event) {
   if (!shown_) {
     shown_ = true;
     Entry(platform_, this, [this] { cycle_->FormPaint(this); });
+    // Moved to a screen of other device pixels, the picture is drawn again for them.
+    if (QWindow* window = windowHandle())
+      connect(window, &QWindow::screenChanged, this, [this] { Place_Picture(form_->Scale()); });
   }
   // On the screen the window is shown on, with its device pixels.
   cycle_->Rescale(form_->Scale(), form_->View()->devicePixelRatioF());
