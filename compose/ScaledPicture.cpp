@@ -190,10 +190,11 @@ void Plot_Scaled_Poles(Picture& pic, double scale, const std::vector<PlottedPole
                        bool mirror) {
   const double s = std::clamp(scale, kMinPictureScale, kMaxPictureScale);
   const int w = std::max(1, static_cast<int>(std::lround(s)));
-  // The box of each disc and marker at 100 %, scaled.
+  // Each disc and marker centred on the pole's own point, its size at 100 % scaled: on the
+  // peak the pole stands for, whatever the scale.
   const auto box = [&](Canvas& canvas, double x, double y, int half) {
-    canvas.Ellipse(Scaled(static_cast<int>(x - half), s), Scaled(static_cast<int>(y - half), s),
-                   Scaled(static_cast<int>(x + half), s), Scaled(static_cast<int>(y + half), s));
+    canvas.Ellipse(Scaled(x - half, s), Scaled(y - half, s), Scaled(x + half, s),
+                   Scaled(y + half, s));
   };
   Canvas canvas(pic);
   for (const PlottedPole& p : poles) {

@@ -6,7 +6,7 @@
 // Pixel (u, v) of the picture at scale s stands for the point ((u + 0.5) / s, (v + 0.5) / s) of
 // the 680 x 220 picture, whose pixel x covers x .. x + 1: the rule of the readout, so what is
 // under the pointer and what the picture shows agree at every scale. Lines and rims are
-// round(s) pixels wide; a pole's disc covers the scaled box of its disc at 100 %.
+// round(s) pixels wide; a pole's disc, of its size at 100 % scaled, is centred on the pole.
 
 #include <vector>
 

@@ -135,28 +135,31 @@ TEST(ScaledPicture, ContourLinesCrossEachLevelOnce) {
   EXPECT_EQ(runs, 3);
 }
 
-TEST(ScaledPicture, APolesDiscCoversTheScaledBoxOfItsDisc) {
-  Picture pic;
-  Compose_Scaled_Figures(pic, 2, nullptr, ComposeSettings{});
-  PlottedPole pole;
-  pole.figure = 0;
-  pole.x = 150.3;
-  pole.y = 60.7;  // its disc at 100 %: the box 148 .. 151, 58 .. 61
-  Plot_Scaled_Poles(pic, 2, {pole}, false);
-  int red = 0;
-  for (int v = 100; v < 140; ++v)
-    for (int u = 280; u < 320; ++u) {
-      const bool isRed = pic.Pixel(u, v) == kRed;
-      red += isRed;
-      if (isRed) {
-        EXPECT_GE(u, 296);
-        EXPECT_LT(u, 304);
-        EXPECT_GE(v, 116);
-        EXPECT_LT(v, 124);
-      }
-    }
-  EXPECT_NEAR(red, kPi * 16, 12);
-  EXPECT_EQ(pic.Pixel(300, 120), kRed);
+// A pole's disc, 4 pixels across at 100 %, centred on the pole's point at every scale.
+TEST(ScaledPicture, APolesDiscIsCentredOnThePole) {
+  for (double s : {1.5, 2.0, 3.0}) {
+    SCOPED_TRACE(s);
+    Picture pic;
+    Compose_Scaled_Figures(pic, s, nullptr, ComposeSettings{});
+    PlottedPole pole;
+    pole.figure = 0;
+    pole.x = 150.3;
+    pole.y = 60.7;
+    Plot_Scaled_Poles(pic, s, {pole}, false);
+    double sx = 0, sy = 0;
+    int red = 0;
+    for (int v = 0; v < pic.Height(); ++v)
+      for (int u = 0; u < int(230 * s); ++u)
+        if (pic.Pixel(u, v) == kRed) {
+          sx += u + 0.5;
+          sy += v + 0.5;
+          ++red;
+        }
+    ASSERT_GT(red, 0);
+    EXPECT_NEAR(sx / red, 150.3 * s, 0.5);
+    EXPECT_NEAR(sy / red, 60.7 * s, 0.5);
+    EXPECT_NEAR(red, kPi * 4 * s * s, 0.35 * kPi * 4 * s * s);
+  }
 }
 
 }  // namespace
