@@ -167,14 +167,13 @@ void FileLoader::Open_PF_Files(QObject* Sender, const QList<QByteArray>& paths) 
   doc_.Drop_Odf();
   doc_.Store() = std::move(store);
   WindowDocument::Files shown;
+  // Files read whose families no circle shows are the files shown too: a circle's choice away.
+  shown.paths = paths;
   if (Any_PF_Loaded(doc_.Store())) {
-    shown.paths = paths;
     shown.names = shownNames;
     shown.note = result.note;
     for (const std::string& line : result.corrected)
       shown.corrected << QString::fromStdString(line);
-  } else {
-    shown.paths = paths;  // read, but no circle shows a family of them: a choice away
   }
   shown.placing = placing;
   shown.familiesHeld = result.familiesHeld;
