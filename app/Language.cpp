@@ -206,7 +206,7 @@ void Apply_Captions(const FormControls& fc, const WindowActions& a, bool english
       {a.ZoomFit, "Dopasuj do okna", "Fit to window"},
       {a.ProjectionMenu, "Rzut", "Projection"},
       {a.Stereographic, "Stereograficzny", "Stereographic"},
-      {a.EqualArea, "Równopowierzchniowy (figury do publikacji)", "Equal-area (figures for paper)"},
+      {a.EqualArea, "Równopowierzchniowy", "Equal-area"},
       {a.SwitchLanguage, "English", "Polski"},
       {a.HelpMenu, "P&omoc", "&Help"},
       {a.Manual, "Instrukcja", "Manual"},

@@ -103,8 +103,8 @@ WindowMenus::WindowMenus(PlatformServices& platform, WindowActions& a, QMainWind
   a.Stereographic = Named(a.ProjectionMenu->addAction(QString()), "Stereographic");
   a.Stereographic->setCheckable(true);
   a.Stereographic->setChecked(true);
-  // The window draws the stereographic projection of the window description; the equal-area
-  // one is for paper figures (`render --projection`).
+  // The figures are drawn in the stereographic projection; the core draws no other yet, so the
+  // equal-area entry waits for it.
   a.EqualArea = Named(a.ProjectionMenu->addAction(QString()), "EqualArea");
   a.EqualArea->setEnabled(false);
   a.ViewMenu->addSeparator();
