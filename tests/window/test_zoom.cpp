@@ -3,8 +3,10 @@
 // readout right under the pointer, the controls below the picture at their own size, and at
 // 100 % the described picture pixel for pixel.
 
+#include <QContextMenuEvent>
 #include <QHelpEvent>
 #include <QLabel>
+#include <QMenu>
 #include <QToolTip>
 #include <vector>
 
@@ -116,6 +118,16 @@ TEST_F(Zoom, TheControlsStayBelowThePictureAtTheirSize) {
   EXPECT_EQ(form->Panel2->pos(), QPoint(464, 352));  // on the picture, at its scaled place
   EXPECT_EQ(form->Scale_Legend().geometry(), QRect(1360, 0, Legend::Width, 440));
   EXPECT_GE(form->centralWidget()->width(), 1360 + Legend::Width);
+  // The panels' clicks and the picture's menu work where they are now.
+  QTest::mouseClick(form->Panel3, Qt::LeftButton);
+  EXPECT_TRUE(form->FamilyMenu->isVisible());
+  form->FamilyMenu->hide();
+  FigureView* view = form->Form().View();
+  const QPoint far(1300, 420);  // beyond the 680 x 220 of the picture at 100 %
+  QContextMenuEvent menu(QContextMenuEvent::Mouse, far, view->mapToGlobal(far));
+  QApplication::sendEvent(view, &menu);
+  EXPECT_TRUE(form->PictureMenu->isVisible());
+  form->PictureMenu->hide();
   // The poles of a recomputation at 200 % are drawn at 200 % as well.
   form->SBfi2->setValue(10);
   Click(form->Redraw);
