@@ -58,6 +58,14 @@ std::vector<double> Parse_Reals(const std::string& option, const std::string& te
   return values;
 }
 
+EulerAngles Parse_Euler(const std::string& option, const std::string& text) {
+  const std::vector<double> v = Parse_Reals(option, text, 3);
+  if (std::fabs(v[0]) > 360 || std::fabs(v[2]) > 360 || v[1] < 0 || v[1] > 180)
+    throw Usage{option + " takes phi1 and phi2 from -360 to 360 and Phi from 0 to 180 (degrees), " +
+                "not '" + text + "'"};
+  return {v[0], v[1], v[2]};
+}
+
 int Parse_Whole(const std::string& option, const std::string& text, int lo, int hi) {
   int value = 0;
   if (!Parse_Number(text, value) || value < lo || value > hi)
@@ -73,13 +81,13 @@ CellOrientation Parse_Cell(const std::string& text) {
   double v[6];
   for (int k = 0; k < 3; ++k) {
     const std::string& edge = parts[k];
-    const bool digits = !edge.empty() && edge.size() <= 4 &&
+    const bool digits = !edge.empty() &&
                         edge.find_first_not_of("0123456789.") == std::string::npos &&
                         edge.find('.') == edge.rfind('.');
-    if (!digits || !Parse_Number(edge, v[k]) || !(v[k] > 0))
+    if (!digits || !Parse_Number(edge, v[k]) || !(v[k] > 0) || !std::isfinite(v[k]))
       throw Usage{
-          "--cell edge lengths are positive numbers of at most 4 characters (digits and "
-          "one '.', such as 1 or 2.85), not '" +
+          "--cell edge lengths are positive numbers of digits and one '.' (such as 1, 2.85 or "
+          "2.8665), not '" +
           edge + "'"};
   }
   for (int k = 3; k < 6; ++k) {
@@ -188,6 +196,7 @@ void Finish_Placing(PlacingArgs& args, const std::optional<UnitCell>& cell) {
   if (p.material && p.latticeA > 0)
     throw Usage{"--material and --lattice both give the lattice; use one"};
   args.cellGiven = cell.has_value();
+  p.cellGiven = args.cellGiven;
   if (cell)
     p.cell = *cell;
   else if (p.material)

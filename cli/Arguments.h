@@ -25,12 +25,17 @@ std::vector<std::string> Split_Commas(const std::string& text);
 // `count` finite reals separated by commas, or Usage naming the option.
 std::vector<double> Parse_Reals(const std::string& option, const std::string& text, size_t count);
 
+// Bunge angles PHI1,PHI,PHI2 in degrees: finite, phi1 and phi2 within one turn either way (-360 to
+// 360), Phi from 0 to 180; or Usage naming the option.
+EulerAngles Parse_Euler(const std::string& option, const std::string& text);
+
 // A whole number lo .. hi, or Usage naming the option.
 int Parse_Whole(const std::string& option, const std::string& text, int lo, int hi);
 
-// --cell A,B,C,ALPHA,BETA,GAMMA as the window's controls take the cell: each edge as its edit
-// accepts it (up to four characters of digits and one decimal point, a positive length), each
-// angle a whole degree from 1 to 90 as its scroll bar holds it; the orientation is left at 0.
+// --cell A,B,C,ALPHA,BETA,GAMMA: each edge a positive length in digits and one decimal point, of
+// any length as crystallographers write them (2.8665), each angle a whole degree from 1 to 90 as
+// the window's scroll bar holds it (gamma 120 with a = b for a hexagonal cell); the orientation
+// is left at 0.
 CellOrientation Parse_Cell(const std::string& text);
 
 // The options that say which circle each figure goes into, shared by the commands.

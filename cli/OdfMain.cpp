@@ -92,8 +92,7 @@ OdfCommand Parse(const std::vector<std::string>& args) {
       else
         throw Usage{"--sample-symmetry is triclinic or orthorhombic, not '" + value + "'"};
     } else if (name == "--component") {
-      const std::vector<double> e = Parse_Reals(name, value, 3);
-      cmd.user.push_back({e[0], e[1], e[2]});
+      cmd.user.push_back(Parse_Euler(name, value));
     } else if (name == "--cell") {
       cmd.cell = Parse_Cell(value);
     } else if (name == "-o" || name == "--output") {

@@ -200,8 +200,7 @@ RenderCommand Parse(const std::vector<std::string>& args, int cores) {
     } else if (option == "--jobs") {
       o.jobs = Parse_Whole(option, value, 1, kMaxJobs);
     } else if (option == "--euler") {
-      const std::vector<double> v = Parse_Reals(option, value, 3);
-      euler = EulerAngles{v[0], v[1], v[2]};
+      euler = Parse_Euler(option, value);
     } else if (option == "--miller") {
       const std::vector<std::string> parts = Split_Commas(value);
       std::vector<int32_t> v(parts.size());

@@ -70,7 +70,13 @@ struct PFPlacing {
   // family: a material of the table, or else edges a (cubic) or a and c (hexagonal) in Angstrom.
   const Material* material = nullptr;
   double latticeA = 0.0, latticeC = 0.0;
+  // The cell was given by the user (edges in Angstrom): a cubic or hexagonal one is the lattice
+  // when neither a material nor a lattice is.
+  bool cellGiven = false;
 };
+
+// How far a figure's d-spacing may be from a family's to be that family (0.5 %).
+inline constexpr double kIndexTolerance = 0.005;
 
 // Reads the pole figures of the file at path into the store, under the popLA reader's rules for
 // the file itself (a regular file within the size limit). Every slot's flag is cleared first, and
@@ -93,6 +99,16 @@ FigureLoad Load_Figure_Bytes(PoleFigureStore& store, const uint8_t* data, size_t
 // are an error naming both. One file alone loads as Load_Figure_File does.
 FigureLoad Load_Figure_Files(PoleFigureStore& store, const std::vector<std::string>& paths,
                              const PFPlacing& placing = {}, const PFCorrections& corrections = {});
+
+// Every figure of the files, as the ODF and the export take them: each file's layout read, an
+// instrument's figures corrected, and every figure given its family as Load_Figure_File gives it
+// (its (hkl), checked against its 2-theta; its 2-theta against placing's lattice; placing.family;
+// the file name), its label then naming that family. Figures of families no circle shows are
+// included. The load says what was done (note.indexed, note.remarks, corrected: "FILE: (111):
+// ..."); on a failure, error and errorFile say why (needsFamily and unnamed as for a picture),
+// and figures holds what the files before it gave.
+FigureLoad Read_Placed_Figures(const std::vector<std::string>& paths, const PFPlacing& placing,
+                               const PFCorrections& corrections, std::vector<RawFigure>& figures);
 
 // Whether corrections ask for anything beyond the file's own background.
 bool Corrections_Asked(const PFCorrections& corrections);

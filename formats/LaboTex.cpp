@@ -154,5 +154,24 @@ RawReadResult Read_LaboTex(const uint8_t* data, size_t size) {
     }
     result.figures.push_back(std::move(fig));
   }
+  // Values the table does not account for mean a damaged step or figure count: taken as they
+  // come, they would move values from one figure into the next.
+  long long accounted = 0, extra = 0;
+  for (const RawFigure& f : result.figures)
+    accounted += static_cast<long long>(f.tilts.size() * f.azimuths.size());
+  for (double v;; ++extra) {
+    std::string error;
+    if (!nextValue(v, error)) {
+      if (error.empty()) break;
+      result.figures.clear();
+      result.error = error;
+      return result;
+    }
+  }
+  if (extra > 0) {
+    result.figures.clear();
+    result.error = "the table of figures accounts for " + std::to_string(accounted) +
+                   " values, the file holds " + std::to_string(accounted + extra);
+  }
   return result;
 }

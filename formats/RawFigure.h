@@ -31,6 +31,9 @@ struct RawFigure {
   double wavelength = 0.0;
   // Counting time of each value and of each background value in seconds, 0 where not stated.
   double countTime = 0.0, backgroundTime = 0.0;
+  // What the reader changed in the figure as the file gives it, for the load note ("rings past
+  // 90° dropped", "azimuth 360° merged with 0°"); empty when it took the figure as it stands.
+  std::vector<std::string> notes;
 };
 
 // What the reader of one layout found: the figures in the file's order, or why it read none.

@@ -163,6 +163,9 @@ TEST_F(OdfCommand, Refusals) {
       {{"--resolution", "3", goss}, 2, "--resolution is 2.5, 5, 7.5 or 10"},
       {{"--sample-symmetry", "cubic", goss}, 2, "--sample-symmetry is triclinic or orthorhombic"},
       {{"--component", "1,2", goss}, 2, "--component"},
+      // An angle no orientation has: never printed as 309 digits and a fraction.
+      {{"--component", "1e308,0,0", goss}, 2, "--component takes phi1 and phi2 from -360 to 360"},
+      {{"--component", "0,200,0", goss}, 2, "Phi from 0 to 180"},
       {{"--sections", "0,120", goss}, 2, "--sections are phi2 values from 0 to 90"},
       {{"--frobnicate", goss}, 2, "unknown option"},
       {{}, 2, "no pole-figure file"},
