@@ -12,7 +12,9 @@
 #include "cli/TextOut.h"
 #include "files/PictureFile.h"
 #include "formats/FigureFile.h"
+#include "formats/Layouts.h"
 #include "geometry/PlaneFamily.h"
+#include "odf/Odf.h"
 
 namespace {
 
@@ -249,6 +251,146 @@ names every figure not drawn and why.
   --lattice A[,C]        the same for a cubic (A) or hexagonal (A,C) lattice in
                          Angstrom; a family matches within 0.5 % of d
 )HELP";
+}
+
+bool Figure_Option_Takes_Value(const std::string& name) {
+  static const char* const kValued[] = {"--cell",    "--family",     "--families", "--material",
+                                        "--lattice", "--background", "--defocus",  "--normalise"};
+  for (const char* v : kValued)
+    if (name == v) return true;
+  return false;
+}
+
+bool Parse_Figure_Option(const std::string& name, const std::string& value,
+                         FigureOptions& options) {
+  if (name == "--combine") {
+    options.combine = true;
+  } else if (Parse_Placing_Option(name, value, options.placing)) {
+  } else if (name == "--cell") {
+    options.cell = Parse_Cell(value);
+  } else if (name == "--background" || name == "--defocus") {
+    Parse_Correction(name, value, options.corrections);
+  } else if (name == "--normalise") {
+    const std::optional<PFNormalise> n = PF_Normalise_Named(value);
+    if (!n) throw Usage{"--normalise is range, file or odf, not '" + value + "'"};
+    options.normalise = *n;
+    options.normaliseGiven = name + " " + value;
+  } else {
+    return false;
+  }
+  return true;
+}
+
+void Finish_Figure_Options(FigureOptions& options) {
+  std::optional<UnitCell> cell;
+  if (options.cell) {
+    const CellOrientation& c = *options.cell;
+    cell = UnitCell{c.a, c.b, c.c, c.alpha, c.beta, c.gamma};
+  }
+  Finish_Placing(options.placing, cell);
+}
+
+const char* Cell_Help() {
+  return R"(  --cell A,B,C,ALPHA,BETA,GAMMA
+                         the unit cell: edge lengths in Angstrom as written
+                         (such as 1, 2.85 or 2.8665), angles in whole
+                         degrees from 1 to 90, gamma 120 with a = b for a
+                         hexagonal cell (default 1,1,1,90,90,90); a cubic or
+                         hexagonal cell also indexes figures by their
+                         2-theta and checks their labels against it
+)";
+}
+
+const char* Normalise_Help() {
+  return R"(  --normalise range|file|odf
+                         how each figure's values become mrd: range (the
+                         default) divides by the figure's area-weighted mean
+                         over its measured range; file takes a popLA file's
+                         own values as mrd (refused for raw counts); odf
+                         takes each figure's factor from the ODF of all the
+                         figures (WIMV), true mrd for a figure cut short of
+                         90 degrees
+)";
+}
+
+const char* Combine_Help() {
+  return R"(  --combine              all FILEs make one measurement (instrument software
+                         writes one figure per file); two files for one
+                         circle is an error
+)";
+}
+
+bool Read_Figures(const std::vector<std::string>& inputs, const FigureOptions& options,
+                  std::vector<RawFigure>& figures, std::string& error,
+                  std::vector<std::string>& notes, std::vector<std::string>& corrected) {
+  const FigureLoad read =
+      Read_Placed_Figures(inputs, options.placing.placing, options.corrections, figures);
+  if (!read.error.empty()) {
+    error = (read.errorFile.empty() ? "" : read.errorFile + ": ") + read.error;
+    if (read.needsFamily) error += Needs_Family_Text(read);
+    return false;
+  }
+  for (const auto& x : read.note.indexed)
+    notes.push_back(x.label + " (2θ " + Format("%.2f", x.twoTheta) + "°) is " + x.plane);
+  for (const auto& x : read.note.given)
+    notes.push_back(x.label + " (2θ " + Format("%.2f", x.twoTheta) + "°) is " + x.plane +
+                    ", the family given");
+  notes.insert(notes.end(), read.note.remarks.begin(), read.note.remarks.end());
+  corrected.insert(corrected.end(), read.corrected.begin(), read.corrected.end());
+  return true;
+}
+
+std::string File_Normalisation_Problem(const std::vector<std::string>& inputs) {
+  for (const std::string& input : inputs) {
+    const RawFileRead read = Read_Raw_Figure_File(input);
+    if (read.file.opened && read.layout != "popLA")
+      return input + ": --normalise file takes a popLA file's own mrd; a " + read.layout +
+             " file holds raw counts (use --normalise range or odf)";
+  }
+  return {};
+}
+
+bool Normalise_Figures(PoleFigureStore& store, const std::vector<std::string>& inputs,
+                       const FigureOptions& options, std::string& error,
+                       std::vector<std::string>& notes) {
+  if (options.normalise == PFNormalise::Range) return true;
+  std::string names;
+  for (const std::string& input : inputs) names += (names.empty() ? "" : ", ") + input;
+  if (options.normalise == PFNormalise::File) {
+    error = File_Normalisation_Problem(inputs);
+    if (!error.empty()) return false;
+    for (int slot = 0; slot < 3; ++slot)
+      if (store.PFLoaded[slot]) PF_Normalise_By_File(store, slot, "popLA");
+    notes.push_back(names + ": normalised as the file's own mrd");
+    return true;
+  }
+  std::vector<RawFigure> figures;
+  std::vector<std::string> unused;
+  if (!Read_Figures(inputs, options, figures, error, unused, unused)) return false;
+  const OdfResult odf = Compute_Odf(figures, options.placing.placing.cell);
+  if (!odf.error.empty()) {
+    error = names + ": --normalise odf: " + odf.error;
+    return false;
+  }
+  std::string factors;
+  for (int slot = 0; slot < 3; ++slot) {
+    if (!store.PFLoaded[slot]) continue;
+    const OdfFigureUsed* used = nullptr;
+    for (const OdfFigureUsed& f : odf.figures)
+      if (f.label == store.PFLabel[slot] && f.normalisation > 0) used = used ? used : &f;
+    if (!used) {
+      error = names + ": --normalise odf: " + store.PFLabel[slot] +
+              " was left out of the ODF; it has no factor";
+      return false;
+    }
+    store.PFNormalisation[slot] = PFNormalise::Odf;
+    store.PFMrdScale[slot] = used->normalisation;
+    factors +=
+        (factors.empty() ? "" : ", ") + used->label + " " + Format("%.4g", used->normalisation);
+  }
+  notes.push_back(names +
+                  ": normalised by the ODF's factors (mrd per unit of the file: " + factors + ")");
+  return true;
 }
 
 bool Load_Figures(PoleFigureStore& store, const std::string& path, PlacingArgs& args,

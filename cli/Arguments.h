@@ -9,6 +9,7 @@
 #include "compose/Compose.h"
 #include "formats/Corrections.h"
 #include "formats/FigureFile.h"
+#include "measured/Normalise.h"
 #include "measured/PoleFigureStore.h"
 
 // A refused command line: thrown by the helpers below, caught once by each command's parser.
@@ -60,6 +61,57 @@ FigureLoad Load_Placed(PoleFigureStore& store, const std::vector<std::string>& p
 
 // The help lines of those options.
 const char* Placing_Help();
+
+// The options of every command that reads measured figures (render, fit, odf, export), read by
+// one parser so that the commands take them alike: the cell and which circle each figure goes
+// into (--cell, --family, --families, --material, --lattice), the corrections of an instrument's
+// counts (--background, --defocus), whether the files make one measurement (--combine), and how
+// the values become mrd (--normalise).
+struct FigureOptions {
+  PlacingArgs placing;
+  PFCorrections corrections;
+  std::optional<CellOrientation> cell;  // --cell as given
+  bool combine = false;
+  PFNormalise normalise = PFNormalise::Range;
+  std::string normaliseGiven;  // the option as given ("--normalise odf"), empty when not given
+};
+
+// Whether name ("--cell") is one of those options and takes a value; --combine takes none.
+bool Figure_Option_Takes_Value(const std::string& name);
+
+// Takes one of those options into options: a value option with its value, --combine with an
+// empty one. False for any other option; Usage for a value that is refused.
+bool Parse_Figure_Option(const std::string& name, const std::string& value, FigureOptions& options);
+
+// After every option: the cell from --cell, or from --material or --lattice without it, and the
+// circles' families for that cell (Finish_Placing).
+void Finish_Figure_Options(FigureOptions& options);
+
+// The help lines of --cell, --normalise and --combine, for the commands' help beside
+// Placing_Help and Corrections_Help.
+const char* Cell_Help();
+const char* Normalise_Help();
+const char* Combine_Help();
+
+// Every figure of inputs as the ODF and the export take them (Read_Placed_Figures): false with the
+// message for the user ("FILE: reason", and what would name a figure's family). notes gets a
+// line for each figure indexed by its 2-theta and each remark of the placing ("(111): 2θ ...");
+// corrected a line for each figure corrected ("FILE: (111): background from file, ...").
+bool Read_Figures(const std::vector<std::string>& inputs, const FigureOptions& options,
+                  std::vector<RawFigure>& figures, std::string& error,
+                  std::vector<std::string>& notes, std::vector<std::string>& corrected);
+
+// Why --normalise file cannot take the files' own values as mrd: the first that is not a popLA
+// file (raw counts have no mrd of their own), as "FILE: reason"; "" when every one is.
+std::string File_Normalisation_Problem(const std::vector<std::string>& inputs);
+
+// Sets the loaded store's normalisation as options ask: "file" takes a popLA file's values as
+// its mrd (refused for any other layout: raw counts have no mrd of their own), "odf" each
+// figure's factor from the ODF of every figure of inputs (a cubic cell). False with the reason;
+// notes gets a line naming what was done ("normalised by the ODF: (111) 0.0123, ...").
+bool Normalise_Figures(PoleFigureStore& store, const std::vector<std::string>& inputs,
+                       const FigureOptions& options, std::string& error,
+                       std::vector<std::string>& notes);
 
 // A plane family however its label is written ("111", "(1 1 0)", "10-11"), or Usage naming the
 // option.

@@ -18,18 +18,18 @@
 
 namespace {
 
-struct OdfCommand {
+// The placing, correction and --combine options as every command reads them (the files always
+// make one measurement), and the ODF's own.
+struct OdfCommand : FigureOptions {
   enum class Kind { Run, Help };
   Kind kind = Kind::Run;
   std::vector<std::string> inputs;
-  CellOrientation cell;
   OdfOptions options;
   std::vector<EulerAngles> user;
   bool json = false;
   std::string sectionsFile, fibresFile, exportFile;
   std::vector<double> sections{0, 45, 65};
   std::vector<double> levels;  // empty: 1, 2, 4, 8, ... up to the maximum
-  PFCorrections corrections;   // of each instrument measurement before the ODF is computed
 };
 
 std::vector<double> Parse_List(const std::string& option, const std::string& text) {
@@ -47,9 +47,9 @@ std::vector<double> Parse_List(const std::string& option, const std::string& tex
 OdfCommand Parse(const std::vector<std::string>& args) {
   OdfCommand cmd;
   bool onlyFiles = false;
-  static const std::vector<std::string> valued{
-      "--resolution", "--sample-symmetry", "--component", "--cell",   "-o",           "--output",
-      "--sections",   "--levels-at",       "--fibres",    "--export", "--background", "--defocus"};
+  static const std::vector<std::string> valued{"--resolution", "--sample-symmetry", "--component",
+                                               "-o",           "--output",          "--sections",
+                                               "--levels-at",  "--fibres",          "--export"};
   for (size_t i = 0; i < args.size(); ++i) {
     const std::string& arg = args[i];
     if (onlyFiles || arg == "-" || arg.empty() || arg[0] != '-') {
@@ -68,9 +68,14 @@ OdfCommand Parse(const std::vector<std::string>& args) {
       cmd.json = true;
       continue;
     }
+    if (arg == "--combine") {
+      Parse_Figure_Option(arg, "", cmd);
+      continue;
+    }
     const size_t eq = arg.find('=');
     const std::string name = arg.substr(0, eq);
-    if (std::find(valued.begin(), valued.end(), name) == valued.end())
+    if (std::find(valued.begin(), valued.end(), name) == valued.end() &&
+        !Figure_Option_Takes_Value(name))
       throw Usage{"unknown option '" + arg + "'"};
     std::string value;
     if (eq != std::string::npos) {
@@ -79,7 +84,8 @@ OdfCommand Parse(const std::vector<std::string>& args) {
       if (i + 1 >= args.size()) throw Usage{name + " needs a value"};
       value = args[++i];
     }
-    if (name == "--resolution") {
+    if (Parse_Figure_Option(name, value, cmd)) {
+    } else if (name == "--resolution") {
       double r = 0;
       if (!Parse_Number(value, r) || (r != 2.5 && r != 5 && r != 7.5 && r != 10))
         throw Usage{"--resolution is 2.5, 5, 7.5 or 10 (degrees), not '" + value + "'"};
@@ -93,8 +99,6 @@ OdfCommand Parse(const std::vector<std::string>& args) {
         throw Usage{"--sample-symmetry is triclinic or orthorhombic, not '" + value + "'"};
     } else if (name == "--component") {
       cmd.user.push_back(Parse_Euler(name, value));
-    } else if (name == "--cell") {
-      cmd.cell = Parse_Cell(value);
     } else if (name == "-o" || name == "--output") {
       cmd.sectionsFile = value;
     } else if (name == "--sections") {
@@ -107,13 +111,15 @@ OdfCommand Parse(const std::vector<std::string>& args) {
         if (l <= 0) throw Usage{"--levels-at takes levels above 0 (mrd)"};
     } else if (name == "--fibres") {
       cmd.fibresFile = value;
-    } else if (name == "--background" || name == "--defocus") {
-      Parse_Correction(name, value, cmd.corrections);
     } else {
       cmd.exportFile = value;
     }
   }
   if (cmd.inputs.empty()) throw Usage{"no pole-figure file"};
+  // The ODF finds each figure's normalisation itself.
+  if (!cmd.normaliseGiven.empty())
+    throw Usage{cmd.normaliseGiven + ": the ODF solves each figure's normalisation itself"};
+  Finish_Figure_Options(cmd);
   std::vector<std::string> read = cmd.inputs;
   for (const std::string* file : {&cmd.corrections.backgroundPath, &cmd.corrections.defocusPath})
     if (!file->empty() && *file != "auto") read.push_back(*file);
@@ -242,17 +248,17 @@ int OdfMain(int argc, char** argv) {
       return 1;
     }
   }
+  // Every figure of the files, placed as a picture places them: by its (hkl), checked against its
+  // 2-theta, or by its 2-theta indexed against the lattice given.
   std::vector<RawFigure> figures;
-  std::vector<std::string> corrected;  // "FILE: (111): background from file, ..."
-  for (const std::string& input : cmd.inputs) {
-    std::string error;
-    std::vector<std::string> applied;
-    if (!Read_Odf_Figures(input, figures, error, cmd.corrections, &applied)) {
-      std::fprintf(stderr, "%s\n", Shown_Name(input + ": " + error).c_str());
-      return 1;
-    }
-    for (const std::string& line : applied) corrected.push_back(Shown_Name(input + ": " + line));
+  std::vector<std::string> notes, corrected;  // corrected: "FILE: (111): background from file"
+  std::string error;
+  if (!Read_Figures(cmd.inputs, cmd, figures, error, notes, corrected)) {
+    std::fprintf(stderr, "%s\n", Shown_Name(error).c_str());
+    return 1;
   }
+  for (std::string& line : corrected) line = Shown_Name(line);
+  for (const std::string& note : notes) std::fprintf(stderr, "note: %s\n", note.c_str());
   // A progress line on a terminal, once the work has taken a second.
   const bool terminal = ::isatty(STDERR_FILENO);
   const auto start = std::chrono::steady_clock::now();
@@ -263,9 +269,7 @@ int OdfMain(int argc, char** argv) {
       std::fprintf(stderr, "\rODF: iteration %d, mean RP %.1f %%  ", iteration, rp);
       progressShown = true;
     };
-  const UnitCell cell{cmd.cell.a,     cmd.cell.b,    cmd.cell.c,
-                      cmd.cell.alpha, cmd.cell.beta, cmd.cell.gamma};
-  const OdfResult r = Compute_Odf(figures, cell, cmd.options);
+  const OdfResult r = Compute_Odf(figures, cmd.placing.placing.cell, cmd.options);
   if (progressShown) std::fputs("\r\033[K", stderr);
   if (!r.error.empty()) {
     for (const std::string& note : r.notes) std::fprintf(stderr, "note: %s\n", note.c_str());
@@ -329,8 +333,8 @@ Options:
                          (rolled sheet; phi1, Phi, phi2 in 0-90)
   --component P1,P,P2    the volume within 15 degrees of this orientation
                          (Bunge angles in degrees) as well; repeatable
-  --cell A,B,C,ALPHA,BETA,GAMMA
-                         the unit cell; only a cubic one is accepted for now
+)" + std::string(Cell_Help()) +
+         R"(                         Only a cubic cell is accepted for now.
   -o FILE.pdf|svg|png    the ODF sections as a paper figure: phi1 across,
                          Phi down, contour lines and shading in mrd, the
                          named components marked, a colour bar
@@ -346,7 +350,10 @@ Options:
                          fibres
   -h, --help             this text
 
-)" + std::string(Corrections_Help()) +
+)" + std::string(Placing_Help()) +
+         "  --combine              accepted for every command's sake: the files always\n"
+         "                         make one measurement\n\n" +
+         Corrections_Help() +
          R"(
 The note of each figure is a line "corrected: FILE: (hkl): ..." of the
 table, and the JSON's "corrected".

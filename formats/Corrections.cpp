@@ -308,9 +308,8 @@ std::string Correct_Figures(std::vector<RawFigure>& figures, const std::string& 
         if (!std::isfinite(v) || v > 1e15)
           return name + ": the corrections give values out of range";
     if (steps.empty()) continue;
-    std::string line = name + ": ";
-    for (size_t k = 0; k < steps.size(); ++k) line += (k ? ", " : "") + steps[k];
-    applied.push_back(line);
+    for (size_t k = 0; k < steps.size(); ++k) f.corrected += (k ? ", " : "") + steps[k];
+    applied.push_back(name + ": " + f.corrected);
   }
   return {};
 }

@@ -8,6 +8,7 @@
 #include "formats/PopLA.h"
 #include "formats/Resample.h"
 #include "geometry/PlaneFamily.h"
+#include "measured/Normalise.h"
 
 namespace {
 
@@ -15,6 +16,7 @@ void Clear_Slots(PoleFigureStore& store) {
   store.PFLoaded.fill(0);
   store.PFMax.fill(0.0);
   for (auto& label : store.PFLabel) label.clear();
+  PF_Normalise_By_Range(store);
 }
 
 std::string Base_Name(std::string_view path) {

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "geometry/PlaneFamily.h"
+#include "measured/Normalise.h"
 
 namespace {
 
@@ -441,6 +442,7 @@ void Clear_Flags(PoleFigureStore& store) {
   store.PFLoaded.fill(0);
   store.PFMax.fill(0.0);
   for (auto& label : store.PFLabel) label.clear();
+  PF_Normalise_By_Range(store);
 }
 
 }  // namespace

@@ -34,6 +34,8 @@ struct RawFigure {
   // What the reader changed in the figure as the file gives it, for the load note ("rings past
   // 90° dropped", "azimuth 360° merged with 0°"); empty when it took the figure as it stands.
   std::vector<std::string> notes;
+  // What the corrections did to its counts ("background from file, per second"), "" for nothing.
+  std::string corrected;
 };
 
 // What the reader of one layout found: the figures in the file's order, or why it read none.
