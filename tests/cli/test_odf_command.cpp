@@ -414,6 +414,35 @@ TEST_F(OdfCorrections, BackgroundAndDefocusingGiveTheTexturesOwnOdf) {
   EXPECT_GT(std::fabs(uncorrected["texture_index"].toDouble() - j), 0.03 * j);
 }
 
+// Figures known only by their 2-theta (the file names no reflection, nor does its name) reach
+// the ODF once a lattice indexes them: the same ODF as the labelled figures give, each placing
+// told on stderr. Without one, the refusal names what would place them.
+TEST_F(OdfCorrections, FiguresKnownByTheirTwoThetaArePlacedByTheLattice) {
+  QStringList unlabelled;
+  for (int k = 0; k < 3; ++k) {
+    Reflection r = kReflections[k];
+    r.h = r.k = r.l = 0;
+    const char* label = kReflections[k].label;
+    unlabelled << Nja(
+        QStringLiteral("figure%1.nja").arg(k), r,
+        [&](double t, double a) { return 1000 * Goss_Density(label, t, a); }, false);
+  }
+  const RenderRun refused = Odf(unlabelled);
+  EXPECT_EQ(refused.exitCode, 1);
+  EXPECT_TRUE(
+      refused.err.contains("no (hkl) in the file or its name; give --family, --material "
+                           "NAME or --lattice A[,C]"))
+      << refused.err.toStdString();
+  const QJsonObject want = Answer(truth);
+  const RenderRun run = Odf(
+      QStringList{"--json", "--sample-symmetry", "orthorhombic", "--material", "Al"} + unlabelled);
+  ASSERT_EQ(run.exitCode, 0) << run.err.toStdString();
+  EXPECT_TRUE(run.err.contains("note: figure 1 (2θ 38.47°) is (111)")) << run.err.toStdString();
+  const QJsonObject got = Last_Json(run);
+  EXPECT_EQ(got["figures"].toArray(), want["figures"].toArray());
+  EXPECT_DOUBLE_EQ(got["texture_index"].toDouble(), want["texture_index"].toDouble());
+}
+
 TEST_F(OdfCorrections, Refusals) {
   struct Case {
     QStringList args;

@@ -142,6 +142,35 @@ TEST(Mrd, PartialFigureNormalisedOverItsMeasuredRange) {
   EXPECT_NEAR(raw.figures[2].top, 1500, 1);
 }
 
+// A figure cut at 80 degrees whose file holds the true mrd (of the whole sphere) x 100: divided by
+// its mean over the measured range it reads high; taken as the file's own mrd it keeps the file's
+// values, on paper as well. Raw counts have no mrd of their own, and a new load is normalised by
+// its range again.
+TEST(Mrd, TheFilesOwnMrdReplacesTheRangesMean) {
+  const double mean = CapMean(90);
+  auto mrd = [&](double a, double b) { return Density(a, b) / mean; };
+  const double trueMax = GridMax(80, mrd);
+  const std::string text = PopLA(80, 100, [&](double a, double b) { return 100 * mrd(a, b); });
+  PoleFigureStore store;
+  Load_Figure_Bytes(store, reinterpret_cast<const uint8_t*>(text.data()), text.size(), "cut.epf");
+  ASSERT_EQ(store.PFLoaded[2], 1);
+  const double byRange = PF_Mrd_Factor(store, 2) * store.PFMax[2];
+  EXPECT_NEAR(byRange, trueMax * mean / CapMean(82.5), 0.03 * trueMax);
+  EXPECT_GT(std::fabs(byRange - trueMax), 0.03 * trueMax);  // the cut figure's mean is not 1
+
+  EXPECT_FALSE(PF_Normalise_By_File(store, 2, "Seifert"));
+  EXPECT_EQ(store.PFNormalisation[2], PFNormalise::Range);
+  ASSERT_TRUE(PF_Normalise_By_File(store, 2, "popLA"));
+  EXPECT_EQ(PF_Mrd_Factor(store, 2) * store.PFMax[2], store.PFMax[2]);
+  EXPECT_NEAR(store.PFMax[2], trueMax, 0.01);
+  PaperSettings paper;
+  EXPECT_NEAR(Build_Paper_Scene(&store, {}, {}, paper).scaleMax, trueMax, 0.01);
+
+  Load_Figure_Bytes(store, reinterpret_cast<const uint8_t*>(text.data()), text.size(), "cut.epf");
+  EXPECT_EQ(store.PFNormalisation[2], PFNormalise::Range);
+  EXPECT_NEAR(PF_Mrd_Factor(store, 2) * store.PFMax[2], byRange, 1e-12);
+}
+
 TEST(Mrd, NothingToNormaliseBy) {
   PoleFigureStore store;
   EXPECT_EQ(PF_Mean_Intensity(store, 0), 0.0);  // not loaded
