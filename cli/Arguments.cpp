@@ -15,6 +15,7 @@
 #include "formats/Layouts.h"
 #include "geometry/PlaneFamily.h"
 #include "odf/Odf.h"
+#include "odf/OdfFigures.h"
 
 namespace {
 
@@ -343,8 +344,9 @@ bool Read_Figures(const std::vector<std::string>& inputs, const FigureOptions& o
 std::string File_Normalisation_Problem(const std::vector<std::string>& inputs) {
   for (const std::string& input : inputs) {
     const RawFileRead read = Read_Raw_Figure_File(input);
-    if (read.file.opened && read.layout != "popLA")
+    if (read.file.opened && !Holds_Own_Mrd(input, read.layout))
       return input + ": --normalise file takes a popLA file's own mrd; a " + read.layout +
+             (read.layout == "popLA" ? " .raw" : "") +
              " file holds raw counts (use --normalise range or odf)";
   }
   return {};
@@ -372,22 +374,15 @@ bool Normalise_Figures(PoleFigureStore& store, const std::vector<std::string>& i
     error = names + ": --normalise odf: " + odf.error;
     return false;
   }
-  std::string factors;
-  for (int slot = 0; slot < 3; ++slot) {
-    if (!store.PFLoaded[slot]) continue;
-    const OdfFigureUsed* used = nullptr;
-    for (const OdfFigureUsed& f : odf.figures)
-      if (f.label == store.PFLabel[slot] && f.normalisation > 0) used = used ? used : &f;
-    if (!used) {
-      error = names + ": --normalise odf: " + store.PFLabel[slot] +
-              " was left out of the ODF; it has no factor";
-      return false;
-    }
-    store.PFNormalisation[slot] = PFNormalise::Odf;
-    store.PFMrdScale[slot] = used->normalisation;
-    factors +=
-        (factors.empty() ? "" : ", ") + used->label + " " + Format("%.4g", used->normalisation);
+  if (const std::string left = Normalise_By_Odf(store, odf); !left.empty()) {
+    error = names + ": --normalise odf: " + left + " was left out of the ODF; it has no factor";
+    return false;
   }
+  std::string factors;
+  for (int slot = 0; slot < 3; ++slot)
+    if (store.PFLoaded[slot])
+      factors += (factors.empty() ? "" : ", ") + store.PFLabel[slot] + " " +
+                 Format("%.4g", store.PFMrdScale[slot]);
   notes.push_back(names +
                   ": normalised by the ODF's factors (mrd per unit of the file: " + factors + ")");
   return true;

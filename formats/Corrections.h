@@ -28,11 +28,6 @@ struct PFCorrections {
   std::string defocusPath;
 };
 
-// Why corrections asked of a popLA file are refused: its values are corrected already.
-inline constexpr const char* kCorrectedLayoutRefusal =
-    "popLA: a figure of popLA's layout is corrected already; background and defocusing "
-    "corrections apply to an instrument's measurement";
-
 // 2-theta of a defocusing measurement may differ from the figure's by this much, in degrees.
 inline constexpr double kDefocusTwoThetaTolerance = 0.5;
 // A background figure is measured beside the peak, at most this far from its 2-theta (degrees).

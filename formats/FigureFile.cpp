@@ -1,8 +1,10 @@
 #include "formats/FigureFile.h"
 
 #include <algorithm>
+#include <cctype>
 #include <cmath>
 #include <cstdio>
+#include <filesystem>
 
 #include "formats/Layouts.h"
 #include "formats/PopLA.h"
@@ -374,12 +376,8 @@ FigureLoad Read_Placed_Figures(const std::vector<std::string>& paths, const PFPl
       load.error = read.layout + ": " + read.raw.error;
       return failed(load);
     }
-    if (read.layout == "popLA") {
-      if (Corrections_Asked(corrections)) {
-        load.error = kCorrectedLayoutRefusal;
-        return failed(load);
-      }
-    } else {
+    // A popLA file stays as it is unless corrections are asked of it (raw figures, .raw).
+    if (read.layout != "popLA" || Corrections_Asked(corrections)) {
       const std::string why = Correct_Figures(read.raw.figures, path, corrections, load.corrected);
       if (!why.empty()) {
         load.error = why;
@@ -416,6 +414,12 @@ FigureLoad Read_Placed_Figures(const std::vector<std::string>& paths, const PFPl
   return all;
 }
 
+bool Holds_Own_Mrd(const std::string& path, const std::string& layout) {
+  std::string ext = std::filesystem::path(path).extension().string();
+  for (char& c : ext) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+  return layout == "popLA" && ext != ".raw";
+}
+
 bool Corrections_Asked(const PFCorrections& corrections) {
   return corrections.background != PFCorrections::Background::FromFile ||
          !corrections.defocusPath.empty();
@@ -436,9 +440,8 @@ FigureLoad Load_Figure_Bytes(PoleFigureStore& store, const uint8_t* data, size_t
     return load;
   }
   const PFLayout* layout = PF_Layout_Of(data, size);
-  if (!layout) {
+  if (!layout && !Corrections_Asked(corrections)) {
     load.layout = "popLA";
-    if (Corrections_Asked(corrections)) return Fail(store, load, kCorrectedLayoutRefusal);
     // The families the popLA figures name, for the circles' menu, found in the same pass.
     std::vector<PlaneHkl> whole;
     load.note = Load_PF_Bytes(store, data, size, placing.cell, &whole);
@@ -452,8 +455,10 @@ FigureLoad Load_Figure_Bytes(PoleFigureStore& store, const uint8_t* data, size_t
     }
     return load;
   }
-  load.layout = layout->name;
-  RawReadResult raw = layout->read(data, size);
+  // An instrument's figures, or popLA's raw figures (.raw) when corrections are asked of them,
+  // as popLA's own correction step takes them.
+  load.layout = layout ? layout->name : "popLA";
+  RawReadResult raw = layout ? layout->read(data, size) : Read_PopLA(data, size);
   if (!raw.error.empty()) return Fail(store, load, load.layout + ": " + raw.error);
   const std::string why = Correct_Figures(raw.figures, path, corrections, load.corrected);
   if (!why.empty()) return Fail(store, load, why);

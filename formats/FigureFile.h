@@ -85,8 +85,9 @@ inline constexpr double kIndexTolerance = 0.005;
 // lattice, else from placing.family, else from the file name ("_111", "-200", "220."); a figure
 // still without one refuses the load with needsFamily set.
 // The figures of an instrument's layout are corrected first (background, counting time,
-// defocusing: see Corrections.h); corrections asked of a popLA file are refused, its values
-// being corrected already.
+// defocusing: see Corrections.h); a popLA file's only when corrections are asked of it (popLA's
+// raw figures, .raw, with background and defocusing files of any layout), and stays as it is
+// otherwise.
 FigureLoad Load_Figure_File(PoleFigureStore& store, const std::string& path,
                             const PFPlacing& placing = {}, const PFCorrections& corrections = {});
 
@@ -109,6 +110,10 @@ FigureLoad Load_Figure_Files(PoleFigureStore& store, const std::vector<std::stri
 // and figures holds what the files before it gave.
 FigureLoad Read_Placed_Figures(const std::vector<std::string>& paths, const PFPlacing& placing,
                                const PFCorrections& corrections, std::vector<RawFigure>& figures);
+
+// Whether a file's values are the figure's own mrd (times the scale its header states): a popLA
+// file's are, unless it is named .raw, popLA's name for raw counts; no other layout's are.
+bool Holds_Own_Mrd(const std::string& path, const std::string& layout);
 
 // Whether corrections ask for anything beyond the file's own background.
 bool Corrections_Asked(const PFCorrections& corrections);

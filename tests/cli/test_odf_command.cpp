@@ -443,6 +443,19 @@ TEST_F(OdfCorrections, FiguresKnownByTheirTwoThetaArePlacedByTheLattice) {
   EXPECT_DOUBLE_EQ(got["texture_index"].toDouble(), want["texture_index"].toDouble());
 }
 
+// popLA's raw figures are corrected when asked, as popLA's own correction step does; without a
+// correction a popLA file stays as it is.
+TEST_F(OdfCorrections, PoplaFiguresCorrectedOnlyWhenAsked) {
+  const QString goss = Goss();
+  const RenderRun asked = Odf({"--background", "5", goss});
+  ASSERT_EQ(asked.exitCode, 0) << asked.err.toStdString();
+  EXPECT_TRUE(asked.out.contains(("corrected: " + goss + ": (111): background 5").toUtf8()))
+      << asked.out.toStdString();
+  const RenderRun plain = Odf({goss});
+  ASSERT_EQ(plain.exitCode, 0) << plain.err.toStdString();
+  EXPECT_FALSE(plain.out.contains("corrected:")) << plain.out.toStdString();
+}
+
 TEST_F(OdfCorrections, Refusals) {
   struct Case {
     QStringList args;
@@ -455,10 +468,6 @@ TEST_F(OdfCorrections, Refusals) {
        1,
        "al_111.nja: (111): the defocusing measurement random_200.nja measured at 2-theta 44.74, "
        "the figure at 38.47 (more than 0.5 degrees apart)"},
-      // popLA's values are corrected already.
-      {{"--background", "5", Goss(), measured[0]},
-       1,
-       "popLA: a figure of popLA's layout is corrected already"},
       {{"--background=-3", measured[0], measured[1]}, 2, "--background needs a count of 0"},
       {{measured[0], measured[1], "--defocus"}, 2, "--defocus needs a value"},
   };

@@ -337,16 +337,58 @@ TEST(Defocusing, AutoTakesTheMatchingFileBesideTheFigure) {
   }
 }
 
-// popLA's figures are corrected already: asking to correct one again is refused.
-TEST(Corrections, APoplaFileIsNotCorrectedTwice) {
-  PoleFigureStore store;
+// popLA's raw figures (.raw) corrected as popLA's own correction step corrects them, with a
+// background and a random sample's measurement in the same layout (counts x 10, divisor 1).
+// Without a correction a popLA file stays as it is; only one not named .raw holds its own mrd.
+TEST(Corrections, PoplaRawFiguresAreCorrectedWhenAsked) {
+  TempDir dir;
+  auto popla = [](const RawFigure& g) {
+    std::string out = "raw counts\r\n";
+    char line[96];
+    std::snprintf(line, sizeof line, "(111)%5.1f%5.1f%5.1f%5.1f 1 1 2 1 3    1    0\r\n", 5.0,
+                  g.tilts.back(), 5.0, 360.0);
+    out += line;
+    for (const auto& ring : g.values)
+      for (size_t j = 0; j < ring.size(); j += 18) {
+        out += ' ';
+        for (size_t k = j; k < j + 18; ++k) {
+          std::snprintf(line, sizeof line, "%4ld", std::lround(ring[k]));
+          out += line;
+        }
+        out += "\r\n";
+      }
+    return out + "\r\n";
+  };
+  const RawFigure measured = Grid(
+      5, 80, [](double t, double a) { return 10 * (Truth(t, a) * Falloff(t) + Background(t, a)); });
+  const std::string file = dir.Write("steel_111.raw", popla(measured));
   PFCorrections c;
-  c.background = PFCorrections::Background::Value;
-  c.backgroundValue = 5;
-  const FigureLoad load =
-      Load_Figure_File(store, std::string(POLE_TEST_DATA) + "/popla.epf", PFPlacing{}, c);
-  EXPECT_NE(load.error.find("corrected already"), std::string::npos) << load.error;
-  EXPECT_EQ(store.PFLoaded, (std::array<uint8_t, 3>{0, 0, 0}));
+  c.background = PFCorrections::Background::Figure;
+  c.backgroundPath = dir.Write(
+      "bg.raw", popla(Grid(5, 80, [](double t, double a) { return 10 * Background(t, a); })));
+  c.defocusPath = dir.Write("random.raw",
+                            popla(Grid(5, 85, [](double t, double) { return 900 * Falloff(t); })));
+  PoleFigureStore store;
+  const FigureLoad load = Load_Figure_File(store, file, PFPlacing{}, c);
+  ASSERT_EQ(load.error, "");
+  ASSERT_EQ(load.corrected, (std::vector<std::string>{"(111): background from bg.raw, "
+                                                      "defocusing from random.raw"}));
+  ASSERT_EQ(store.PFLoaded[0], 1);
+  double worst = 0;
+  for (int i = 0; i <= PF_Last_Ring(store, 0); ++i)
+    for (int j = 0; j < PF_Ring_Values(store, 0); ++j) {
+      const double want = 10 * Truth(5.0 * i, 5.0 * j);
+      worst = std::max(worst, std::fabs(store.PFData[0][i][j] - want) / want);
+    }
+  EXPECT_LT(worst, 0.01);
+  // Without a correction: the file's counts as they are.
+  const FigureLoad plain = Load_Figure_File(store, file);
+  ASSERT_EQ(plain.error, "");
+  EXPECT_TRUE(plain.corrected.empty());
+  EXPECT_EQ(store.PFData[0][3][7], std::round(measured.values[3][7]));
+  EXPECT_FALSE(Holds_Own_Mrd(file, "popLA"));
+  EXPECT_TRUE(Holds_Own_Mrd("a.EPF", "popLA"));
+  EXPECT_FALSE(Holds_Own_Mrd("a.nja", "Seifert"));
 }
 
 }  // namespace

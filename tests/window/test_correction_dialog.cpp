@@ -243,12 +243,14 @@ TEST_F(CorrectionsWindow, Refusals) {
       "38.47 (more than 0.5 degrees apart)"))
       << platform.messages[0].text.toStdString();
   EXPECT_EQ(Process.Store.PFLoaded, (std::array<uint8_t, 3>{0, 0, 0}));
-  // popLA's figures are corrected already: a correction asked of one is refused.
+  // A correction asked of popLA's figures is applied to them as to raw counts: this random
+  // standard, measured to 70 degrees, cannot correct figures measured to 80.
   platform.messages.clear();
   form->Open_PF_File(form.get(), QStringLiteral(POLE_TEST_DATA "/popla.epf"));
   ASSERT_EQ(platform.messages.size(), 1u);
   EXPECT_EQ(platform.messages[0].icon, MsgIcon::Warning);
-  EXPECT_TRUE(platform.messages[0].text.contains(kCorrectedLayoutRefusal))
+  EXPECT_TRUE(platform.messages[0].text.contains(
+      "the defocusing measurement random_200.nja covers tilts 0 to 70, the figure 0 to 80"))
       << platform.messages[0].text.toStdString();
   EXPECT_EQ(Process.Store.PFLoaded, (std::array<uint8_t, 3>{0, 0, 0}));
   // Without corrections it loads.
