@@ -189,23 +189,23 @@ int FitMain(int argc, char** argv) {
   for (const std::vector<std::string>& inputs : measurements) {
     std::string input;
     for (const std::string& name : inputs) input += (input.empty() ? "" : ", ") + name;
-    std::string error;
     std::vector<std::string> notes;
     PlacingArgs placing = cmd.placing;  // --families auto chooses for each file
     const FigureLoad loaded = Load_Placed(store, inputs, placing, cmd.corrections);
-    error = loaded.error;
+    std::string error = loaded.error;
     if (loaded.needsFamily) error += Needs_Family_Text(loaded);
     if (loaded.noCircle) error = PF_Load_Note_Text("", loaded.note).substr(2);
-    if (!error.empty() && !loaded.errorFile.empty() && inputs.size() > 1)
-      error = loaded.errorFile + ": " + error;
-    if (error.empty()) {
+    if (!error.empty()) {
+      // A file's own reason is named by the file; one of several files by that file.
+      const std::string file = inputs.size() > 1 ? loaded.errorFile : input;
+      if (!file.empty()) error = file + ": " + error;
+    } else {
       for (const std::string& line : loaded.corrected) notes.push_back(input + ": " + line);
-      Normalise_Figures(store, inputs, cmd, error, notes);
+      Normalise_Figures(store, inputs, cmd, error, notes);  // its reason names the files
     }
     if (!error.empty()) {
       std::fflush(stdout);  // the answers before it stay before it
-      std::fprintf(stderr, "%s\n",
-                   Shown_Name(inputs.size() > 1 ? error : input + ": " + error).c_str());
+      std::fprintf(stderr, "%s\n", Shown_Name(error).c_str());
       anyFailed = true;
       continue;
     }

@@ -66,7 +66,7 @@ bool Replace_By_Odf(const std::vector<std::string>& inputs, const RenderOptions&
   std::vector<RawFigure> figures;
   const FigureLoad read = Read_Placed_Figures(inputs, o.placing.placing, o.corrections, figures);
   if (!read.error.empty()) {
-    error = (read.errorFile.empty() ? "" : read.errorFile + ": ") + read.error;
+    error = read.error;  // the caller names the files
     return false;
   }
   const OdfResult r = Compute_Odf(figures, o.placing.placing.cell, o.odf);

@@ -47,15 +47,6 @@ double Along_Ring(const std::vector<double>& azimuths, const std::vector<double>
   return (1.0 - w) * scan[n - 1] + w * scan[0];
 }
 
-double At(const RawFigure& f, double tilt, double azimuth) {
-  if (f.tilts.size() == 1) return Along_Ring(f.azimuths, f.values[0], azimuth);
-  size_t i;
-  double w;
-  Locate(f.tilts, tilt, i, w);
-  return (1.0 - w) * Along_Ring(f.azimuths, f.values[i], azimuth) +
-         w * Along_Ring(f.azimuths, f.values[i + 1], azimuth);
-}
-
 double Ring_Mean(const std::vector<double>& scan) {
   double sum = 0.0;
   for (double v : scan) sum += v;
@@ -100,6 +91,15 @@ const RawFigure* Matching(const std::vector<RawFigure>& candidates, const RawFig
 
 }  // namespace
 
+double Value_At(const RawFigure& f, double tilt, double azimuth) {
+  if (f.tilts.size() == 1) return Along_Ring(f.azimuths, f.values[0], azimuth);
+  size_t i;
+  double w;
+  Locate(f.tilts, tilt, i, w);
+  return (1.0 - w) * Along_Ring(f.azimuths, f.values[i], azimuth) +
+         w * Along_Ring(f.azimuths, f.values[i + 1], azimuth);
+}
+
 void Per_Counting_Time(RawFigure& figure) {
   // A time no instrument counts for is damage, not a time: the counts are left as they are.
   auto sane = [](double t) { return t >= kShortestCount && t <= kLongestCount; };
@@ -126,7 +126,7 @@ long long Subtract_Background(RawFigure& figure, const RawFigure* offPeak, bool 
   // The background under each value, by the first source there is.
   auto under = [&](size_t i, size_t j) -> double {
     if (useConstant) return constant;
-    if (offPeak) return At(*offPeak, figure.tilts[i], figure.azimuths[j]);
+    if (offPeak) return Value_At(*offPeak, figure.tilts[i], figure.azimuths[j]);
     if (!figure.background.empty()) return figure.background[i][j];
     const double low = figure.backgroundLow[i], high = figure.backgroundHigh[i];
     const double span = figure.twoThetaHigh - figure.twoThetaLow;

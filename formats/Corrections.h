@@ -36,6 +36,10 @@ inline constexpr double kBackgroundTwoThetaTolerance = 3.0;
 // Counting times an instrument can have, in seconds; a time outside is damage, not a time.
 inline constexpr double kShortestCount = 1e-6, kLongestCount = 1e9;
 
+// A figure's value at any tilt and azimuth (degrees): linear between its scans and between the
+// points of a scan, around the turn; tilts beyond its first or last scan take that scan's.
+double Value_At(const RawFigure& figure, double tilt, double azimuth);
+
 // Step 1: values (and the file's background) divided by their counting times. Without a
 // counting time of the values, nothing is divided: counts and background stay on one scale.
 void Per_Counting_Time(RawFigure& figure);

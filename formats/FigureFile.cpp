@@ -62,8 +62,6 @@ void Hold_Family(FigureLoad& load, PlaneHkl plane, const UnitCell& cell) {
   load.familiesHeld.push_back(plane);
 }
 
-// The lattice placing indexes 2-theta against, and the reflections its structure allows; false
-// without one.
 // Whether placing's cell, given by the user in Angstrom, is the lattice: a cubic or hexagonal
 // one, without a material or lattice that names it better.
 bool Cell_Is_Lattice(const PFPlacing& placing) {
@@ -72,6 +70,8 @@ bool Cell_Is_Lattice(const PFPlacing& placing) {
   return system == CrystalSystem::Cubic || Uses_Four_Indices(placing.cell);
 }
 
+// The lattice placing indexes 2-theta against, and the reflections its structure allows; false
+// without one.
 bool Lattice_Of(const PFPlacing& placing, UnitCell& cell, Structure& structure) {
   if (placing.material) {
     cell = Material_Cell(*placing.material);

@@ -101,11 +101,12 @@ FigureLoad Load_Figure_Bytes(PoleFigureStore& store, const uint8_t* data, size_t
 FigureLoad Load_Figure_Files(PoleFigureStore& store, const std::vector<std::string>& paths,
                              const PFPlacing& placing = {}, const PFCorrections& corrections = {});
 
-// Every figure of the files, as the ODF and the export take them: each file's layout read, an
-// instrument's figures corrected, and every figure given its family as Load_Figure_File gives it
-// (its (hkl), checked against its 2-theta; its 2-theta against placing's lattice; placing.family;
-// the file name), its label then naming that family. Figures of families no circle shows are
-// included. The load says what was done (note.indexed, note.remarks, corrected: "FILE: (111):
+// Every figure of the files, as the ODF and the export take them: each file's layout read, its
+// figures corrected as Load_Figure_File corrects them, and every figure given its family as
+// Load_Figure_File gives it (its (hkl), checked against its 2-theta; its 2-theta against placing's
+// lattice; placing.family; the file name), its label then naming that family. Figures of families
+// no circle shows are included. The load says what was done (note.indexed, note.remarks, corrected:
+// "FILE: (111):
 // ..."); on a failure, error and errorFile say why (needsFamily and unnamed as for a picture),
 // and figures holds what the files before it gave.
 FigureLoad Read_Placed_Figures(const std::vector<std::string>& paths, const PFPlacing& placing,

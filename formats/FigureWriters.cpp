@@ -4,6 +4,7 @@
 #include <cmath>
 #include <cstdio>
 
+#include "formats/Corrections.h"
 #include "geometry/Crystal.h"
 
 namespace {
@@ -18,43 +19,6 @@ double Step_Of(const std::vector<double>& grid) {
 // Whether the header's ddd.d field states a step exactly: whole tenths from 0.1 to 999.9.
 bool Tenths(double v) {
   return v >= 0.1 - 1e-9 && v <= 999.9 + 1e-9 && std::fabs(v * 10 - std::round(v * 10)) < 1e-6;
-}
-
-// Where x falls among ascending positions: the index below and the weight of the one above.
-void Bracket(const std::vector<double>& pos, double x, size_t& below, double& weight) {
-  const auto above = std::upper_bound(pos.begin(), pos.end(), x);
-  if (above == pos.begin() || pos.size() == 1) {
-    below = 0;
-    weight = 0.0;
-  } else if (above == pos.end()) {
-    below = pos.size() - 1;
-    weight = 0.0;
-  } else {
-    below = static_cast<size_t>(above - pos.begin()) - 1;
-    weight = (x - pos[below]) / (pos[below + 1] - pos[below]);
-  }
-}
-
-// The figure's value at (tilt, azimuth): bilinear, the azimuths around the turn when the figure
-// covers it.
-double At(const RawFigure& f, bool fullTurn, double tilt, double azimuth) {
-  size_t i;
-  double u;
-  Bracket(f.tilts, tilt, i, u);
-  const std::vector<double>& az = f.azimuths;
-  const size_t n = az.size();
-  size_t j0 = 0, j1 = 0;
-  double v = 0;
-  if (fullTurn && azimuth > az.back()) {
-    j0 = n - 1;
-    const double gap = az.front() + 360.0 - az.back();
-    v = gap > 0 ? (azimuth - az.back()) / gap : 0.0;
-  } else {
-    Bracket(az, azimuth, j0, v);
-    j1 = v > 0 ? j0 + 1 : j0;
-  }
-  auto ring = [&](size_t k) { return (1 - v) * f.values[k][j0] + v * f.values[k][j1]; };
-  return u > 0 ? (1 - u) * ring(i) + u * ring(i + 1) : ring(i);
 }
 
 // The figure on a grid popLA's header can state: its own, or 5 degrees.
@@ -74,7 +38,7 @@ RawFigure Popla_Grid(const RawFigure& f) {
     g.azimuths.push_back(static_cast<double>(j) * kResampleStep);
   for (double t : g.tilts) {
     g.values.emplace_back();
-    for (double a : g.azimuths) g.values.back().push_back(At(f, fullTurn, t, a));
+    for (double a : g.azimuths) g.values.back().push_back(Value_At(f, t, a));
   }
   return g;
 }

@@ -9,7 +9,6 @@
 #include <vector>
 
 #include "geometry/PlaneFamily.h"
-#include "measured/Normalise.h"
 
 namespace {
 
@@ -442,7 +441,8 @@ void Clear_Flags(PoleFigureStore& store) {
   store.PFLoaded.fill(0);
   store.PFMax.fill(0.0);
   for (auto& label : store.PFLabel) label.clear();
-  PF_Normalise_By_Range(store);
+  store.PFNormalisation.fill(PFNormalise::Range);  // a new load is normalised by its range
+  store.PFMrdScale.fill(0.0);
 }
 
 }  // namespace

@@ -165,6 +165,7 @@ TEST_F(FitCommand, FailuresAndUsage) {
       {{"--material", "Xx", "x.epf"}, "--material is one of Al, Cu,"},
       {{"--lattice", "3,x", "x.epf"}, "--lattice needs A (cubic) or A,C (hexagonal)"},
       {{"--jobs", "2", "x.epf"}, "unknown option '--jobs'"},
+      {{"--normalise", "mean", "x.epf"}, "--normalise is range, file or odf, not 'mean'"},
       {{"--family", "1x2", "x.epf"},
        "--family needs a plane family such as 111, 200, 112 or 10-11"},
   };
@@ -178,6 +179,13 @@ TEST_F(FitCommand, FailuresAndUsage) {
   const RenderRun help = Fit({"--help"});
   EXPECT_EQ(help.exitCode, 0);
   EXPECT_TRUE(help.out.startsWith("Usage: pole-figures fit [options] FILE..."));
+  // Raw counts have no mrd of their own.
+  const RenderRun raw = Fit({"--normalise", "file", Test_Data("formats/seifert-111.nja")});
+  EXPECT_EQ(raw.exitCode, 1);
+  EXPECT_TRUE(
+      raw.err.contains("--normalise file takes a popLA file's own mrd; a Seifert file "
+                       "holds raw counts"))
+      << raw.err.toStdString();
 }
 
 // A file that names no (hkl), neither inside nor in its name, asks for --family, as render does;

@@ -338,7 +338,7 @@ TEST(Defocusing, AutoTakesTheMatchingFileBesideTheFigure) {
 }
 
 // popLA's raw figures (.raw) corrected as popLA's own correction step corrects them, with a
-// background and a random sample's measurement in the same layout (counts x 10, divisor 1).
+// background and a random sample's measurement in the same layout (counts x 50, divisor 1).
 // Without a correction a popLA file stays as it is; only one not named .raw holds its own mrd.
 TEST(Corrections, PoplaRawFiguresAreCorrectedWhenAsked) {
   TempDir dir;
@@ -360,12 +360,12 @@ TEST(Corrections, PoplaRawFiguresAreCorrectedWhenAsked) {
     return out + "\r\n";
   };
   const RawFigure measured = Grid(
-      5, 80, [](double t, double a) { return 10 * (Truth(t, a) * Falloff(t) + Background(t, a)); });
+      5, 80, [](double t, double a) { return 50 * (Truth(t, a) * Falloff(t) + Background(t, a)); });
   const std::string file = dir.Write("steel_111.raw", popla(measured));
   PFCorrections c;
   c.background = PFCorrections::Background::Figure;
   c.backgroundPath = dir.Write(
-      "bg.raw", popla(Grid(5, 80, [](double t, double a) { return 10 * Background(t, a); })));
+      "bg.raw", popla(Grid(5, 80, [](double t, double a) { return 50 * Background(t, a); })));
   c.defocusPath = dir.Write("random.raw",
                             popla(Grid(5, 85, [](double t, double) { return 900 * Falloff(t); })));
   PoleFigureStore store;
@@ -377,7 +377,7 @@ TEST(Corrections, PoplaRawFiguresAreCorrectedWhenAsked) {
   double worst = 0;
   for (int i = 0; i <= PF_Last_Ring(store, 0); ++i)
     for (int j = 0; j < PF_Ring_Values(store, 0); ++j) {
-      const double want = 10 * Truth(5.0 * i, 5.0 * j);
+      const double want = 50 * Truth(5.0 * i, 5.0 * j);
       worst = std::max(worst, std::fabs(store.PFData[0][i][j] - want) / want);
     }
   EXPECT_LT(worst, 0.01);

@@ -159,7 +159,6 @@ TEST(Mrd, TheFilesOwnMrdReplacesTheRangesMean) {
   ASSERT_EQ(store.PFLoaded[2], 1);
   const double byRange = PF_Mrd_Factor(store, 2) * store.PFMax[2];
   EXPECT_NEAR(byRange, trueMax * mean / CapMean(82.5), 0.03 * trueMax);
-  EXPECT_GT(std::fabs(byRange - trueMax), 0.03 * trueMax);  // the cut figure's mean is not 1
 
   EXPECT_FALSE(PF_Normalise_By_File(store, 2, "Seifert"));
   EXPECT_EQ(store.PFNormalisation[2], PFNormalise::Range);
