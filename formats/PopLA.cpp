@@ -229,9 +229,11 @@ size_t Line_Number(const uint8_t* bytes, size_t pos) {
 std::string Block_Problem(const PFFile& f, double alphaStep, long long nA, long long nB) {
   const uint8_t* b = f.bytes;
   const size_t n = f.size;
-  auto line_end = [&](size_t p) {
-    while (p < n && b[p] != kLF && b[p] != kCR) ++p;
-    return p;
+  auto line_end = [&](size_t p) {  // the first CR or LF from p, or n
+    const void* lf = std::memchr(b + p, kLF, n - p);
+    const size_t end = lf ? static_cast<size_t>(static_cast<const uint8_t*>(lf) - b) : n;
+    const void* cr = std::memchr(b + p, kCR, end - p);
+    return cr ? static_cast<size_t>(static_cast<const uint8_t*>(cr) - b) : end;
   };
   auto next_line = [&](size_t end) {
     if (end < n && b[end] == kCR && end + 1 < n && b[end + 1] == kLF) return end + 2;
