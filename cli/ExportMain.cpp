@@ -158,6 +158,7 @@ bool Export_Figures(const ExportCommand& cmd, const std::vector<RawFigure>& figu
     return true;
   }
   std::vector<bool> taken(odf.figures.size(), false);
+  const UnitCell& cell = cmd.placing.placing.cell;
   for (const RawFigure& f : figures) {
     // The grid every front end draws it on: from the centre by the file's steps.
     PoleFigureStore one;
@@ -167,6 +168,9 @@ bool Export_Figures(const ExportCommand& cmd, const std::vector<RawFigure>& figu
     }
     ExportFigure e;
     e.figure = Store_Slot_Figure(one, 0);
+    // A hexagonal cell's figures are written in four indices, whatever their file wrote.
+    if (const auto plane = Read_Plane_Label(f.label); plane && Uses_Four_Indices(cell))
+      e.figure.label = Plane_Text(*plane, cell);
     e.normalisation = PF_Normalise_Name(cmd.normalise);
     e.corrected = f.corrected;
     double factor = cmd.normalise == PFNormalise::File ? 1.0 : PF_Mrd_Factor(one, 0);

@@ -295,6 +295,25 @@ TEST_F(ExportCommand, RecalculatedFiguresAreCompleteToTheEquator) {
   }
 }
 
+// Under a hexagonal cell the labels are written in four indices, without parentheses to fit
+// popLA's five label columns; the program reads them back to the same families.
+TEST_F(ExportCommand, HexagonalLabelsInFourIndices) {
+  const RenderRun r =
+      Export({"--cell", "3.21,3.21,5.21,90,90,120", Test_Data("popla.GPF"), "-o", "mg.epf"});
+  ASSERT_EQ(r.exitCode, 0) << r.err.toStdString();
+  const std::vector<Figure> got = Read_Popla(Out("mg.epf"));
+  std::vector<std::string> labels;
+  for (const Figure& f : got) labels.push_back(f.label);
+  EXPECT_EQ(labels,
+            (std::vector<std::string>{"0001", "10-10", "11-20", "10-11", "10-12", "10-13"}));
+  PFPlacing hexagonal;
+  hexagonal.cell = {3.21, 3.21, 5.21, 90, 90, 120};
+  std::vector<RawFigure> back;
+  ASSERT_EQ(Read_Placed_Figures({Path("mg.epf").toStdString()}, hexagonal, {}, back).error, "");
+  ASSERT_EQ(back.size(), labels.size());
+  EXPECT_EQ(back[3].label, "10-11");
+}
+
 TEST_F(ExportCommand, RefusalsWriteNothing) {
   const QString in = Test_Data("popla.epf");
   const struct {

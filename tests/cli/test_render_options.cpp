@@ -138,6 +138,7 @@ TEST(RenderOptions, UsageErrorsAreRefused) {
       {"--euler", "0,0,0", "--cell", "1,1.5,1,90,90,120"},  // gamma 120 with a != b
       {"--family", "a.pf"},                                 // the file taken as the family
       {"--combine"},                                        // nothing to combine
+      {"--normalise", "mean", "a.pf"},                      // range, file or odf
       {"--combine", "a.pf", "b.pf", "-o", "a.pf"},
   };
   for (const Args& args : refused) {
