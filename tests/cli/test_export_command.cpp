@@ -246,21 +246,7 @@ TEST_F(ExportCommand, TheOdfsFactorGivesTrueMrdOfAFigureCutShort) {
         f.values[Key(mrd.tilts[i])][Key(mrd.azimuths[j])] = mrd.values[i][j];
     truth.push_back(f);
     // popLA's columns: the counts as they are, divisor 1.
-    char line[96];
-    file += "synthetic " + counts.label + "\r\n";
-    std::snprintf(line, sizeof line, "%-5s%5.1f%5.1f%5.1f%5.1f 1 1 2 1 3%5d    0\r\n",
-                  counts.label.c_str(), 5.0, 75.0, 5.0, 360.0, 1);
-    file += line;
-    for (const auto& ring : counts.values)
-      for (size_t j = 0; j < ring.size(); j += 18) {
-        file += ' ';
-        for (size_t m = j; m < j + 18; ++m) {
-          std::snprintf(line, sizeof line, "%4ld", std::lround(ring[m]));
-          file += line;
-        }
-        file += "\r\n";
-      }
-    file += "\r\n";
+    file += Popla_Block(counts.label, 75, 1, counts.values);
   }
   QFile out(Path("cut75.epf"));
   ASSERT_TRUE(out.open(QIODevice::WriteOnly));

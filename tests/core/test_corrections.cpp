@@ -342,23 +342,7 @@ TEST(Defocusing, AutoTakesTheMatchingFileBesideTheFigure) {
 // Without a correction a popLA file stays as it is; only one not named .raw holds its own mrd.
 TEST(Corrections, PoplaRawFiguresAreCorrectedWhenAsked) {
   TempDir dir;
-  auto popla = [](const RawFigure& g) {
-    std::string out = "raw counts\r\n";
-    char line[96];
-    std::snprintf(line, sizeof line, "(111)%5.1f%5.1f%5.1f%5.1f 1 1 2 1 3    1    0\r\n", 5.0,
-                  g.tilts.back(), 5.0, 360.0);
-    out += line;
-    for (const auto& ring : g.values)
-      for (size_t j = 0; j < ring.size(); j += 18) {
-        out += ' ';
-        for (size_t k = j; k < j + 18; ++k) {
-          std::snprintf(line, sizeof line, "%4ld", std::lround(ring[k]));
-          out += line;
-        }
-        out += "\r\n";
-      }
-    return out + "\r\n";
-  };
+  auto popla = [](const RawFigure& g) { return Popla_Block("(111)", g.tilts.back(), 1, g.values); };
   const RawFigure measured = Grid(
       5, 80, [](double t, double a) { return 50 * (Truth(t, a) * Falloff(t) + Background(t, a)); });
   const std::string file = dir.Write("steel_111.raw", popla(measured));
