@@ -388,18 +388,6 @@ bool Normalise_Figures(PoleFigureStore& store, const std::vector<std::string>& i
   return true;
 }
 
-bool Load_Figures(PoleFigureStore& store, const std::string& path, PlacingArgs& args,
-                  std::string& error, const PFCorrections& corrections,
-                  std::vector<std::string>* corrected) {
-  const FigureLoad loaded = Load_Placed(store, {path}, args, corrections);
-  error = loaded.error;
-  if (loaded.needsFamily) error += Needs_Family_Text(loaded);
-  // Read, but no circle shows any of its families: the note says which, and how to show them.
-  if (loaded.noCircle) error = PF_Load_Note_Text("", loaded.note).substr(2);
-  if (corrected) *corrected = loaded.corrected;
-  return error.empty();
-}
-
 void Parse_Correction(const std::string& option, const std::string& value,
                       PFCorrections& corrections) {
   if (value.empty()) throw Usage{option + " needs a value"};

@@ -120,14 +120,6 @@ PlaneHkl Parse_Family(const std::string& option, const std::string& text);
 // Why a load refused a file whose figures name no family, with what would name them.
 std::string Needs_Family_Text(const FigureLoad& load);
 
-// Loads a pole-figure file for a command: false with the reason (for "FILE: reason") when the file
-// cannot be read or holds no figure that can be drawn. placing says which circle each figure goes
-// into; a figure that nothing names a family for asks for --family, --material or --lattice. What
-// was corrected in each figure goes to corrected, one line a figure.
-bool Load_Figures(PoleFigureStore& store, const std::string& path, PlacingArgs& placing,
-                  std::string& error, const PFCorrections& corrections = {},
-                  std::vector<std::string>* corrected = nullptr);
-
 // --background VALUE|FILE and --defocus FILE|auto into corrections, or Usage naming the option.
 void Parse_Correction(const std::string& option, const std::string& value,
                       PFCorrections& corrections);

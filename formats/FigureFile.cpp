@@ -384,6 +384,7 @@ FigureLoad Read_Placed_Figures(const std::vector<std::string>& paths, const PFPl
         return failed(load);
       }
     }
+    load.note.remarks = read.raw.notes;  // the figures its reader left out
     int number = 0;
     for (RawFigure& fig : read.raw.figures) {
       ++number;

@@ -479,16 +479,28 @@ RawReadResult Read_PopLA(const uint8_t* data, size_t size) {
   PFFile f;
   f.bytes = data;
   f.size = data ? size : 0;
-  For_Each_PF_Figure(f, [&](PFFile& file, const PFHead& head, int) {
+  For_Each_PF_Figure(f, [&](PFFile& file, const PFHead& head, int number) {
+    // A figure left out is named, as the picture's note names it; a line of words that runs into
+    // the end of a file of another kind is no figure.
+    const std::string label = PF_Note_Label(head.text, number);
     long long nA = 0, nB = 0;
-    if (file.hitEnd) return;  // cut off in its header
+    if (file.hitEnd) {
+      if (head.plane) result.notes.push_back(label + ": cut off in its header; left out");
+      return;
+    }
     if (head.headerText || !Figure_Size(head.h, nA, nB)) {
+      result.notes.push_back(label + ": no drawable figure in the header; left out");
       Find_Empty_Line(file);
       return;
     }
     RawFigure fig;
     double figureMax = 0.0;
-    if (Read_PF_Data(file, fig.values, nA, nB, head.h.divisor, figureMax) <= nA) return;
+    if (const long long rings = Read_PF_Data(file, fig.values, nA, nB, head.h.divisor, figureMax);
+        rings <= nA) {
+      result.notes.push_back(label + ": cut off after ring " + std::to_string(rings) + " of " +
+                             std::to_string(nA + 1) + "; left out");
+      return;
+    }
     // The store's spare ring and value are no part of what the file measured.
     fig.values.pop_back();
     for (auto& ring : fig.values) ring.pop_back();

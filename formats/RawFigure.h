@@ -42,4 +42,7 @@ struct RawFigure {
 struct RawReadResult {
   std::vector<RawFigure> figures;
   std::string error;  // for the user, e.g. "scan 12 has 119 intensities, 120 expected"
+  // Figures of the file the reader left out, each "label: why" ("(200): cut off after ring 3 of
+  // 17; left out"), where a layout reads on past a damaged figure (popLA).
+  std::vector<std::string> notes;
 };
