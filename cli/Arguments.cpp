@@ -235,9 +235,12 @@ FigureLoad Load_Placed(PoleFigureStore& store, const std::vector<std::string>& p
 const char* Placing_Help() {
   return R"HELP(Which circle each figure goes into: the first figure of each circle's family,
 from its (hkl) in the file (written "(111)", "111", "1 1 1", "(10-11)", ...),
-else its 2-theta indexed against --material or --lattice, else --family, else
-the (hkl) in the file name ("_111", "-200", "220."). The note line on stderr
-names every figure not drawn and why.
+else its 2-theta indexed against --material, --lattice or a cubic or hexagonal
+--cell, else --family, else the (hkl) in the file name ("_111", "-200",
+"220."). With a lattice, a label whose d-spacing is more than 0.5 % from its
+2-theta's is replaced by the one family that fits the 2-theta (kept when none
+or several do), with a note. The note line on stderr names every figure not
+drawn and why.
   --families F1,F2,F3|auto
                          the families of the three circles (default 111,110,100;
                          0002,10-10,10-11 for a hexagonal cell), e.g.

@@ -441,6 +441,12 @@ TEST_F(OdfCorrections, FiguresKnownByTheirTwoThetaArePlacedByTheLattice) {
   const QJsonObject got = Last_Json(run);
   EXPECT_EQ(got["figures"].toArray(), want["figures"].toArray());
   EXPECT_DOUBLE_EQ(got["texture_index"].toDouble(), want["texture_index"].toDouble());
+  // The recalculated figures of a picture come from the same placing.
+  const RenderRun picture = Run_Render(
+      QStringList{"--recalculated", "--material", "Al", "--combine", "-o", "r.png"} + unlabelled,
+      dir.path());
+  EXPECT_EQ(picture.exitCode, 0) << picture.err.toStdString();
+  EXPECT_TRUE(QFile::exists(dir.filePath("r.png")));
 }
 
 // popLA's raw figures are corrected when asked, as popLA's own correction step does; without a
