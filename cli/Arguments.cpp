@@ -300,8 +300,9 @@ const char* Cell_Help() {
                          (such as 1, 2.85 or 2.8665), angles in whole
                          degrees from 1 to 90, gamma 120 with a = b for a
                          hexagonal cell (default 1,1,1,90,90,90); a cubic or
-                         hexagonal cell also indexes figures by their
-                         2-theta and checks their labels against it
+                         hexagonal cell of edges from 1.5 to 50 Angstrom
+                         also indexes figures by their 2-theta and checks
+                         their labels against it
 )";
 }
 

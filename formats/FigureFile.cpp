@@ -62,12 +62,15 @@ void Hold_Family(FigureLoad& load, PlaneHkl plane, const UnitCell& cell) {
   load.familiesHeld.push_back(plane);
 }
 
-// Whether placing's cell, given by the user in Angstrom, is the lattice: a cubic or hexagonal
-// one, without a material or lattice that names it better.
+// Whether placing's cell, given by the user, is the lattice: a cubic or hexagonal one whose edges
+// are lattice parameters in Angstrom (1.5 to 50; the window's unit cell 1, 1, 1 only says the
+// shape), without a material or lattice that names it better.
 bool Cell_Is_Lattice(const PFPlacing& placing) {
   if (!placing.cellGiven || placing.material || placing.latticeA > 0) return false;
-  const CrystalSystem system = Crystal_System_Of(placing.cell);
-  return system == CrystalSystem::Cubic || Uses_Four_Indices(placing.cell);
+  const UnitCell& c = placing.cell;
+  for (double edge : {c.a, c.b, c.c})
+    if (!(edge >= 1.5 && edge <= 50)) return false;
+  return Crystal_System_Of(c) == CrystalSystem::Cubic || Uses_Four_Indices(c);
 }
 
 // The lattice placing indexes 2-theta against, and the reflections its structure allows; false

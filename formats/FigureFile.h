@@ -70,8 +70,8 @@ struct PFPlacing {
   // family: a material of the table, or else edges a (cubic) or a and c (hexagonal) in Angstrom.
   const Material* material = nullptr;
   double latticeA = 0.0, latticeC = 0.0;
-  // The cell was given by the user (edges in Angstrom): a cubic or hexagonal one is the lattice
-  // when neither a material nor a lattice is.
+  // The cell was given by the user: a cubic or hexagonal one of edges from 1.5 to 50 Angstrom is
+  // the lattice when neither a material nor a lattice is.
   bool cellGiven = false;
 };
 

@@ -330,17 +330,17 @@ TEST(Placing, ALabelThatContradictsItsTwoThetaIsPlacedByItsPhysics) {
     PlaneHkl label;
     double twoTheta;
     const char* material;  // nullptr: none
-    bool cellGiven;        // alpha-Fe's cubic cell given as --cell
+    double cellEdge;       // a cubic cell given as --cell, 0 for none
     const char* file;
     const char* placed;  // the label the figure is drawn by
     const char* remark;  // part of the note; "" when there is none
   } cases[] = {
-      {"agree", {1, 1, 0}, Cubic_Two_Theta(fe, 1, 1, 0), "alpha-Fe", false, "a.nja", "(110)", ""},
+      {"agree", {1, 1, 0}, Cubic_Two_Theta(fe, 1, 1, 0), "alpha-Fe", 0, "a.nja", "(110)", ""},
       {"disagree, one family matches",
        {1, 1, 1},
        Cubic_Two_Theta(fe, 1, 1, 0),
        "alpha-Fe",
-       false,
+       0,
        "a.nja",
        "(110)",
        "(111): 2θ 44.67° (d 2.027 Å) is not {111} of alpha-Fe (d 1.655 Å) but {110} (d 2.027 Å); "
@@ -349,7 +349,7 @@ TEST(Placing, ALabelThatContradictsItsTwoThetaIsPlacedByItsPhysics) {
        {2, 2, 0},
        Cubic_Two_Theta(fe, 2, 1, 1),
        nullptr,
-       true,
+       fe,
        "a.nja",
        "(211)",
        "(220): 2θ 82.33° (d 1.170 Å) is not {220} of the cell a = 2.8665 Å (d 1.013 Å) "
@@ -359,7 +359,7 @@ TEST(Placing, ALabelThatContradictsItsTwoThetaIsPlacedByItsPhysics) {
        {1, 1, 1},
        37.9,
        "Al",
-       false,
+       0,
        "a.nja",
        "(111)",
        "(111): 2θ 37.90° (d 2.372 Å) is not {111} of Al (d 2.338 Å), nor any family within "
@@ -368,15 +368,24 @@ TEST(Placing, ALabelThatContradictsItsTwoThetaIsPlacedByItsPhysics) {
        {1, 1, 1},
        Cubic_Two_Theta(fe, 1, 1, 0),
        nullptr,
-       false,
+       0,
        "AcAR110p.nja",
        "(111)",
        "(111): the file name says (110)"},
+      // The window's unit cell says the shape, not the lattice: nothing is checked against it.
+      {"the unit cell 1, 1, 1",
+       {1, 1, 1},
+       Cubic_Two_Theta(fe, 1, 1, 0),
+       nullptr,
+       1,
+       "a.nja",
+       "(111)",
+       ""},
       {"no cell, the name agrees",
        {1, 1, 0},
        Cubic_Two_Theta(fe, 1, 1, 0),
        nullptr,
-       false,
+       0,
        "AcAR110p.nja",
        "(110)",
        ""},
@@ -393,8 +402,8 @@ TEST(Placing, ALabelThatContradictsItsTwoThetaIsPlacedByItsPhysics) {
     std::ofstream(path, std::ios::binary) << synth::Seifert_Nja(f);
     PFPlacing placing = Placing(kCubic, {{{1, 1, 1}, {1, 1, 0}, {2, 1, 1}}});
     if (c.material) placing.material = Find_Material(c.material);
-    if (c.cellGiven) {
-      placing.cell = {fe, fe, fe, 90, 90, 90};
+    if (c.cellEdge > 0) {
+      placing.cell = {c.cellEdge, c.cellEdge, c.cellEdge, 90, 90, 90};
       placing.cellGiven = true;
     }
     PoleFigureStore store;
