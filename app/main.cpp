@@ -5,6 +5,7 @@
 #include <cstring>
 #include <string>
 
+#include "cli/ExportMain.h"
 #include "cli/FitMain.h"
 #include "cli/Modules.h"
 #include "cli/OdfMain.h"
@@ -17,6 +18,7 @@ int main(int argc, char** argv) {
   }
   if (argc > 1 && std::strcmp(argv[1], "fit") == 0) return FitMain(argc, argv);
   if (argc > 1 && std::strcmp(argv[1], "odf") == 0) return OdfMain(argc, argv);
+  if (argc > 1 && std::strcmp(argv[1], "export") == 0) return ExportMain(argc, argv);
   const std::string path = Own_Module_Path(POLE_WINDOW_MODULE);
   if (path.empty()) {
     std::fprintf(stderr, "pole-figures: cannot find the program's own file: %s\n",

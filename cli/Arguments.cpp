@@ -12,7 +12,10 @@
 #include "cli/TextOut.h"
 #include "files/PictureFile.h"
 #include "formats/FigureFile.h"
+#include "formats/Layouts.h"
 #include "geometry/PlaneFamily.h"
+#include "odf/Odf.h"
+#include "odf/OdfFigures.h"
 
 namespace {
 
@@ -58,6 +61,14 @@ std::vector<double> Parse_Reals(const std::string& option, const std::string& te
   return values;
 }
 
+EulerAngles Parse_Euler(const std::string& option, const std::string& text) {
+  const std::vector<double> v = Parse_Reals(option, text, 3);
+  if (std::fabs(v[0]) > 360 || std::fabs(v[2]) > 360 || v[1] < 0 || v[1] > 180)
+    throw Usage{option + " takes phi1 and phi2 from -360 to 360 and Phi from 0 to 180 (degrees), " +
+                "not '" + text + "'"};
+  return {v[0], v[1], v[2]};
+}
+
 int Parse_Whole(const std::string& option, const std::string& text, int lo, int hi) {
   int value = 0;
   if (!Parse_Number(text, value) || value < lo || value > hi)
@@ -73,13 +84,13 @@ CellOrientation Parse_Cell(const std::string& text) {
   double v[6];
   for (int k = 0; k < 3; ++k) {
     const std::string& edge = parts[k];
-    const bool digits = !edge.empty() && edge.size() <= 4 &&
+    const bool digits = !edge.empty() &&
                         edge.find_first_not_of("0123456789.") == std::string::npos &&
                         edge.find('.') == edge.rfind('.');
-    if (!digits || !Parse_Number(edge, v[k]) || !(v[k] > 0))
+    if (!digits || !Parse_Number(edge, v[k]) || !(v[k] > 0) || !std::isfinite(v[k]))
       throw Usage{
-          "--cell edge lengths are positive numbers of at most 4 characters (digits and "
-          "one '.', such as 1 or 2.85), not '" +
+          "--cell edge lengths are positive numbers of digits and one '.' (such as 1, 2.85 or "
+          "2.8665), not '" +
           edge + "'"};
   }
   for (int k = 3; k < 6; ++k) {
@@ -188,6 +199,7 @@ void Finish_Placing(PlacingArgs& args, const std::optional<UnitCell>& cell) {
   if (p.material && p.latticeA > 0)
     throw Usage{"--material and --lattice both give the lattice; use one"};
   args.cellGiven = cell.has_value();
+  p.cellGiven = args.cellGiven;
   if (cell)
     p.cell = *cell;
   else if (p.material)
@@ -223,9 +235,12 @@ FigureLoad Load_Placed(PoleFigureStore& store, const std::vector<std::string>& p
 const char* Placing_Help() {
   return R"HELP(Which circle each figure goes into: the first figure of each circle's family,
 from its (hkl) in the file (written "(111)", "111", "1 1 1", "(10-11)", ...),
-else its 2-theta indexed against --material or --lattice, else --family, else
-the (hkl) in the file name ("_111", "-200", "220."). The note line on stderr
-names every figure not drawn and why.
+else its 2-theta indexed against --material, --lattice or a cubic or hexagonal
+--cell, else --family, else the (hkl) in the file name ("_111", "-200",
+"220."). With a lattice, a label whose d-spacing is more than 0.5 % from its
+2-theta's is replaced by the one family that fits the 2-theta (kept when none
+or several do), with a note. The note line on stderr names every figure not
+drawn and why.
   --families F1,F2,F3|auto
                          the families of the three circles (default 111,110,100;
                          0002,10-10,10-11 for a hexagonal cell), e.g.
@@ -242,16 +257,139 @@ names every figure not drawn and why.
 )HELP";
 }
 
-bool Load_Figures(PoleFigureStore& store, const std::string& path, PlacingArgs& args,
-                  std::string& error, const PFCorrections& corrections,
-                  std::vector<std::string>* corrected) {
-  const FigureLoad loaded = Load_Placed(store, {path}, args, corrections);
-  error = loaded.error;
-  if (loaded.needsFamily) error += Needs_Family_Text(loaded);
-  // Read, but no circle shows any of its families: the note says which, and how to show them.
-  if (loaded.noCircle) error = PF_Load_Note_Text("", loaded.note).substr(2);
-  if (corrected) *corrected = loaded.corrected;
-  return error.empty();
+bool Figure_Option_Takes_Value(const std::string& name) {
+  static const char* const kValued[] = {"--cell",    "--family",     "--families", "--material",
+                                        "--lattice", "--background", "--defocus",  "--normalise"};
+  for (const char* v : kValued)
+    if (name == v) return true;
+  return false;
+}
+
+bool Parse_Figure_Option(const std::string& name, const std::string& value,
+                         FigureOptions& options) {
+  if (name == "--combine") {
+    options.combine = true;
+  } else if (Parse_Placing_Option(name, value, options.placing)) {
+  } else if (name == "--cell") {
+    options.cell = Parse_Cell(value);
+  } else if (name == "--background" || name == "--defocus") {
+    Parse_Correction(name, value, options.corrections);
+  } else if (name == "--normalise") {
+    const std::optional<PFNormalise> n = PF_Normalise_Named(value);
+    if (!n) throw Usage{"--normalise is range, file or odf, not '" + value + "'"};
+    options.normalise = *n;
+    options.normaliseGiven = name + " " + value;
+  } else {
+    return false;
+  }
+  return true;
+}
+
+void Finish_Figure_Options(FigureOptions& options) {
+  std::optional<UnitCell> cell;
+  if (options.cell) {
+    const CellOrientation& c = *options.cell;
+    cell = UnitCell{c.a, c.b, c.c, c.alpha, c.beta, c.gamma};
+  }
+  Finish_Placing(options.placing, cell);
+}
+
+const char* Cell_Help() {
+  return R"(  --cell A,B,C,ALPHA,BETA,GAMMA
+                         the unit cell: edge lengths in Angstrom as written
+                         (such as 1, 2.85 or 2.8665), angles in whole
+                         degrees from 1 to 90, gamma 120 with a = b for a
+                         hexagonal cell (default 1,1,1,90,90,90); a cubic or
+                         hexagonal cell of edges from 1.5 to 50 Angstrom
+                         also indexes figures by their 2-theta and checks
+                         their labels against it
+)";
+}
+
+const char* Normalise_Help() {
+  return R"(  --normalise range|file|odf
+                         how each figure's values become mrd: range (the
+                         default) divides by the figure's area-weighted mean
+                         over its measured range; file takes a popLA file's
+                         own values as mrd (refused for raw counts); odf
+                         takes each figure's factor from the ODF of all the
+                         figures (WIMV), true mrd for a figure cut short of
+                         90 degrees
+)";
+}
+
+const char* Combine_Help() {
+  return R"(  --combine              all FILEs make one measurement (instrument software
+                         writes one figure per file); two files for one
+                         circle is an error
+)";
+}
+
+bool Read_Figures(const std::vector<std::string>& inputs, const FigureOptions& options,
+                  std::vector<RawFigure>& figures, std::string& error,
+                  std::vector<std::string>& notes, std::vector<std::string>& corrected) {
+  const FigureLoad read =
+      Read_Placed_Figures(inputs, options.placing.placing, options.corrections, figures);
+  if (!read.error.empty()) {
+    error = (read.errorFile.empty() ? "" : read.errorFile + ": ") + read.error;
+    if (read.needsFamily) error += Needs_Family_Text(read);
+    return false;
+  }
+  for (const auto& x : read.note.indexed)
+    notes.push_back(x.label + " (2θ " + Format("%.2f", x.twoTheta) + "°) is " + x.plane);
+  for (const auto& x : read.note.given)
+    notes.push_back(x.label + " (2θ " + Format("%.2f", x.twoTheta) + "°) is " + x.plane +
+                    ", the family given");
+  notes.insert(notes.end(), read.note.remarks.begin(), read.note.remarks.end());
+  corrected.insert(corrected.end(), read.corrected.begin(), read.corrected.end());
+  return true;
+}
+
+std::string File_Normalisation_Problem(const std::vector<std::string>& inputs) {
+  for (const std::string& input : inputs) {
+    const RawFileRead read = Read_Raw_Figure_File(input);
+    if (read.file.opened && !Holds_Own_Mrd(input, read.layout))
+      return input + ": --normalise file takes a popLA file's own mrd; a " + read.layout +
+             (read.layout == "popLA" ? " .raw" : "") +
+             " file holds raw counts (use --normalise range or odf)";
+  }
+  return {};
+}
+
+bool Normalise_Figures(PoleFigureStore& store, const std::vector<std::string>& inputs,
+                       const FigureOptions& options, std::string& error,
+                       std::vector<std::string>& notes) {
+  if (options.normalise == PFNormalise::Range) return true;
+  std::string names;
+  for (const std::string& input : inputs) names += (names.empty() ? "" : ", ") + input;
+  if (options.normalise == PFNormalise::File) {
+    error = File_Normalisation_Problem(inputs);
+    if (!error.empty()) return false;
+    for (int slot = 0; slot < 3; ++slot)
+      if (store.PFLoaded[slot]) PF_Normalise_By_File(store, slot, "popLA");
+    notes.push_back(names + ": normalised as the file's own mrd");
+    return true;
+  }
+  std::vector<RawFigure> figures;
+  std::vector<std::string> unused;
+  if (!Read_Figures(inputs, options, figures, error, unused, unused)) return false;
+  const OdfResult odf = Compute_Odf(figures, options.placing.placing.cell);
+  if (!odf.error.empty()) {
+    error = names + ": --normalise odf: " + odf.error;
+    return false;
+  }
+  if (const std::string left = Normalise_By_Odf(store, odf); !left.empty()) {
+    error = names + ": --normalise odf: " + left + " was left out of the ODF; it has no factor";
+    return false;
+  }
+  std::string factors;
+  for (int slot = 0; slot < 3; ++slot)
+    if (store.PFLoaded[slot])
+      factors += (factors.empty() ? "" : ", ") + store.PFLabel[slot] + " " +
+                 Format("%.4g", store.PFMrdScale[slot]);
+  notes.push_back(names +
+                  ": normalised by the ODF's factors (mrd per unit of the file: " + factors + ")");
+  return true;
 }
 
 void Parse_Correction(const std::string& option, const std::string& value,

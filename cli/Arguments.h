@@ -9,6 +9,7 @@
 #include "compose/Compose.h"
 #include "formats/Corrections.h"
 #include "formats/FigureFile.h"
+#include "measured/Normalise.h"
 #include "measured/PoleFigureStore.h"
 
 // A refused command line: thrown by the helpers below, caught once by each command's parser.
@@ -25,12 +26,17 @@ std::vector<std::string> Split_Commas(const std::string& text);
 // `count` finite reals separated by commas, or Usage naming the option.
 std::vector<double> Parse_Reals(const std::string& option, const std::string& text, size_t count);
 
+// Bunge angles PHI1,PHI,PHI2 in degrees: finite, phi1 and phi2 within one turn either way (-360 to
+// 360), Phi from 0 to 180; or Usage naming the option.
+EulerAngles Parse_Euler(const std::string& option, const std::string& text);
+
 // A whole number lo .. hi, or Usage naming the option.
 int Parse_Whole(const std::string& option, const std::string& text, int lo, int hi);
 
-// --cell A,B,C,ALPHA,BETA,GAMMA as the window's controls take the cell: each edge as its edit
-// accepts it (up to four characters of digits and one decimal point, a positive length), each
-// angle a whole degree from 1 to 90 as its scroll bar holds it; the orientation is left at 0.
+// --cell A,B,C,ALPHA,BETA,GAMMA: each edge a positive length in digits and one decimal point, of
+// any length as crystallographers write them (2.8665), each angle a whole degree from 1 to 90 as
+// the window's scroll bar holds it (gamma 120 with a = b for a hexagonal cell); the orientation
+// is left at 0.
 CellOrientation Parse_Cell(const std::string& text);
 
 // The options that say which circle each figure goes into, shared by the commands.
@@ -56,20 +62,63 @@ FigureLoad Load_Placed(PoleFigureStore& store, const std::vector<std::string>& p
 // The help lines of those options.
 const char* Placing_Help();
 
+// The options of every command that reads measured figures (render, fit, odf, export), read by
+// one parser so that the commands take them alike: the cell and which circle each figure goes
+// into (--cell, --family, --families, --material, --lattice), the corrections of an instrument's
+// counts (--background, --defocus), whether the files make one measurement (--combine), and how
+// the values become mrd (--normalise).
+struct FigureOptions {
+  PlacingArgs placing;
+  PFCorrections corrections;
+  std::optional<CellOrientation> cell;  // --cell as given
+  bool combine = false;
+  PFNormalise normalise = PFNormalise::Range;
+  std::string normaliseGiven;  // the option as given ("--normalise odf"), empty when not given
+};
+
+// Whether name ("--cell") is one of those options and takes a value; --combine takes none.
+bool Figure_Option_Takes_Value(const std::string& name);
+
+// Takes one of those options into options: a value option with its value, --combine with an
+// empty one. False for any other option; Usage for a value that is refused.
+bool Parse_Figure_Option(const std::string& name, const std::string& value, FigureOptions& options);
+
+// After every option: the cell from --cell, or from --material or --lattice without it, and the
+// circles' families for that cell (Finish_Placing).
+void Finish_Figure_Options(FigureOptions& options);
+
+// The help lines of --cell, --normalise and --combine, for the commands' help beside
+// Placing_Help and Corrections_Help.
+const char* Cell_Help();
+const char* Normalise_Help();
+const char* Combine_Help();
+
+// Every figure of inputs as the ODF and the export take them (Read_Placed_Figures): false with the
+// message for the user ("FILE: reason", and what would name a figure's family). notes gets a
+// line for each figure indexed by its 2-theta and each remark of the placing ("(111): 2θ ...");
+// corrected a line for each figure corrected ("FILE: (111): background from file, ...").
+bool Read_Figures(const std::vector<std::string>& inputs, const FigureOptions& options,
+                  std::vector<RawFigure>& figures, std::string& error,
+                  std::vector<std::string>& notes, std::vector<std::string>& corrected);
+
+// Why --normalise file cannot take the files' own values as mrd: the first that is not a popLA
+// file (raw counts have no mrd of their own), as "FILE: reason"; "" when every one is.
+std::string File_Normalisation_Problem(const std::vector<std::string>& inputs);
+
+// Sets the loaded store's normalisation as options ask: "file" takes a popLA file's values as
+// its mrd (refused for any other layout: raw counts have no mrd of their own), "odf" each
+// figure's factor from the ODF of every figure of inputs (a cubic cell). False with the reason;
+// notes gets a line naming what was done ("normalised by the ODF: (111) 0.0123, ...").
+bool Normalise_Figures(PoleFigureStore& store, const std::vector<std::string>& inputs,
+                       const FigureOptions& options, std::string& error,
+                       std::vector<std::string>& notes);
+
 // A plane family however its label is written ("111", "(1 1 0)", "10-11"), or Usage naming the
 // option.
 PlaneHkl Parse_Family(const std::string& option, const std::string& text);
 
 // Why a load refused a file whose figures name no family, with what would name them.
 std::string Needs_Family_Text(const FigureLoad& load);
-
-// Loads a pole-figure file for a command: false with the reason (for "FILE: reason") when the file
-// cannot be read or holds no figure that can be drawn. placing says which circle each figure goes
-// into; a figure that nothing names a family for asks for --family, --material or --lattice. What
-// was corrected in each figure goes to corrected, one line a figure.
-bool Load_Figures(PoleFigureStore& store, const std::string& path, PlacingArgs& placing,
-                  std::string& error, const PFCorrections& corrections = {},
-                  std::vector<std::string>* corrected = nullptr);
 
 // --background VALUE|FILE and --defocus FILE|auto into corrections, or Usage naming the option.
 void Parse_Correction(const std::string& option, const std::string& value,

@@ -12,21 +12,20 @@ namespace {
 // A file whose figures hold no intensity (all zero, or headers the reader cannot lay out).
 constexpr const char* kNothingToFit = "no pole figure holds intensities to fit";
 
-struct FitCommand {
+// The placing, correction, --combine and --normalise options as every command reads them, and
+// the fit's own.
+struct FitCommand : FigureOptions {
   enum class Kind { Run, Help, UsageError };
   Kind kind = Kind::Run;
   std::vector<std::string> inputs;
-  CellOrientation cell;
+  CellOrientation fitCell;  // the cell searched: --cell, else the lattice's
   int top = 3;
-  PlacingArgs placing;  // which circle each figure goes into
   bool json = false;
-  PFCorrections corrections;
   std::string error;
 };
 
 FitCommand Parse(const std::vector<std::string>& args) {
   FitCommand cmd;
-  std::optional<CellOrientation> cell;
   bool onlyFiles = false;
   for (size_t i = 0; i < args.size(); ++i) {
     const std::string& arg = args[i];
@@ -39,13 +38,13 @@ FitCommand Parse(const std::vector<std::string>& args) {
       return cmd;
     } else if (arg == "--json") {
       cmd.json = true;
+    } else if (arg == "--combine") {
+      Parse_Figure_Option(arg, "", cmd);
     } else {
-      // "--top N", "--top=N", and the same for --cell and --family.
+      // "--top N", "--top=N", and the same for the placing and correction options.
       const size_t eq = arg.find('=');
       const std::string name = arg.substr(0, eq);
-      if (name != "--top" && name != "--cell" && name != "--family" && name != "--families" &&
-          name != "--material" && name != "--lattice" && name != "--background" &&
-          name != "--defocus")
+      if (name != "--top" && !Figure_Option_Takes_Value(name))
         throw Usage{"unknown option '" + arg + "'"};
       std::string value;
       if (eq != std::string::npos) {
@@ -56,20 +55,14 @@ FitCommand Parse(const std::vector<std::string>& args) {
       }
       if (name == "--top")
         cmd.top = Parse_Whole(name, value, 1, 20);
-      else if (Parse_Placing_Option(name, value, cmd.placing))
-        ;
-      else if (name == "--cell")
-        cell = cmd.cell = Parse_Cell(value);
       else
-        Parse_Correction(name, value, cmd.corrections);
+        Parse_Figure_Option(name, value, cmd);
     }
   }
   if (cmd.inputs.empty()) throw Usage{"no pole-figure file to fit"};
-  Finish_Placing(cmd.placing, cell ? std::optional<UnitCell>(Fit_Cell(*cell)) : std::nullopt);
-  if (!cell) {
-    const UnitCell& u = cmd.placing.placing.cell;
-    cmd.cell = {u.a, u.b, u.c, u.alpha, u.beta, u.gamma};
-  }
+  Finish_Figure_Options(cmd);
+  const UnitCell& u = cmd.placing.placing.cell;
+  cmd.fitCell = cmd.cell ? *cmd.cell : CellOrientation{u.a, u.b, u.c, u.alpha, u.beta, u.gamma};
   return cmd;
 }
 
@@ -187,19 +180,37 @@ int FitMain(int argc, char** argv) {
   options.top = cmd.top;
   bool anyFailed = false, first = true;
   PoleFigureStore store;
-  for (const std::string& input : cmd.inputs) {
-    std::string error;
-    std::vector<std::string> corrected;
+  // Each file alone, or with --combine all of them as one measurement, fitted by one orientation.
+  std::vector<std::vector<std::string>> measurements;
+  if (cmd.combine)
+    measurements.push_back(cmd.inputs);
+  else
+    for (const std::string& input : cmd.inputs) measurements.push_back({input});
+  for (const std::vector<std::string>& inputs : measurements) {
+    std::string input;
+    for (const std::string& name : inputs) input += (input.empty() ? "" : ", ") + name;
+    std::vector<std::string> notes;
     PlacingArgs placing = cmd.placing;  // --families auto chooses for each file
-    if (!Load_Figures(store, input, placing, error, cmd.corrections, &corrected)) {
+    const FigureLoad loaded = Load_Placed(store, inputs, placing, cmd.corrections);
+    std::string error = loaded.error;
+    if (loaded.needsFamily) error += Needs_Family_Text(loaded);
+    if (loaded.noCircle) error = PF_Load_Note_Text("", loaded.note).substr(2);
+    if (!error.empty()) {
+      // A file's own reason is named by the file; one of several files by that file.
+      const std::string file = inputs.size() > 1 ? loaded.errorFile : input;
+      if (!file.empty()) error = file + ": " + error;
+    } else {
+      for (const std::string& line : loaded.corrected) notes.push_back(input + ": " + line);
+      Normalise_Figures(store, inputs, cmd, error, notes);  // its reason names the files
+    }
+    if (!error.empty()) {
       std::fflush(stdout);  // the answers before it stay before it
-      std::fprintf(stderr, "%s\n", Shown_Name(input + ": " + error).c_str());
+      std::fprintf(stderr, "%s\n", Shown_Name(error).c_str());
       anyFailed = true;
       continue;
     }
-    for (const std::string& line : corrected)
-      std::fprintf(stderr, "%s\n", Shown_Name(input + ": " + line).c_str());
-    const FitResult fit = Fit_Orientations(store, Fit_Cell(cmd.cell), options);
+    for (const std::string& line : notes) std::fprintf(stderr, "%s\n", Shown_Name(line).c_str());
+    const FitResult fit = Fit_Orientations(store, Fit_Cell(cmd.fitCell), options);
     if (fit.figuresUsed.empty()) {
       std::fflush(stdout);
       std::fprintf(stderr, "%s\n", Shown_Name(input + ": " + kNothingToFit).c_str());
@@ -242,13 +253,8 @@ no component.
 
 Options:
   --top N                at most N orientations a file, 1 to 20 (default 3)
-  --cell A,B,C,ALPHA,BETA,GAMMA
-                         the unit cell as the window takes it: edge lengths
-                         of up to 4 characters (such as 1 or 2.85), angles
-                         in whole degrees from 1 to 90, gamma 120 with a = b
-                         for a hexagonal cell (default
-                         1,1,1,90,90,90); components are named for a cubic
-                         cell only
+)" + std::string(Cell_Help()) +
+         R"(                         Components are named for a cubic cell only.
   --json                 one line of JSON a file, for scripts: file, figures,
                          cubic, hexagonal, best_score, cannot_fix,
                          free_turn and orientations (rank, phi1, Phi, phi2,
@@ -262,7 +268,8 @@ figures hold no intensity, is reported on stderr as 'FILE: reason'; the other
 files are still answered.
 
 )" + std::string(Placing_Help()) +
-         "\n" + std::string(Corrections_Help()) +
+         Combine_Help() + "                         (one table for all of them)\n\n" +
+         Corrections_Help() + Normalise_Help() +
          R"(
 Exit status: 0 every file answered; 1 a file could not be read; 2 a usage
 error.

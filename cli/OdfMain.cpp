@@ -18,11 +18,12 @@
 
 namespace {
 
-struct OdfCommand {
+// The placing, correction and --combine options as every command reads them (the files always
+// make one measurement), and the ODF's own.
+struct OdfCommand : FigureOptions {
   enum class Kind { Run, Help };
   Kind kind = Kind::Run;
   std::vector<std::string> inputs;
-  CellOrientation cell;
   OdfOptions options;
   std::vector<EulerAngles> user;
   std::vector<std::string> fibres;  // "0001:ND", read once the cell is known
@@ -31,7 +32,6 @@ struct OdfCommand {
   std::string sectionsFile, fibresFile, exportFile, ipfFile;
   std::vector<double> sections{0, 45, 65};
   std::vector<double> levels;  // empty: 1, 2, 4, 8, ... up to the maximum
-  PFCorrections corrections;   // of each instrument measurement before the ODF is computed
 };
 
 std::vector<double> Parse_List(const std::string& option, const std::string& text) {
@@ -50,9 +50,8 @@ OdfCommand Parse(const std::vector<std::string>& args) {
   OdfCommand cmd;
   bool onlyFiles = false;
   static const std::vector<std::string> valued{
-      "--resolution", "--sample-symmetry", "--component", "--cell",   "-o",
-      "--output",     "--sections",        "--levels-at", "--fibres", "--export",
-      "--background", "--defocus",         "--laue",      "--fibre",  "--ipf"};
+      "--resolution", "--sample-symmetry", "--component", "-o",     "--output", "--sections",
+      "--levels-at",  "--fibres",          "--export",    "--laue", "--fibre",  "--ipf"};
   for (size_t i = 0; i < args.size(); ++i) {
     const std::string& arg = args[i];
     if (onlyFiles || arg == "-" || arg.empty() || arg[0] != '-') {
@@ -71,9 +70,14 @@ OdfCommand Parse(const std::vector<std::string>& args) {
       cmd.json = true;
       continue;
     }
+    if (arg == "--combine") {
+      Parse_Figure_Option(arg, "", cmd);
+      continue;
+    }
     const size_t eq = arg.find('=');
     const std::string name = arg.substr(0, eq);
-    if (std::find(valued.begin(), valued.end(), name) == valued.end())
+    if (std::find(valued.begin(), valued.end(), name) == valued.end() &&
+        !Figure_Option_Takes_Value(name))
       throw Usage{"unknown option '" + arg + "'"};
     std::string value;
     if (eq != std::string::npos) {
@@ -82,7 +86,8 @@ OdfCommand Parse(const std::vector<std::string>& args) {
       if (i + 1 >= args.size()) throw Usage{name + " needs a value"};
       value = args[++i];
     }
-    if (name == "--resolution") {
+    if (Parse_Figure_Option(name, value, cmd)) {
+    } else if (name == "--resolution") {
       double r = 0;
       if (!Parse_Number(value, r) || (r != 2.5 && r != 5 && r != 7.5 && r != 10))
         throw Usage{"--resolution is 2.5, 5, 7.5 or 10 (degrees), not '" + value + "'"};
@@ -109,10 +114,7 @@ OdfCommand Parse(const std::vector<std::string>& args) {
     } else if (name == "--ipf") {
       cmd.ipfFile = value;
     } else if (name == "--component") {
-      const std::vector<double> e = Parse_Reals(name, value, 3);
-      cmd.user.push_back({e[0], e[1], e[2]});
-    } else if (name == "--cell") {
-      cmd.cell = Parse_Cell(value);
+      cmd.user.push_back(Parse_Euler(name, value));
     } else if (name == "-o" || name == "--output") {
       cmd.sectionsFile = value;
     } else if (name == "--sections") {
@@ -125,13 +127,17 @@ OdfCommand Parse(const std::vector<std::string>& args) {
         if (l <= 0) throw Usage{"--levels-at takes levels above 0 (mrd)"};
     } else if (name == "--fibres") {
       cmd.fibresFile = value;
-    } else if (name == "--background" || name == "--defocus") {
-      Parse_Correction(name, value, cmd.corrections);
     } else {
       cmd.exportFile = value;
     }
   }
   if (cmd.inputs.empty()) throw Usage{"no pole-figure file"};
+  // The ODF finds each figure's normalisation itself.
+  if (!cmd.normaliseGiven.empty())
+    throw Usage{cmd.normaliseGiven + ": the ODF solves each figure's normalisation itself"};
+  Finish_Figure_Options(cmd);
+  // The class decides which figures are one family, so it goes with the cell into the placing.
+  cmd.placing.placing.cell.laue = cmd.laue;
   std::vector<std::string> read = cmd.inputs;
   for (const std::string* file : {&cmd.corrections.backgroundPath, &cmd.corrections.defocusPath})
     if (!file->empty() && *file != "auto") read.push_back(*file);
@@ -300,8 +306,7 @@ int OdfMain(int argc, char** argv) {
     std::fputs(Odf_Help().c_str(), stdout);
     return 0;
   }
-  const UnitCell cell{cmd.cell.a,    cmd.cell.b,     cmd.cell.c, cmd.cell.alpha,
-                      cmd.cell.beta, cmd.cell.gamma, cmd.laue};
+  const UnitCell& cell = cmd.placing.placing.cell;
   // The class must be one of the cell's lattice; the fibres are read in the cell's axes.
   const CrystalSystem lattice = Crystal_System_Of(cell);
   if (cmd.laue) {
@@ -341,17 +346,17 @@ int OdfMain(int argc, char** argv) {
       return 1;
     }
   }
+  // Every figure of the files, placed as a picture places them: by its (hkl), checked against its
+  // 2-theta, or by its 2-theta indexed against the lattice given.
   std::vector<RawFigure> figures;
-  std::vector<std::string> corrected;  // "FILE: (111): background from file, ..."
-  for (const std::string& input : cmd.inputs) {
-    std::string error;
-    std::vector<std::string> applied;
-    if (!Read_Odf_Figures(input, figures, error, cmd.corrections, &applied)) {
-      std::fprintf(stderr, "%s\n", Shown_Name(input + ": " + error).c_str());
-      return 1;
-    }
-    for (const std::string& line : applied) corrected.push_back(Shown_Name(input + ": " + line));
+  std::vector<std::string> notes, corrected;  // corrected: "FILE: (111): background from file"
+  std::string error;
+  if (!Read_Figures(cmd.inputs, cmd, figures, error, notes, corrected)) {
+    std::fprintf(stderr, "%s\n", Shown_Name(error).c_str());
+    return 1;
   }
+  for (std::string& line : corrected) line = Shown_Name(line);
+  for (const std::string& note : notes) std::fprintf(stderr, "note: %s\n", note.c_str());
   // A progress line on a terminal, once the work has taken a second.
   const bool terminal = ::isatty(STDERR_FILENO);
   const auto start = std::chrono::steady_clock::now();
@@ -450,9 +455,6 @@ Options:
                          ND, as 0001:ND, 111:ND or 110:RD: its volume within
                          15 degrees, and f along it in the JSON's fibres
                          and the --fibres figure; repeatable
-  --cell A,B,C,ALPHA,BETA,GAMMA
-                         the unit cell (cubic unless given); its lattice
-                         gives the crystal system
   --laue CLASS           the Laue class among those of the cell's lattice:
                          m-3, m-3m (cubic); -3, -3m, 6/m, 6/mmm (a = b,
                          gamma 120: hexagonal axes, x along a1, z along c,
@@ -460,7 +462,8 @@ Options:
                          (rhombohedral axes); 4/m, 4/mmm; mmm; 2/m (b
                          unique); -1. Default: the highest of the lattice.
                          The class decides which figures are one family
-  -o FILE.pdf|svg|png    the ODF sections as a paper figure: phi1 across,
+)" + std::string(Cell_Help()) +
+         R"(  -o FILE.pdf|svg|png    the ODF sections as a paper figure: phi1 across,
                          Phi down, contour lines and shading in mrd, the
                          named components marked, a colour bar
   --sections LIST        the phi2 of the sections (default 0,45,65)
@@ -484,7 +487,10 @@ Options:
                          max_at as the direction's indices, and min)
   -h, --help             this text
 
-)" + std::string(Corrections_Help()) +
+)" + std::string(Placing_Help()) +
+         "  --combine              accepted for every command's sake: the files always\n"
+         "                         make one measurement\n\n" +
+         Corrections_Help() +
          R"(
 The note of each figure is a line "corrected: FILE: (hkl): ..." of the
 table, and the JSON's "corrected".

@@ -64,10 +64,12 @@ extern "C" void On_Stop_Signal(int signal) {
 bool Replace_By_Odf(const std::vector<std::string>& inputs, const RenderOptions& o,
                     PoleFigureStore& store, std::string& error, std::vector<std::string>& notes) {
   std::vector<RawFigure> figures;
-  for (const std::string& input : inputs)
-    if (!Read_Odf_Figures(input, figures, error, o.corrections)) return false;
-  const UnitCell& cell = o.placing.placing.cell;
-  const OdfResult r = Compute_Odf(figures, cell, o.odf);
+  const FigureLoad read = Read_Placed_Figures(inputs, o.placing.placing, o.corrections, figures);
+  if (!read.error.empty()) {
+    error = read.error;  // the caller names the files
+    return false;
+  }
+  const OdfResult r = Compute_Odf(figures, o.placing.placing.cell, o.odf);
   if (!r.error.empty()) {
     error = r.error;
     return false;
@@ -93,7 +95,8 @@ bool Replace_By_Odf(const std::vector<std::string>& inputs, const RenderOptions&
     for (const OdfFigureUsed& f : r.figures)
       if (f.label == label && Label_Indices(f.label)) {
         const std::array<int, 3> a = *Label_Indices(f.label);
-        if (Same_Family({a[0], a[1], a[2]}, store.SlotFamily[slot], CrystalSymmetry::Of(cell)))
+        if (Same_Family({a[0], a[1], a[2]}, store.SlotFamily[slot],
+                        CrystalSymmetry::Of(o.placing.placing.cell)))
           factor = f.normalisation;
       }
     if (factor <= 0) {
@@ -146,6 +149,7 @@ bool Render_One(const std::vector<std::string>& inputs, const std::string& outpu
     }
     notes.push_back(PF_Load_Note_Text(names, loaded.note));
     for (const std::string& line : loaded.corrected) notes.push_back(names + ": " + line);
+    if (!Normalise_Figures(w.store, inputs, o, error, notes)) return false;
     store = &w.store;
   }
   if (store && (o.recalculated || o.difference)) {

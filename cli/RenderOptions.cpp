@@ -27,22 +27,15 @@ const std::map<std::string, std::string>& ValueOptions() {
                                                         {"--levels", "--levels"},
                                                         {"--euler", "--euler"},
                                                         {"--miller", "--miller"},
-                                                        {"--cell", "--cell"},
                                                         {"--scale", "--scale"},
                                                         {"-j", "--jobs"},
                                                         {"--jobs", "--jobs"},
-                                                        {"--family", "--family"},
-                                                        {"--families", "--families"},
-                                                        {"--material", "--material"},
-                                                        {"--lattice", "--lattice"},
                                                         {"--format", "--format"},
                                                         {"--style", "--style"},
                                                         {"--colormap", "--colormap"},
                                                         {"--title", "--title"},
                                                         {"--width", "--width"},
                                                         {"--dpi", "--dpi"},
-                                                        {"--background", "--background"},
-                                                        {"--defocus", "--defocus"},
                                                         {"--resolution", "--resolution"},
                                                         {"--sample-symmetry", "--sample-symmetry"}};
   return names;
@@ -68,7 +61,7 @@ RenderCommand Parse(const std::vector<std::string>& args, int cores) {
   std::string output, outputDir;
   std::optional<EulerAngles> euler;
   std::optional<std::vector<int32_t>> miller;
-  std::optional<CellOrientation> cell;
+  const std::optional<CellOrientation>& cell = o.cell;
   bool lower = false, mirror = false, onlyFiles = false;
   std::optional<PaperFormat> format;
   std::optional<bool> paperStyle;
@@ -110,10 +103,6 @@ RenderCommand Parse(const std::vector<std::string>& args, int cores) {
       o.fit = true;
       continue;
     }
-    if (arg == "--combine") {
-      o.combine = true;
-      continue;
-    }
     if (arg == "--recalculated" || arg == "--difference") {
       (arg == "--recalculated" ? o.recalculated : o.difference) = true;
       continue;
@@ -140,6 +129,15 @@ RenderCommand Parse(const std::vector<std::string>& args, int cores) {
       name = arg.substr(0, 2);
       value = arg.substr(2);
       inlineValue = true;
+    }
+    // The placing, correction, --combine and --normalise options, as every command reads them.
+    if (Figure_Option_Takes_Value(name) || (arg == "--combine")) {
+      if (Figure_Option_Takes_Value(name) && !inlineValue) {
+        if (i + 1 >= args.size()) throw Usage{name + " needs a value"};
+        value = args[++i];
+      }
+      Parse_Figure_Option(name, value, o);
+      continue;
     }
     const auto known = ValueOptions().find(name);
     if (known == ValueOptions().end()) throw Usage{"unknown option '" + arg + "'"};
@@ -200,8 +198,7 @@ RenderCommand Parse(const std::vector<std::string>& args, int cores) {
     } else if (option == "--jobs") {
       o.jobs = Parse_Whole(option, value, 1, kMaxJobs);
     } else if (option == "--euler") {
-      const std::vector<double> v = Parse_Reals(option, value, 3);
-      euler = EulerAngles{v[0], v[1], v[2]};
+      euler = Parse_Euler(option, value);
     } else if (option == "--miller") {
       const std::vector<std::string> parts = Split_Commas(value);
       std::vector<int32_t> v(parts.size());
@@ -209,11 +206,6 @@ RenderCommand Parse(const std::vector<std::string>& args, int cores) {
       for (size_t k = 0; ok && k < parts.size(); ++k) ok = Parse_Number(parts[k], v[k]);
       if (!ok) throw Usage{"--miller needs six whole numbers H,K,L,U,V,W, not '" + value + "'"};
       miller = v;
-    } else if (Parse_Placing_Option(option, value, o.placing)) {
-    } else if (option == "--cell") {
-      cell = Parse_Cell(value);
-    } else if (option == "--background" || option == "--defocus") {
-      Parse_Correction(option, value, o.corrections);
     } else if (option == "--resolution") {
       double r = 0;
       if (!Parse_Number(value, r) || (r != 2.5 && r != 5 && r != 7.5 && r != 10))
@@ -261,9 +253,7 @@ RenderCommand Parse(const std::vector<std::string>& args, int cores) {
                             : lower ? "--lower"
                                     : "--mirror") +
                 " needs an orientation (--euler, --miller or --fit)"};
-  std::optional<UnitCell> unitCell;
-  if (cell) unitCell = UnitCell{cell->a, cell->b, cell->c, cell->alpha, cell->beta, cell->gamma};
-  Finish_Placing(o.placing, unitCell);
+  Finish_Figure_Options(o);
   if (euler || o.fit) {
     PoleSettings poles;
     if (cell) poles.cell = *cell;
@@ -427,13 +417,8 @@ Simulated poles, drawn over the figures as after "Przerysuj":
                          degrees as "<-- Euler" does; a zero (hkl) or [uvw] is
                          refused, a pair that is not perpendicular is drawn
                          with a warning
-  --cell A,B,C,ALPHA,BETA,GAMMA
-                         the unit cell as the window takes it: edge lengths
-                         of up to 4 characters (such as 1 or 2.85), angles
-                         in whole degrees from 1 to 90, gamma 120 with a = b
-                         for a hexagonal cell (default
-                         1,1,1,90,90,90)
-  --fit                  the orientation each file's figures show best, as
+)" + std::string(Cell_Help()) +
+         R"(  --fit                  the orientation each file's figures show best, as
                          'pole-figures fit' finds it (with --cell when given);
                          a file with no clear texture component is drawn
                          without poles, with a note on stderr
@@ -450,6 +435,7 @@ content.
                          error. The picture is named after the first FILE.
 
 )" + std::string(Corrections_Help()) +
+         Normalise_Help() +
          R"(
 The orientation distribution (see 'pole-figures odf --help'):
   --recalculated         draw the figures of the circles' families of the ODF

@@ -11,18 +11,15 @@
 #include "odf/Odf.h"
 #include "publish/PaperFigure.h"
 
-struct RenderOptions {
+// The placing, correction, --combine and --normalise options (FigureOptions), shared with the
+// other commands, and those of the picture.
+struct RenderOptions : FigureOptions {
   std::vector<std::string> inputs;   // pole-figure files, as given
   std::vector<std::string> outputs;  // one picture per input; the one picture when there is none
   ComposeSettings compose;           // display mode, levels, smoothing and the poles, if any
   int scale = 1;                     // each picture pixel becomes scale x scale
   int jobs = 1;                      // files rendered at once
   bool fit = false;                  // compose.poles takes the angles of each file's best fit
-  // Which circle each figure goes into: the circles' families, the cell, and what names a figure
-  // whose file names no (hkl) (--family, --material, --lattice).
-  PlacingArgs placing;
-  PFCorrections corrections;  // of each instrument measurement before it is drawn
-  bool combine = false;       // all inputs make one picture, each figure in its family's circle
   PaperFormat format = PaperFormat::Png;  // of every output
   bool paper = false;                     // the paper style, not the window's picture
   PaperSettings paperSettings;            // colour map, size, title, labels, scale

@@ -76,6 +76,7 @@ Readout ReadAt(const PoleFigureStore& store, const std::vector<PlottedPole>& pol
     if (const double factor = PF_Mrd_Factor(store, out.figure); factor > 0) {
       out.hasMrd = true;
       out.mrd = out.intensity * factor;
+      out.normalisation = store.PFNormalisation[out.figure];
     }
   }
   for (const PlottedPole& p : poles) {

@@ -27,6 +27,8 @@ struct Readout {
   double percent = 0;       // the value as a percentage of the figure's maximum
   bool hasMrd = false;      // the figure has a positive mean to normalise by
   double mrd = 0;           // the value in multiples of a random distribution (PF_Mrd_Factor)
+  // How the figure was normalised to mrd, for the readout to name (PF_Normalise_Name).
+  PFNormalise normalisation = PFNormalise::Range;
   std::vector<std::array<int, 3>> planes;  // distinct planes of the poles covering the pixel
 };
 

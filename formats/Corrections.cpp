@@ -47,15 +47,6 @@ double Along_Ring(const std::vector<double>& azimuths, const std::vector<double>
   return (1.0 - w) * scan[n - 1] + w * scan[0];
 }
 
-double At(const RawFigure& f, double tilt, double azimuth) {
-  if (f.tilts.size() == 1) return Along_Ring(f.azimuths, f.values[0], azimuth);
-  size_t i;
-  double w;
-  Locate(f.tilts, tilt, i, w);
-  return (1.0 - w) * Along_Ring(f.azimuths, f.values[i], azimuth) +
-         w * Along_Ring(f.azimuths, f.values[i + 1], azimuth);
-}
-
 double Ring_Mean(const std::vector<double>& scan) {
   double sum = 0.0;
   for (double v : scan) sum += v;
@@ -100,9 +91,18 @@ const RawFigure* Matching(const std::vector<RawFigure>& candidates, const RawFig
 
 }  // namespace
 
+double Value_At(const RawFigure& f, double tilt, double azimuth) {
+  if (f.tilts.size() == 1) return Along_Ring(f.azimuths, f.values[0], azimuth);
+  size_t i;
+  double w;
+  Locate(f.tilts, tilt, i, w);
+  return (1.0 - w) * Along_Ring(f.azimuths, f.values[i], azimuth) +
+         w * Along_Ring(f.azimuths, f.values[i + 1], azimuth);
+}
+
 void Per_Counting_Time(RawFigure& figure) {
   // A time no instrument counts for is damage, not a time: the counts are left as they are.
-  auto sane = [](double t) { return t >= 1e-6 && t <= 1e9; };
+  auto sane = [](double t) { return t >= kShortestCount && t <= kLongestCount; };
   if (!sane(figure.countTime)) figure.countTime = 0.0;
   if (!sane(figure.backgroundTime)) figure.backgroundTime = 0.0;
   if (figure.countTime > 0.0)
@@ -110,7 +110,7 @@ void Per_Counting_Time(RawFigure& figure) {
       for (double& v : scan) v /= figure.countTime;
   const double backgroundTime =
       figure.backgroundTime > 0.0 ? figure.backgroundTime : figure.countTime;
-  if (backgroundTime > 0.0) {
+  if (figure.countTime > 0.0 && backgroundTime > 0.0) {
     for (auto& scan : figure.background)
       for (double& v : scan) v /= backgroundTime;
     for (double& v : figure.backgroundLow) v /= backgroundTime;
@@ -126,7 +126,7 @@ long long Subtract_Background(RawFigure& figure, const RawFigure* offPeak, bool 
   // The background under each value, by the first source there is.
   auto under = [&](size_t i, size_t j) -> double {
     if (useConstant) return constant;
-    if (offPeak) return At(*offPeak, figure.tilts[i], figure.azimuths[j]);
+    if (offPeak) return Value_At(*offPeak, figure.tilts[i], figure.azimuths[j]);
     if (!figure.background.empty()) return figure.background[i][j];
     const double low = figure.backgroundLow[i], high = figure.backgroundHigh[i];
     const double span = figure.twoThetaHigh - figure.twoThetaLow;
@@ -236,15 +236,33 @@ std::string Correct_Figures(std::vector<RawFigure>& figures, const std::string& 
     RawFigure& f = figures[n];
     const std::string name = f.label.empty() ? "figure " + std::to_string(n + 1) : f.label;
     std::vector<std::string> steps;
-    const bool perTime = f.countTime >= 1e-6 && f.countTime <= 1e9;
+    const bool perTime = f.countTime >= kShortestCount && f.countTime <= kLongestCount;
     // The constant is a count as the file states its counts, over the figure's counting time.
     const double constant = corrections.backgroundValue / (perTime ? f.countTime : 1.0);
+    // No detector counts below zero: a negative count (or a negative factor of one) is damage,
+    // set to zero and counted, in every layout, as values below the background are.
+    long long negative = 0;
+    for (auto& scan : f.values)
+      for (double& v : scan)
+        if (v < 0.0) {
+          v = 0.0;
+          ++negative;
+        }
+    if (negative > 0) steps.push_back(std::to_string(negative) + " negative counts set to 0");
     Per_Counting_Time(f);
     std::string what;
     const RawFigure* off = nullptr;
     if (!offPeak.empty()) {
       off = Matching(offPeak, f);
       if (!off) return name + ": no figure of " + Name_Of(corrections.backgroundPath) + " fits it";
+      // Measured beside the peak, a few degrees off at most: another reflection's figure would
+      // take that reflection's intensity off this one.
+      if (off->twoTheta > 0.0 && f.twoTheta > 0.0 &&
+          std::fabs(off->twoTheta - f.twoTheta) > kBackgroundTwoThetaTolerance)
+        return name + ": the background " + Name_Of(corrections.backgroundPath) +
+               " is measured at 2-theta " + Real_Text(off->twoTheta) + ", the figure at " +
+               Real_Text(f.twoTheta) + " (more than " + Real_Text(kBackgroundTwoThetaTolerance) +
+               " degrees apart)";
     }
     const long long clipped = Subtract_Background(
         f, off, corrections.background == PFCorrections::Background::Value, constant, what);
@@ -265,11 +283,15 @@ std::string Correct_Figures(std::vector<RawFigure>& figures, const std::string& 
           why = "no figure of it fits";
           continue;
         }
-        why = Defocus_Factors(f, *random, factors);
-        if (why.empty()) {
-          used = file;
-          break;
-        }
+        std::vector<double> these;
+        why = Defocus_Factors(f, *random, these);
+        if (!why.empty()) continue;
+        // Two random measurements that fit alike: taking the first by its name would be a guess.
+        if (!used.empty())
+          return name + ": two defocusing files beside it fit it, " + Name_Of(used) + " and " +
+                 Name_Of(file) + "; name one with --defocus FILE";
+        used = file;
+        factors = std::move(these);
       }
       if (automatic && used.empty())
         return name +
@@ -286,9 +308,8 @@ std::string Correct_Figures(std::vector<RawFigure>& figures, const std::string& 
         if (!std::isfinite(v) || v > 1e15)
           return name + ": the corrections give values out of range";
     if (steps.empty()) continue;
-    std::string line = name + ": ";
-    for (size_t k = 0; k < steps.size(); ++k) line += (k ? ", " : "") + steps[k];
-    applied.push_back(line);
+    for (size_t k = 0; k < steps.size(); ++k) f.corrected += (k ? ", " : "") + steps[k];
+    applied.push_back(name + ": " + f.corrected);
   }
   return {};
 }

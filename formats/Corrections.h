@@ -28,15 +28,20 @@ struct PFCorrections {
   std::string defocusPath;
 };
 
-// Why corrections asked of a popLA file are refused: its values are corrected already.
-inline constexpr const char* kCorrectedLayoutRefusal =
-    "popLA: a figure of popLA's layout is corrected already; background and defocusing "
-    "corrections apply to an instrument's measurement";
-
 // 2-theta of a defocusing measurement may differ from the figure's by this much, in degrees.
 inline constexpr double kDefocusTwoThetaTolerance = 0.5;
+// A background figure is measured beside the peak, at most this far from its 2-theta (degrees).
+inline constexpr double kBackgroundTwoThetaTolerance = 3.0;
 
-// Step 1: values (and the file's background) divided by their counting times.
+// Counting times an instrument can have, in seconds; a time outside is damage, not a time.
+inline constexpr double kShortestCount = 1e-6, kLongestCount = 1e9;
+
+// A figure's value at any tilt and azimuth (degrees): linear between its scans and between the
+// points of a scan, around the turn; tilts beyond its first or last scan take that scan's.
+double Value_At(const RawFigure& figure, double tilt, double azimuth);
+
+// Step 1: values (and the file's background) divided by their counting times. Without a
+// counting time of the values, nothing is divided: counts and background stay on one scale.
 void Per_Counting_Time(RawFigure& figure);
 
 // Step 2 with the figure's own background (column or scans), or with offPeak when given (read

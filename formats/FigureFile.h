@@ -70,7 +70,13 @@ struct PFPlacing {
   // family: a material of the table, or else edges a (cubic) or a and c (hexagonal) in Angstrom.
   const Material* material = nullptr;
   double latticeA = 0.0, latticeC = 0.0;
+  // The cell was given by the user: a cubic or hexagonal one of edges from 1.5 to 50 Angstrom is
+  // the lattice when neither a material nor a lattice is.
+  bool cellGiven = false;
 };
+
+// How far a figure's d-spacing may be from a family's to be that family (0.5 %).
+inline constexpr double kIndexTolerance = 0.005;
 
 // Reads the pole figures of the file at path into the store, under the popLA reader's rules for
 // the file itself (a regular file within the size limit). Every slot's flag is cleared first, and
@@ -79,8 +85,9 @@ struct PFPlacing {
 // lattice, else from placing.family, else from the file name ("_111", "-200", "220."); a figure
 // still without one refuses the load with needsFamily set.
 // The figures of an instrument's layout are corrected first (background, counting time,
-// defocusing: see Corrections.h); corrections asked of a popLA file are refused, its values
-// being corrected already.
+// defocusing: see Corrections.h); a popLA file's only when corrections are asked of it (popLA's
+// raw figures, .raw, with background and defocusing files of any layout), and stays as it is
+// otherwise.
 FigureLoad Load_Figure_File(PoleFigureStore& store, const std::string& path,
                             const PFPlacing& placing = {}, const PFCorrections& corrections = {});
 
@@ -93,6 +100,21 @@ FigureLoad Load_Figure_Bytes(PoleFigureStore& store, const uint8_t* data, size_t
 // are an error naming both. One file alone loads as Load_Figure_File does.
 FigureLoad Load_Figure_Files(PoleFigureStore& store, const std::vector<std::string>& paths,
                              const PFPlacing& placing = {}, const PFCorrections& corrections = {});
+
+// Every figure of the files, as the ODF and the export take them: each file's layout read, its
+// figures corrected as Load_Figure_File corrects them, and every figure given its family as
+// Load_Figure_File gives it (its (hkl), checked against its 2-theta; its 2-theta against placing's
+// lattice; placing.family; the file name), its label then naming that family. Figures of families
+// no circle shows are included. The load says what was done (note.indexed, note.remarks, corrected:
+// "FILE: (111):
+// ..."); on a failure, error and errorFile say why (needsFamily and unnamed as for a picture),
+// and figures holds what the files before it gave.
+FigureLoad Read_Placed_Figures(const std::vector<std::string>& paths, const PFPlacing& placing,
+                               const PFCorrections& corrections, std::vector<RawFigure>& figures);
+
+// Whether a file's values are the figure's own mrd (times the scale its header states): a popLA
+// file's are, unless it is named .raw, popLA's name for raw counts; no other layout's are.
+bool Holds_Own_Mrd(const std::string& path, const std::string& layout);
 
 // Whether corrections ask for anything beyond the file's own background.
 bool Corrections_Asked(const PFCorrections& corrections);

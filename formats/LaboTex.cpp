@@ -152,7 +152,32 @@ RawReadResult Read_LaboTex(const uint8_t* data, size_t size) {
       }
       fig.values.push_back(std::move(scan));
     }
+    // A scan from 0 to 360 inclusive measures its start twice: merged, as in every layout.
+    if (const std::string why = text_fields::Finish_Figure(fig); !why.empty()) {
+      result.error = "figure " + std::to_string(n + 1) + " " + fig.label + ": " + why;
+      result.figures.clear();
+      return result;
+    }
     result.figures.push_back(std::move(fig));
+  }
+  // Values the table does not account for mean a damaged step or figure count: taken as they
+  // come, they would move values from one figure into the next.
+  long long accounted = 0, extra = 0;
+  for (const TableRow& r : rows)
+    accounted += Positions(r.aFirst, r.aLast, r.aStep) * Positions(r.bFirst, r.bLast, r.bStep);
+  for (double v;; ++extra) {
+    std::string error;
+    if (!nextValue(v, error)) {
+      if (error.empty()) break;
+      result.figures.clear();
+      result.error = error;
+      return result;
+    }
+  }
+  if (extra > 0) {
+    result.figures.clear();
+    result.error = "the table of figures accounts for " + std::to_string(accounted) +
+                   " values, the file holds " + std::to_string(accounted + extra);
   }
   return result;
 }

@@ -132,5 +132,19 @@ RawReadResult Read_LaboTex_Ppf(const uint8_t* data, size_t size) {
     if (!why.empty()) return fail(name + ": " + why);
     result.figures.push_back(std::move(figure));
   }
+  // Values the table does not account for mean a damaged step or figure count: taken as they
+  // come, they would move values from one figure into the next.
+  long long accounted = 0;
+  for (const Row& r : rows) accounted += r.n[0] * r.n[1];
+  long long extra = static_cast<long long>(numbers.size() - next);
+  while (lines.Next(line)) {
+    if (!Parse_Reals(line, numbers, bad, false, kLargestValue))
+      return fail("line " + std::to_string(lines.Number()) + ": " + Quoted(bad) +
+                  " is not a number");
+    extra += static_cast<long long>(numbers.size());
+  }
+  if (extra > 0)
+    return fail("the table of figures accounts for " + std::to_string(accounted) +
+                " values, the file holds " + std::to_string(accounted + extra));
   return result;
 }

@@ -4,6 +4,7 @@
 #include "formats/PopLA.h"
 
 #include <algorithm>
+#include <cstdio>
 #include <cstring>
 #include <vector>
 
@@ -31,6 +32,8 @@ struct PFFile {
   // than a digit, a blank or a minus sign: the column rule reads "nan" as a large count and
   // " 1e-9" as 63.9. Such a header is damaged; such counts are read but named in the note.
   bool notNumber = false;
+  // Why the file is refused as a whole: a figure's data lines disagree with its header.
+  std::string refused;
 };
 
 inline int Read_Byte(PFFile& f) {
@@ -207,6 +210,91 @@ long long Read_PF_Data(PFFile& f, std::vector<std::vector<double>>& rings, long 
   return nA + 1;
 }
 
+// 1-based number of the line that holds position pos: line ends counted as Line_End counts them.
+size_t Line_Number(const uint8_t* bytes, size_t pos) {
+  size_t number = 1;
+  for (size_t p = 0; p < pos; ++p)
+    if (bytes[p] == kLF || (bytes[p] == kCR && !(p + 1 < pos && bytes[p + 1] == kLF))) ++number;
+  return number;
+}
+
+// Why the data lines of a figure disagree with its header, or "" when they agree. The read
+// position is inside the header line; the data lines run from the next line to the empty line
+// (or a line of blanks) that closes the block. A ring of nB values takes ceil(nB / 18) lines, and
+// a block holds the header's nA + 1 rings, or the rings of the whole hemisphere (to 90 degrees),
+// as popLA writes them whatever tilt its figure was measured to. A field beyond a line's counts
+// (the ring total popLA writes) may stand only on a ring's last line. One line missing or extra
+// would otherwise shift every later ring by 18 values, a quarter turn of a 5-degree ring, without
+// a trace. A block the file ends inside is a cut-off figure, which the reading names itself.
+std::string Block_Problem(const PFFile& f, double alphaStep, long long nA, long long nB) {
+  const uint8_t* b = f.bytes;
+  const size_t n = f.size;
+  auto line_end = [&](size_t p) {  // the first CR or LF from p, or n
+    const void* lf = std::memchr(b + p, kLF, n - p);
+    const size_t end = lf ? static_cast<size_t>(static_cast<const uint8_t*>(lf) - b) : n;
+    const void* cr = std::memchr(b + p, kCR, end - p);
+    return cr ? static_cast<size_t>(static_cast<const uint8_t*>(cr) - b) : end;
+  };
+  auto next_line = [&](size_t end) {
+    if (end < n && b[end] == kCR && end + 1 < n && b[end + 1] == kLF) return end + 2;
+    return end < n ? end + 1 : n;
+  };
+  auto blank = [&](size_t from, size_t to) {
+    for (size_t p = from; p < to; ++p)
+      if (b[p] != ' ' && b[p] != '\t') return false;
+    return true;
+  };
+  const long long linesPerRing = (nB + kFieldsPerLine - 1) / kFieldsPerLine;
+  const long long byHeader = (nA + 1) * linesPerRing;
+  const long long toEquator = (std::max(nA, PF_Steps(90.0, alphaStep)) + 1) * linesPerRing;
+  size_t p = next_line(line_end(f.pos));
+  const size_t first = p;
+  long long count = 0;
+  while (p < n) {
+    const size_t end = line_end(p);
+    if (blank(p, end)) break;
+    if (count < toEquator) {
+      const long long k = count % linesPerRing;
+      const long long fields = std::min<long long>(kFieldsPerLine, nB - k * kFieldsPerLine);
+      const size_t counts = p + 1 + 4 * static_cast<size_t>(fields);
+      if (k + 1 < linesPerRing && counts < end && !blank(counts, end))
+        return "line " + std::to_string(Line_Number(b, p)) + ": a field after the counts (a ring " +
+               "total) on line " + std::to_string(k + 1) + " of the " +
+               std::to_string(linesPerRing) + " lines of ring " +
+               std::to_string(count / linesPerRing + 1) + "; a data line is missing or extra " +
+               "before it";
+    }
+    ++count;
+    p = next_line(end);
+  }
+  if (count == byHeader || count == toEquator || (p >= n && count < byHeader)) return {};
+  const size_t from = Line_Number(b, first);
+  const std::string lines =
+      count == 0 ? "no data line at line " + std::to_string(from)
+                 : std::to_string(count) + " data lines (lines " + std::to_string(from) + " to " +
+                       std::to_string(from + static_cast<size_t>(count) - 1) + ")";
+  auto rings = [&](long long total) {
+    return std::to_string(total) + " (" + std::to_string(total / linesPerRing) + " rings of " +
+           std::to_string(linesPerRing) + (linesPerRing == 1 ? " line)" : " lines)");
+  };
+  return lines + ", its header gives " + rings(byHeader) +
+         (toEquator != byHeader ? ", or " + rings(toEquator) + " to 90°" : std::string());
+}
+
+// The last ring of nA + 1 that lies within the hemisphere (at most 90 degrees of tilt), and the
+// note for the rings beyond it, which a reflection pole figure cannot have measured: "" when
+// there are none.
+long long Last_Ring_Within_90(double alphaStep, double alphaMax, long long nA, std::string& note) {
+  const long long last = std::min(nA, PF_Steps(90.0, alphaStep));
+  note.clear();
+  if (last < nA) {
+    char text[96];
+    std::snprintf(text, sizeof text, "rings past 90° dropped (its tilts run to %g°)", alphaMax);
+    note = text;
+  }
+  return last;
+}
+
 // Slot of a label that cannot be read as indices, by the columns the plane's zero falls in: a '0'
 // in column 3 is a {100} plane, else a '0' in column 4 a {110} plane, anything else {111}.
 int Slot_By_Columns(const uint8_t* label) {
@@ -251,6 +339,15 @@ void For_Each_PF_Figure(PFFile& f, ReadFigure read) {
     }
     PFHead head;
     if (!Read_PF_Head(f, head)) break;
+    long long nA = 0, nB = 0;
+    if (!f.hitEnd && !head.headerText && Figure_Size(head.h, nA, nB)) {
+      const std::string why = Block_Problem(f, head.h.alphaStep, nA, nB);
+      if (!why.empty()) {
+        f.refused = "figure " + std::to_string(number) +
+                    (head.text.empty() ? std::string() : " " + head.text) + ": " + why;
+        break;
+      }
+    }
     read(f, head, number);
     if (f.hitEnd) break;
   }
@@ -320,6 +417,20 @@ void Read_PF_Figure(PFFile& f, const PFHead& head, PoleFigureStore& store, PFLoa
     note.cutOff.push_back({label, ringsRead, nA + 1});
     return;
   }
+  std::string beyond;
+  const long long last = Last_Ring_Within_90(h.alphaStep, h.alphaMax, nA, beyond);
+  if (!beyond.empty()) {
+    // The rings kept and the spare one after them; the grey scale is that of the rings drawn.
+    auto& rings = store.PFData[slot];
+    rings.resize(static_cast<size_t>(last + 2));
+    std::fill(rings.back().begin(), rings.back().end(), 0.0);
+    store.AlphaMax[slot] = static_cast<double>(last) * h.alphaStep;
+    double largest = 0.0;
+    for (size_t i = 0; i + 1 < rings.size(); ++i)
+      for (double v : rings[i]) largest = std::max(largest, v);
+    store.PFMax[slot] = largest;
+    note.remarks.push_back(label + ": " + beyond);
+  }
   // Read by the column rule as ever, but not without a word: "nan" would be a large count.
   if (f.notNumber) note.notNumbers.push_back(label);
   if (whole && head.plane) whole->push_back(*head.plane);
@@ -332,6 +443,8 @@ void Clear_Flags(PoleFigureStore& store) {
   store.PFLoaded.fill(0);
   store.PFMax.fill(0.0);
   for (auto& label : store.PFLabel) label.clear();
+  store.PFNormalisation.fill(PFNormalise::Range);  // a new load is normalised by its range
+  store.PFMrdScale.fill(0.0);
 }
 
 }  // namespace
@@ -349,6 +462,15 @@ PFLoadNote Load_PF_Bytes(PoleFigureStore& store, const uint8_t* data, size_t siz
   For_Each_PF_Figure(f, [&](PFFile& file, const PFHead& head, int number) {
     Read_PF_Figure(file, head, store, note, number, cell, wholeFamilies, scratch);
   });
+  if (!f.refused.empty()) {
+    // A block that disagrees with its header shifts the rings read after it: nothing is drawn.
+    Clear_Flags(store);
+    note = PFLoadNote{};
+    note.families = store.SlotFamily;
+    note.cell = cell;
+    note.refused = f.refused;
+    if (wholeFamilies) wholeFamilies->clear();
+  }
   return note;
 }
 
@@ -357,27 +479,51 @@ RawReadResult Read_PopLA(const uint8_t* data, size_t size) {
   PFFile f;
   f.bytes = data;
   f.size = data ? size : 0;
-  For_Each_PF_Figure(f, [&](PFFile& file, const PFHead& head, int) {
+  For_Each_PF_Figure(f, [&](PFFile& file, const PFHead& head, int number) {
+    // A figure left out is named, as the picture's note names it; a line of words that runs into
+    // the end of a file of another kind is no figure.
+    const std::string label = PF_Note_Label(head.text, number);
     long long nA = 0, nB = 0;
-    if (file.hitEnd) return;  // cut off in its header
+    if (file.hitEnd) {
+      if (head.plane) result.notes.push_back(label + ": cut off in its header; left out");
+      return;
+    }
     if (head.headerText || !Figure_Size(head.h, nA, nB)) {
+      result.notes.push_back(label + ": no drawable figure in the header; left out");
       Find_Empty_Line(file);
       return;
     }
     RawFigure fig;
     double figureMax = 0.0;
-    if (Read_PF_Data(file, fig.values, nA, nB, head.h.divisor, figureMax) <= nA) return;
+    if (const long long rings = Read_PF_Data(file, fig.values, nA, nB, head.h.divisor, figureMax);
+        rings <= nA) {
+      result.notes.push_back(label + ": cut off after ring " + std::to_string(rings) + " of " +
+                             std::to_string(nA + 1) + "; left out");
+      return;
+    }
     // The store's spare ring and value are no part of what the file measured.
     fig.values.pop_back();
     for (auto& ring : fig.values) ring.pop_back();
     fig.label = head.text;
+    std::string beyond;
+    const long long last = Last_Ring_Within_90(head.h.alphaStep, head.h.alphaMax, nA, beyond);
+    if (!beyond.empty()) {
+      fig.values.resize(static_cast<size_t>(last + 1));
+      fig.notes.push_back(beyond);
+      nA = last;
+    }
     for (long long i = 0; i <= nA; ++i)
       fig.tilts.push_back(static_cast<double>(i) * head.h.alphaStep);
     for (long long k = 0; k < nB; ++k)
       fig.azimuths.push_back(static_cast<double>(k) * head.h.betaStep);
     result.figures.push_back(std::move(fig));
   });
-  if (result.figures.empty()) result.error = "no pole figure could be read";
+  if (!f.refused.empty()) {
+    result.figures.clear();
+    result.error = f.refused;
+  } else if (result.figures.empty()) {
+    result.error = "no pole figure could be read";
+  }
   return result;
 }
 

@@ -39,5 +39,7 @@ PFLoadResult Load_PF_File(PoleFigureStore& store, const std::string& path);
 // without a circle and repeated families too, in file order. A figure's tilts run from 0 by its
 // tilt step, its azimuths from 0 by its azimuth step, and its values are the file's intensities
 // divided by the figure's divisor (what the store holds). The label is the file's, blanks trimmed.
-// Figures cut off or with a damaged header are passed over; error is set only when none is left.
+// Figures cut off or with a damaged header are passed over and named in the result's notes; error
+// is set only when none is left, or when a figure's data lines disagree with its header (the file
+// is refused then).
 RawReadResult Read_PopLA(const uint8_t* data, size_t size);

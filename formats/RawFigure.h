@@ -31,10 +31,18 @@ struct RawFigure {
   double wavelength = 0.0;
   // Counting time of each value and of each background value in seconds, 0 where not stated.
   double countTime = 0.0, backgroundTime = 0.0;
+  // What the reader changed in the figure as the file gives it, for the load note ("rings past
+  // 90° dropped", "azimuth 360° merged with 0°"); empty when it took the figure as it stands.
+  std::vector<std::string> notes;
+  // What the corrections did to its counts ("background from file, per second"), "" for nothing.
+  std::string corrected;
 };
 
 // What the reader of one layout found: the figures in the file's order, or why it read none.
 struct RawReadResult {
   std::vector<RawFigure> figures;
   std::string error;  // for the user, e.g. "scan 12 has 119 intensities, 120 expected"
+  // Figures of the file the reader left out, each "label: why" ("(200): cut off after ring 3 of
+  // 17; left out"), where a layout reads on past a damaged figure (popLA).
+  std::vector<std::string> notes;
 };

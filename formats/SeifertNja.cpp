@@ -6,6 +6,7 @@
 #include <string_view>
 #include <vector>
 
+#include "formats/Corrections.h"
 #include "formats/TextFields.h"
 #include "measured/FigureHeader.h"
 
@@ -111,8 +112,15 @@ class NjaReader {
     // The file names the tube's anode ("&Anode=Cr"), not a wavelength.
     if (const auto anode = keys_.find("Anode"); anode != keys_.end())
       figure.wavelength = Anode_K_Alpha1(anode->second);
-    if (Key("Time", v, false) && v > 0.0) figure.countTime = v;
-    if (Key("BGTime", v, false) && v > 0.0) figure.backgroundTime = v;
+    // A counting time of 0 or less is damage: taken as none, the counts would stay raw while
+    // the background was still divided by its own time.
+    for (const char* key : {"Time", "BGTime"}) {
+      if (!Key(key, v, false)) continue;
+      if (!(v >= kShortestCount && v <= kLongestCount))
+        return (void)Fail("&" + std::string(key) + " is " + Real_Text(v) +
+                          "; a counting time is a positive number of seconds");
+      (key[0] == 'T' ? figure.countTime : figure.backgroundTime) = v;
+    }
     if (!error_.empty()) return;
 
     // "&NoValues=N", then the table.

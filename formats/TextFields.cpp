@@ -256,9 +256,17 @@ std::string Finish_Figure(RawFigure& figure) {
     if (!(az[j] - az[j - 1] >= kAngleTolerance))
       return "azimuths are not in order at " + Real_Text(az[j]);
   if (az.size() > 1 && std::fabs(az.back() - (az.front() + 360.0)) < kAngleTolerance) {
+    // The scan closes on itself: its last azimuth measures its first again. The two are one
+    // point of the figure, measured twice; their mean keeps both measurements.
+    auto merge = [](std::vector<double>& scan) {
+      scan.front() = 0.5 * (scan.front() + scan.back());
+      scan.pop_back();
+    };
     az.pop_back();
-    for (auto& scan : figure.values) scan.pop_back();
-    for (auto& scan : figure.background) scan.pop_back();
+    for (auto& scan : figure.values) merge(scan);
+    for (auto& scan : figure.background) merge(scan);
+    figure.notes.push_back("azimuth " + Real_Text(az.front() + 360.0) + "° merged with " +
+                           Real_Text(az.front()) + "° (their mean)");
   }
   if (az.back() - az.front() >= 360.0)
     return "azimuths " + Real_Text(az.front()) + " to " + Real_Text(az.back()) +

@@ -86,8 +86,9 @@ bool Within_Value_Limit(size_t scans, size_t valuesPerScan);
 
 // Puts a figure read in the file's own order into the order RawFigure promises: scans sorted by
 // tilt (two scans at one tilt are refused), azimuths ascending (a descending scan is reversed). A
-// last azimuth one full turn after the first measures the first one again; it is dropped, so
-// the azimuths span less than a turn. Tilts must lie from 0 to 90 degrees. Returns why the
+// last azimuth one full turn after the first measures the first one again: the two are merged
+// into the first (their mean), so the azimuths span less than a turn, and the figure's notes say
+// so. Tilts must lie from 0 to 90 degrees. Returns why the
 // figure cannot be used, or an empty text.
 std::string Finish_Figure(RawFigure& figure);
 

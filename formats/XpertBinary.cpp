@@ -69,10 +69,13 @@ RawReadResult Read_Xpert_Binary(const uint8_t* data, size_t size) {
     return result;
   }
   const double psiSteps = std::round((psi[1] - psi[0]) / psi[2]) + 1.0;
-  double phiSteps = std::round((phi[1] - phi[0]) / phi[2]) + 1.0;
-  if (std::fabs(phi[1] - phi[0] - 360.0) < 1e-6) phiSteps -= 1.0;  // the end measures the start
+  const double phiSteps = std::round((phi[1] - phi[0]) / phi[2]) + 1.0;
+  // A scan over the whole turn may stop a step short of its end or measure the start again at
+  // 360 (73 points of 0 to 360 by 5), as the header says; the repeat is merged with the start.
+  const bool wholeTurn = std::fabs(phi[1] - phi[0] - 360.0) < 1e-6;
   if (scans == 0 || points == 0 || static_cast<double>(scans) != psiSteps ||
-      static_cast<double>(points) != phiSteps) {
+      !(static_cast<double>(points) == phiSteps ||
+        (wholeTurn && static_cast<double>(points) == phiSteps - 1.0))) {
     result.error = std::to_string(scans) + " scans of " + std::to_string(points) +
                    " counts, but Psi " + Real_Text(psi[0]) + " to " + Real_Text(psi[1]) + " by " +
                    Real_Text(psi[2]) + " and Phi " + Real_Text(phi[0]) + " to " +

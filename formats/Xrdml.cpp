@@ -308,6 +308,12 @@ RawReadResult Read_Xrdml(const uint8_t* data, size_t size) {
         for (size_t j : order) row.push_back(scans[i].counts[j]);
         fig.values.push_back(std::move(row));
       }
+      // A scan from 0 to 360 inclusive measures its start twice: merged, as in every layout.
+      if (const std::string why = text_fields::Finish_Figure(fig); !why.empty()) {
+        result.error = (label.empty() ? std::string("a figure") : label) + ": " + why;
+        result.figures.clear();
+        return result;
+      }
       result.figures.push_back(std::move(fig));
     }
   }

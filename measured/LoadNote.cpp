@@ -97,6 +97,7 @@ std::string PF_Load_Note_Text(const std::string& name, const PFLoadNote& note,
                        w.notDrawn);
   if (!note.damaged.empty()) Add_Part(text, Joined(note.damaged, w) + w.damaged + w.notDrawn);
   if (!note.notNumbers.empty()) Add_Part(text, Joined(note.notNumbers, w) + w.notNumbers);
+  for (const std::string& c : note.remarks) Add_Part(text, c);
   std::string empty;
   for (int s = 0; s < 3; ++s)
     if (!note.filled[s]) empty += (empty.empty() ? "" : ", ") + std::string(kFamily[s]);

@@ -53,6 +53,12 @@ struct PFLoadNote {
   // Figures drawn though their count columns hold text ("nan", "inf", "****") where digits
   // belong, each column read by the file's column rule.
   std::vector<std::string> notNumbers;
+  // What the reading changed in a figure, or what its placing doubted, each "label: what":
+  // "(110): rings past 90° dropped", "(111): 2θ 44.80° (d 2.021 Å) is not {111} ...".
+  std::vector<std::string> remarks;
+  // Why the whole file was refused (a block of data lines that disagrees with its header), empty
+  // when it was read; no figure of a refused file is drawn.
+  std::string refused;
 
   // Whether any figure of the file was left out or drawn from doubtful counts, for which the
   // window says so in a message.

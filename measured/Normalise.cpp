@@ -27,6 +27,41 @@ double PF_Mean_Intensity(const PoleFigureStore& store, int slot) {
 }
 
 double PF_Mrd_Factor(const PoleFigureStore& store, int slot) {
+  if (slot < 0 || slot > 2 || store.PFLoaded[slot] != 1) return 0.0;
+  if (store.PFNormalisation[slot] != PFNormalise::Range) {
+    const double scale = store.PFMrdScale[slot];
+    return scale > 0 && std::isfinite(scale) ? scale : 0.0;
+  }
   const double mean = PF_Mean_Intensity(store, slot);
   return mean > 0 ? 1.0 / mean : 0.0;
+}
+
+const char* PF_Normalise_Name(PFNormalise normalise) {
+  switch (normalise) {
+    case PFNormalise::File:
+      return "file";
+    case PFNormalise::Odf:
+      return "odf";
+    case PFNormalise::Range:
+      break;
+  }
+  return "range";
+}
+
+std::optional<PFNormalise> PF_Normalise_Named(std::string_view name) {
+  for (PFNormalise n : {PFNormalise::Range, PFNormalise::File, PFNormalise::Odf})
+    if (name == PF_Normalise_Name(n)) return n;
+  return std::nullopt;
+}
+
+bool PF_Normalise_By_File(PoleFigureStore& store, int slot, const std::string& layout) {
+  if (layout != "popLA") return false;
+  store.PFNormalisation[slot] = PFNormalise::File;
+  store.PFMrdScale[slot] = 1.0;  // the store holds the counts over the divisor: mrd already
+  return true;
+}
+
+void PF_Normalise_By_Range(PoleFigureStore& store) {
+  store.PFNormalisation.fill(PFNormalise::Range);
+  store.PFMrdScale.fill(0.0);
 }

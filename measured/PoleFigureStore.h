@@ -9,6 +9,12 @@
 #include "measured/FigureHeader.h"
 #include "measured/LoadNote.h"
 
+// How a measured figure's values are taken to multiples of a random distribution (mrd): by their
+// area-weighted mean over the measured range (the default; a random texture reads 1), as the
+// file's own mrd (a popLA file's values, its divisor the scale), or by the factor the ODF's
+// reconstruction found for the figure (true mrd for a figure cut short of 90 degrees).
+enum class PFNormalise : uint8_t { Range, File, Odf };
+
 // The measured pole figures, three slots indexed by figure, one per circle of the picture; slot k
 // holds a figure of the family SlotFamily[k] ({111}, {110}, {100} unless chosen otherwise).
 // PFData of a slot holds nA + 2 rings of nB + 1 values (nA = PF_Last_Ring, nB = PF_Ring_Values);
@@ -28,6 +34,11 @@ struct PoleFigureStore {
   // The family each circle shows, whether or not a figure of it is loaded; the loader places a
   // figure in the circle of its family, the poles and the fit follow it.
   CircleFamilies SlotFamily = kDefaultCircleFamilies;
+  // How a slot's values become mrd (see measured/Normalise.h): the mean over the measured range
+  // unless a normalisation chose the factor, PFMrdScale mrd per unit of PFData. A load sets them
+  // back to the range's.
+  std::array<PFNormalise, 3> PFNormalisation{};
+  std::array<double, 3> PFMrdScale{};
 };
 
 // The index of a slot's last measured ring and the number of values in each ring, counted once

@@ -35,20 +35,35 @@ bool Read_Odf_Figures(const std::string& path, std::vector<RawFigure>& figures, 
   const std::string fromName = Hkl_From_File_Name(path);
   for (RawFigure& f : read.raw.figures)
     if (!Label_Indices(f.label) && !fromName.empty()) f.label = fromName;
-  // The raw counts of an instrument are corrected as for a picture; popLA's values are already.
+  // The raw counts of an instrument are corrected as for a picture; a popLA file only when
+  // corrections are asked of it (popLA's raw figures).
   std::vector<std::string> applied;
-  if (read.layout == "popLA") {
-    if (Corrections_Asked(corrections)) {
-      error = kCorrectedLayoutRefusal;
-      return false;
-    }
-  } else {
+  if (read.layout != "popLA" || Corrections_Asked(corrections)) {
     error = Correct_Figures(read.raw.figures, path, corrections, applied);
     if (!error.empty()) return false;
   }
   if (corrected) corrected->insert(corrected->end(), applied.begin(), applied.end());
   for (RawFigure& f : read.raw.figures) figures.push_back(std::move(f));
   return true;
+}
+
+std::string Normalise_By_Odf(PoleFigureStore& store, const OdfResult& odf) {
+  std::array<double, 3> factor{};
+  for (int slot = 0; slot < 3; ++slot) {
+    if (!store.PFLoaded[slot]) continue;
+    for (const OdfFigureUsed& f : odf.figures)
+      if (f.label == store.PFLabel[slot] && f.normalisation > 0) {
+        factor[slot] = f.normalisation;
+        break;
+      }
+    if (!(factor[slot] > 0)) return store.PFLabel[slot];
+  }
+  for (int slot = 0; slot < 3; ++slot) {
+    if (!store.PFLoaded[slot]) continue;
+    store.PFNormalisation[slot] = PFNormalise::Odf;
+    store.PFMrdScale[slot] = factor[slot];
+  }
+  return {};
 }
 
 std::array<int, 3> Circle_Family(const PoleFigureStore& store, int slot) {

@@ -28,6 +28,12 @@ RawFigure Store_Slot_Figure(const PoleFigureStore& store, int slot);
 // {111}, {110}, {100} unless chosen otherwise).
 std::array<int, 3> Circle_Family(const PoleFigureStore& store, int slot);
 
+// The store's loaded figures normalised by the factors the ODF's reconstruction found for them
+// (PFNormalise::Odf), each matched by its label: a figure cut short of 90 degrees is then in true
+// mrd. Returns the label of a loaded figure the ODF left out (it has no factor), "" when every
+// one has one; the store is left as it was then.
+std::string Normalise_By_Odf(PoleFigureStore& store, const OdfResult& odf);
+
 // The store's three circles filled with the ODF's figures of the circles' families, complete to
 // 90 degrees; false with the reason when one cannot be stored.
 bool Store_Recalculated_Figures(const Odf& odf, PoleFigureStore& store, std::string& error);

@@ -169,9 +169,12 @@ bool Usable_Figure(const PoleFigureStore& store, int k, Figure& f) {
   if (f.wraps && std::fabs(180.0 / bs - std::round(180.0 / bs)) < 1e-6)
     f.halfTurn = static_cast<int>(std::round(180.0 / bs));
   f.grid.assign(static_cast<size_t>(f.rings) * (f.values + 1), 0.0);
-  // In mrd, as the figures are drawn.
-  const double mean = PF_Mean_Intensity(store, k);
-  if (!(mean > 0)) return false;  // nothing measured to compare with
+  // In mrd, as the figures are drawn: by the mean over the measured range, or by the factor of
+  // the normalisation chosen for the figure (the file's own mrd, the ODF's).
+  const bool byRange = store.PFNormalisation[k] == PFNormalise::Range;
+  const double factor = byRange ? 0.0 : PF_Mrd_Factor(store, k);
+  const double mean = byRange ? PF_Mean_Intensity(store, k) : factor > 0 ? 1.0 / factor : 0.0;
+  if (!(mean > 0) || !std::isfinite(mean)) return false;  // nothing measured to compare with
   for (int i = 0; i < f.rings; ++i) {
     double* row = f.grid.data() + static_cast<size_t>(i) * (f.values + 1);
     for (int j = 0; j < f.values; ++j) row[j] = data[i][j] / mean;

@@ -88,6 +88,45 @@ TEST_F(FitCommand, JsonLinesForScripts) {
   EXPECT_LT(uniform["best_score"].toDouble(), 1.5);
 }
 
+// Instrument software writes one figure per file. --combine fits one orientation to the figures
+// of all of them: the same answer, table and JSON, as the same figures in one popLA file.
+TEST_F(FitCommand, CombinedFilesFitAsOneMeasurement) {
+  const QString whole = Goss();
+  QFile in(whole);
+  ASSERT_TRUE(in.open(QIODevice::ReadOnly));
+  const QByteArray text = in.readAll();
+  QStringList parts;
+  for (qsizetype at = 0; at < text.size();) {
+    qsizetype next = text.indexOf("synthetic texture", at + 1);
+    if (next < 0) next = text.size();
+    const QString path = dir.filePath(QStringLiteral("part%1.epf").arg(parts.size()));
+    QFile part(path);
+    EXPECT_TRUE(part.open(QIODevice::WriteOnly));
+    part.write(text.mid(at, next - at));
+    parts << path;
+    at = next;
+  }
+  ASSERT_EQ(parts.size(), 3);
+  const RenderRun one = Fit({"--json", whole});
+  const RenderRun three = Fit(QStringList{"--json", "--combine"} + parts);
+  ASSERT_EQ(one.exitCode, 0) << one.err.toStdString();
+  ASSERT_EQ(three.exitCode, 0) << three.err.toStdString();
+  QJsonObject a = QJsonDocument::fromJson(one.out).object();
+  QJsonObject b = QJsonDocument::fromJson(three.out).object();
+  EXPECT_EQ(b["file"].toString(), parts.join(", "));
+  EXPECT_EQ(b["figures"].toArray().size(), 3);
+  a.remove("file");
+  b.remove("file");
+  EXPECT_EQ(a, b) << one.out.toStdString() << three.out.toStdString();
+  // Alone, each file of one figure is its own answer: three of them.
+  const RenderRun apart = Fit(QStringList{"--json"} + parts);
+  EXPECT_EQ(apart.out.trimmed().split('\n').size(), 3);
+  // The table says which files it answers.
+  const RenderRun table = Fit(QStringList{"--combine"} + parts);
+  EXPECT_TRUE(table.out.startsWith(QFile::encodeName(parts.join(", ")) + ": figures used"))
+      << table.out.toStdString();
+}
+
 TEST_F(FitCommand, FailuresAndUsage) {
   QFile junk(dir.filePath("junk.pf"));
   ASSERT_TRUE(junk.open(QIODevice::WriteOnly));
@@ -126,6 +165,7 @@ TEST_F(FitCommand, FailuresAndUsage) {
       {{"--material", "Xx", "x.epf"}, "--material is one of Al, Cu,"},
       {{"--lattice", "3,x", "x.epf"}, "--lattice needs A (cubic) or A,C (hexagonal)"},
       {{"--jobs", "2", "x.epf"}, "unknown option '--jobs'"},
+      {{"--normalise", "mean", "x.epf"}, "--normalise is range, file or odf, not 'mean'"},
       {{"--family", "1x2", "x.epf"},
        "--family needs a plane family such as 111, 200, 112 or 10-11"},
   };
@@ -139,6 +179,13 @@ TEST_F(FitCommand, FailuresAndUsage) {
   const RenderRun help = Fit({"--help"});
   EXPECT_EQ(help.exitCode, 0);
   EXPECT_TRUE(help.out.startsWith("Usage: pole-figures fit [options] FILE..."));
+  // Raw counts have no mrd of their own.
+  const RenderRun raw = Fit({"--normalise", "file", Test_Data("formats/seifert-111.nja")});
+  EXPECT_EQ(raw.exitCode, 1);
+  EXPECT_TRUE(
+      raw.err.contains("--normalise file takes a popLA file's own mrd; a Seifert file "
+                       "holds raw counts"))
+      << raw.err.toStdString();
 }
 
 // A file that names no (hkl), neither inside nor in its name, asks for --family, as render does;

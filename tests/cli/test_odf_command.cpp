@@ -209,6 +209,9 @@ TEST_F(OdfCommand, Refusals) {
       {{"--fibre", "111", goss}, 2, "a fibre is a direction and a sample axis"},
       {{goss, "--ipf", "ipf.gif"}, 1, "must end in .pdf, .svg or .png"},
       {{"--component", "1,2", goss}, 2, "--component"},
+      // An angle no orientation has: never printed as 309 digits and a fraction.
+      {{"--component", "1e308,0,0", goss}, 2, "--component takes phi1 and phi2 from -360 to 360"},
+      {{"--component", "0,200,0", goss}, 2, "Phi from 0 to 180"},
       {{"--sections", "0,120", goss}, 2, "--sections are phi2 values from 0 to 90"},
       {{"--frobnicate", goss}, 2, "unknown option"},
       {{}, 2, "no pole-figure file"},
@@ -455,6 +458,54 @@ TEST_F(OdfCorrections, BackgroundAndDefocusingGiveTheTexturesOwnOdf) {
   EXPECT_GT(std::fabs(uncorrected["texture_index"].toDouble() - j), 0.03 * j);
 }
 
+// Figures known only by their 2-theta (the file names no reflection, nor does its name) reach
+// the ODF once a lattice indexes them: the same ODF as the labelled figures give, each placing
+// told on stderr. Without one, the refusal names what would place them.
+TEST_F(OdfCorrections, FiguresKnownByTheirTwoThetaArePlacedByTheLattice) {
+  QStringList unlabelled;
+  for (int k = 0; k < 3; ++k) {
+    Reflection r = kReflections[k];
+    r.h = r.k = r.l = 0;
+    const char* label = kReflections[k].label;
+    unlabelled << Nja(
+        QStringLiteral("figure%1.nja").arg(k), r,
+        [&](double t, double a) { return 1000 * Goss_Density(label, t, a); }, false);
+  }
+  const RenderRun refused = Odf(unlabelled);
+  EXPECT_EQ(refused.exitCode, 1);
+  EXPECT_TRUE(
+      refused.err.contains("no (hkl) in the file or its name; give --family, --material "
+                           "NAME or --lattice A[,C]"))
+      << refused.err.toStdString();
+  const QJsonObject want = Answer(truth);
+  const RenderRun run = Odf(
+      QStringList{"--json", "--sample-symmetry", "orthorhombic", "--material", "Al"} + unlabelled);
+  ASSERT_EQ(run.exitCode, 0) << run.err.toStdString();
+  EXPECT_TRUE(run.err.contains("note: figure 1 (2θ 38.47°) is (111)")) << run.err.toStdString();
+  const QJsonObject got = Last_Json(run);
+  EXPECT_EQ(got["figures"].toArray(), want["figures"].toArray());
+  EXPECT_DOUBLE_EQ(got["texture_index"].toDouble(), want["texture_index"].toDouble());
+  // The recalculated figures of a picture come from the same placing.
+  const RenderRun picture = Run_Render(
+      QStringList{"--recalculated", "--material", "Al", "--combine", "-o", "r.png"} + unlabelled,
+      dir.path());
+  EXPECT_EQ(picture.exitCode, 0) << picture.err.toStdString();
+  EXPECT_TRUE(QFile::exists(dir.filePath("r.png")));
+}
+
+// popLA's raw figures are corrected when asked, as popLA's own correction step does; without a
+// correction a popLA file stays as it is.
+TEST_F(OdfCorrections, PoplaFiguresCorrectedOnlyWhenAsked) {
+  const QString goss = Goss();
+  const RenderRun asked = Odf({"--background", "5", goss});
+  ASSERT_EQ(asked.exitCode, 0) << asked.err.toStdString();
+  EXPECT_TRUE(asked.out.contains(("corrected: " + goss + ": (111): background 5").toUtf8()))
+      << asked.out.toStdString();
+  const RenderRun plain = Odf({goss});
+  ASSERT_EQ(plain.exitCode, 0) << plain.err.toStdString();
+  EXPECT_FALSE(plain.out.contains("corrected:")) << plain.out.toStdString();
+}
+
 TEST_F(OdfCorrections, Refusals) {
   struct Case {
     QStringList args;
@@ -467,10 +518,6 @@ TEST_F(OdfCorrections, Refusals) {
        1,
        "al_111.nja: (111): the defocusing measurement random_200.nja measured at 2-theta 44.74, "
        "the figure at 38.47 (more than 0.5 degrees apart)"},
-      // popLA's values are corrected already.
-      {{"--background", "5", Goss(), measured[0]},
-       1,
-       "popLA: a figure of popLA's layout is corrected already"},
       {{"--background=-3", measured[0], measured[1]}, 2, "--background needs a count of 0"},
       {{measured[0], measured[1], "--defocus"}, 2, "--defocus needs a value"},
   };

@@ -117,6 +117,8 @@ TEST(RenderOptions, UsageErrorsAreRefused) {
       {"--euler", "1,2", "a.pf"},     //
       {"--euler", "1,2,x"},           //
       {"--euler", "1,2,nan"},         //
+      {"--euler", "1e308,0,0"},       // no angle of an orientation
+      {"--euler", "0,200,0"},         // Phi beyond 180
       {"--miller", "1,1,0,0,0"},      //
       {"--miller", "1,1,0,0,0,1.5"},  //
       {"--euler", "1,2,3", "--miller", "1,1,0,0,0,1"},
@@ -136,6 +138,7 @@ TEST(RenderOptions, UsageErrorsAreRefused) {
       {"--euler", "0,0,0", "--cell", "1,1.5,1,90,90,120"},  // gamma 120 with a != b
       {"--family", "a.pf"},                                 // the file taken as the family
       {"--combine"},                                        // nothing to combine
+      {"--normalise", "mean", "a.pf"},                      // range, file or odf
       {"--combine", "a.pf", "b.pf", "-o", "a.pf"},
   };
   for (const Args& args : refused) {
@@ -202,7 +205,7 @@ TEST(RenderOptions, TheCellTakesWhatTheWindowTakes) {
     const char* cell;
     const char* limits;  // nullptr: accepted
   };
-  const char* edges = "at most 4 characters";
+  const char* edges = "positive numbers of digits and one '.'";
   const char* angles = "from 1 to 90";
   const Case cases[] = {
       {"1,1,1,90,90,90", nullptr},
@@ -211,7 +214,9 @@ TEST(RenderOptions, TheCellTakesWhatTheWindowTakes) {
       {"0,1,1,90,90,90", edges},
       {"0.0,1,1,90,90,90", edges},
       {"-1,1,1,90,90,90", edges},
-      {"1.234,1,1,90,90,90", edges},
+      // Edges as crystallographers write them: alpha-Fe, zinc.
+      {"2.8665,2.8665,2.8665,90,90,90", nullptr},
+      {"2.665,2.665,4.947,90,90,120", nullptr},
       {"1e2,1,1,90,90,90", edges},
       {"1..2,1,1,90,90,90", edges},
       {",1,1,90,90,90", edges},

@@ -15,6 +15,7 @@
 #include <string>
 #include <vector>
 
+#include "TestFiles.h"
 #include "formats/Corrections.h"
 #include "formats/FigureFile.h"
 #include "formats/SeifertNja.h"
@@ -173,6 +174,57 @@ TEST(Background, AConstantOrAFigureOffThePeak) {
     EXPECT_LT(Worst(figures[0], Truth), 1e-12);
     EXPECT_EQ(applied[0], "figure 1: background 30, per second");
   }
+  {
+    // A figure off another reflection's peak: the off.nja background at 2-theta 40 under a
+    // figure at 36.5 is refused; 1 degree away it is a background beside the peak.
+    for (const double twoTheta : {36.5, 39.0}) {
+      std::vector<RawFigure> figures{Grid(5, 80, Truth)};
+      figures[0].twoTheta = twoTheta;
+      PFCorrections c;
+      c.background = PFCorrections::Background::Figure;
+      c.backgroundPath = offPeak;
+      std::vector<std::string> applied;
+      const std::string why = Correct_Figures(figures, "x.nja", c, applied);
+      EXPECT_EQ(why, twoTheta < 37 ? "figure 1: the background off.nja is measured at 2-theta 40, "
+                                     "the figure at 36.5 (more than 3 degrees apart)"
+                                   : "");
+    }
+  }
+}
+
+// Counts below zero are no detector's: set to zero and counted, whatever the layout, as values
+// below the background are. A RAS count of -1 and a negative factor; a Seifert intensity of -5.
+TEST(Background, NegativeCountsBecomeZeroAndAreCountedInEveryLayout) {
+  TempDir dir;
+  std::string ras = ReadFile(std::string(POLE_TEST_DATA) + "/formats/Bruker_xrd_10-10.ras");
+  for (const auto& [from, to] :
+       {std::pair<std::string, std::string>{"\n5.000 1513.000 1.000", "\n5.000 -1.000 1.000"},
+        {"\n10.000 1532.000 1.000", "\n10.000 1532.000 -1.000"}})
+    ras.replace(ras.find(from), from.size(), to);
+  const std::string seifert = Nja(
+      44.5, 10, 80, 1, 1, [](double t, double a) { return t == 20 && a == 90 ? -5.0 : 10.0; },
+      [](double, double) { return 0.0; });
+  struct Case {
+    std::string file, line;
+  } cases[] = {{dir.Write("a_10-10.ras", ras), "figure 1: 2 negative counts set to 0"},
+               {dir.Write("b.nja", seifert), "(111): 1 negative counts set to 0, background"}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.file);
+    PoleFigureStore store;
+    PFPlacing placing;
+    placing.family = PlaneHkl{1, 1, 1};
+    const FigureLoad load = Load_Figure_File(store, c.file, placing);
+    ASSERT_EQ(load.error, "");
+    ASSERT_EQ(load.corrected.size(), 1u);
+    EXPECT_EQ(load.corrected[0].substr(0, c.line.size()), c.line);
+    double least = 1e300;
+    for (int s = 0; s < 3; ++s)
+      if (store.PFLoaded[s])
+        for (int i = 0; i <= PF_Last_Ring(store, s); ++i)
+          for (int j = 0; j < PF_Ring_Values(store, s); ++j)
+            least = std::min(least, store.PFData[s][i][j]);
+    EXPECT_EQ(least, 0.0);
+  }
 }
 
 // A background above the counts: zero, never negative, and counted in the note.
@@ -268,7 +320,14 @@ TEST(Defocusing, AutoTakesTheMatchingFileBesideTheFigure) {
   ASSERT_EQ(load.corrected.size(), 1u);
   EXPECT_EQ(load.corrected[0],
             "(111): background from file, per second, defocusing from Random_111.nja");
-  // Without a matching file beside it, the figure is refused with the reason.
+  // Two files beside it that fit alike: refused, both named, not the first taken by its name.
+  const std::string twin = dir.Write("random_111_again.nja", Random_Nja(44.6, 85));
+  const FigureLoad two = Load_Figure_File(store, figure, PFPlacing{}, c);
+  EXPECT_NE(two.error.find("(111): two defocusing files beside it fit it, Random_111.nja and "
+                           "random_111_again.nja; name one with --defocus FILE"),
+            std::string::npos)
+      << two.error;
+  fs::remove(twin);
   // Without a matching file beside it, or without any, the figure is refused with the reason.
   for (const char* gone : {"Random_111.nja", "defocus_200.nja"}) {
     fs::remove(fs::path(figure).parent_path() / gone);
@@ -278,16 +337,42 @@ TEST(Defocusing, AutoTakesTheMatchingFileBesideTheFigure) {
   }
 }
 
-// popLA's figures are corrected already: asking to correct one again is refused.
-TEST(Corrections, APoplaFileIsNotCorrectedTwice) {
-  PoleFigureStore store;
+// popLA's raw figures (.raw) corrected as popLA's own correction step corrects them, with a
+// background and a random sample's measurement in the same layout (counts x 50, divisor 1).
+// Without a correction a popLA file stays as it is; only one not named .raw holds its own mrd.
+TEST(Corrections, PoplaRawFiguresAreCorrectedWhenAsked) {
+  TempDir dir;
+  auto popla = [](const RawFigure& g) { return Popla_Block("(111)", g.tilts.back(), 1, g.values); };
+  const RawFigure measured = Grid(
+      5, 80, [](double t, double a) { return 50 * (Truth(t, a) * Falloff(t) + Background(t, a)); });
+  const std::string file = dir.Write("steel_111.raw", popla(measured));
   PFCorrections c;
-  c.background = PFCorrections::Background::Value;
-  c.backgroundValue = 5;
-  const FigureLoad load =
-      Load_Figure_File(store, std::string(POLE_TEST_DATA) + "/popla.epf", PFPlacing{}, c);
-  EXPECT_NE(load.error.find("corrected already"), std::string::npos) << load.error;
-  EXPECT_EQ(store.PFLoaded, (std::array<uint8_t, 3>{0, 0, 0}));
+  c.background = PFCorrections::Background::Figure;
+  c.backgroundPath = dir.Write(
+      "bg.raw", popla(Grid(5, 80, [](double t, double a) { return 50 * Background(t, a); })));
+  c.defocusPath = dir.Write("random.raw",
+                            popla(Grid(5, 85, [](double t, double) { return 900 * Falloff(t); })));
+  PoleFigureStore store;
+  const FigureLoad load = Load_Figure_File(store, file, PFPlacing{}, c);
+  ASSERT_EQ(load.error, "");
+  ASSERT_EQ(load.corrected, (std::vector<std::string>{"(111): background from bg.raw, "
+                                                      "defocusing from random.raw"}));
+  ASSERT_EQ(store.PFLoaded[0], 1);
+  double worst = 0;
+  for (int i = 0; i <= PF_Last_Ring(store, 0); ++i)
+    for (int j = 0; j < PF_Ring_Values(store, 0); ++j) {
+      const double want = 50 * Truth(5.0 * i, 5.0 * j);
+      worst = std::max(worst, std::fabs(store.PFData[0][i][j] - want) / want);
+    }
+  EXPECT_LT(worst, 0.01);
+  // Without a correction: the file's counts as they are.
+  const FigureLoad plain = Load_Figure_File(store, file);
+  ASSERT_EQ(plain.error, "");
+  EXPECT_TRUE(plain.corrected.empty());
+  EXPECT_EQ(store.PFData[0][3][7], std::round(measured.values[3][7]));
+  EXPECT_FALSE(Holds_Own_Mrd(file, "popLA"));
+  EXPECT_TRUE(Holds_Own_Mrd("a.EPF", "popLA"));
+  EXPECT_FALSE(Holds_Own_Mrd("a.nja", "Seifert"));
 }
 
 }  // namespace

@@ -102,7 +102,7 @@ TEST(InstrumentSamples, GridsAsTheFilesStateThem) {
       // Four figures of 17 ranges (KHI 0..80 by 5), PHI 0..355 by 5; UXD names no reflection.
       {&kUxd, 0, 4, "", 0, 80, 17, 0, 355, 72},
       {&kUxd, 3, 4, "", 0, 80, 17, 0, 355, 72},
-      // Alpha 15..90 by 2.5 is tilt 75..0; beta 0..360 by 2.5 in 145 counts, 360 dropped.
+      // Alpha 15..90 by 2.5 is tilt 75..0; beta 0..360 by 2.5 in 145 counts, 360 merged with 0.
       {&kAsc, 0, 1, "(111)", 0, 75, 31, 0, 357.5, 144},
   };
   for (const auto& c : cases) {
@@ -144,11 +144,12 @@ TEST(InstrumentSamples, ValuesAtKnownPositions) {
       {&kUxd, 1, 0, 0, 379},
       {&kUxd, 3, 80, 350, 137},
       {&kUxd, 3, 80, 355, 160},
-      // The last scan (alpha 90) is tilt 0: 653, 636, 657, 606; the first (alpha 15) is tilt
-      // 75: 175 ... its 144th count 203 at beta 357.5 (the 145th, 211 at 360, is dropped).
-      {&kAsc, 0, 0, 0, 653},
+      // The last scan (alpha 90) is tilt 0: 653, 636, 657, 606 ... 594 at 360; the first (alpha
+      // 15) is tilt 75: 175 ... its 144th count 203 at beta 357.5, the 145th 211 at 360. Beta
+      // 360 measures beta 0 again: the two are merged, their mean.
+      {&kAsc, 0, 0, 0, (653 + 594) / 2.0},
       {&kAsc, 0, 0, 7.5, 606},
-      {&kAsc, 0, 75, 0, 175},
+      {&kAsc, 0, 75, 0, (175 + 211) / 2.0},
       {&kAsc, 0, 75, 357.5, 203},
   };
   for (const auto& c : cases) {
@@ -215,8 +216,9 @@ TEST(InstrumentSamples, UxdScansInAnyOrderComeOutAscending) {
   const RawFigure& f = r.figures[0];
   EXPECT_EQ(f.tilts, (std::vector<double>{0, 10}));
   EXPECT_EQ(f.azimuths, (std::vector<double>{0, 90, 180, 270}));
-  EXPECT_EQ(f.values[0], (std::vector<double>{10, 9, 8, 7}));
-  EXPECT_EQ(f.values[1], (std::vector<double>{5, 4, 3, 2}));
+  // Azimuth 360 measures 0 again: the two merged, their mean.
+  EXPECT_EQ(f.values[0], (std::vector<double>{(10 + 6) / 2.0, 9, 8, 7}));
+  EXPECT_EQ(f.values[1], (std::vector<double>{(5 + 1) / 2.0, 4, 3, 2}));
 }
 
 // Counts are the doubles nearest to what the file writes, the same from_chars gives, whatever the

@@ -110,11 +110,13 @@ TEST(LayoutSamples, SeifertLinesAndTheirBackground) {
   EXPECT_DOUBLE_EQ(f.twoTheta, 57.0);
   EXPECT_DOUBLE_EQ(f.countTime, 10.0);
   EXPECT_DOUBLE_EQ(f.backgroundTime, 10.0);
-  // Alpha 0..70 by 3.5; beta 0..360 by 3.6, the 360 column (beta 0 again) dropped.
+  // Alpha 0..70 by 3.5; beta 0..360 by 3.6, the 360 column (beta 0 measured again) merged with
+  // beta 0: their mean.
   EXPECT_EQ(f.tilts.size(), 21u);
   ASSERT_EQ(f.azimuths.size(), 100u);
   EXPECT_DOUBLE_EQ(f.azimuths.back(), 356.4);
   ASSERT_EQ(f.background.size(), 21u);
+  EXPECT_EQ(f.notes, (std::vector<std::string>{"azimuth 360° merged with 0° (their mean)"}));
   for (size_t line : {0, 1, 37, 505, 1000, 2119}) {
     const double alpha = std::stod(words[4 * line]), beta = std::stod(words[4 * line + 1]);
     SCOPED_TRACE("line " + std::to_string(line));
@@ -122,8 +124,13 @@ TEST(LayoutSamples, SeifertLinesAndTheirBackground) {
     const size_t j = Index_Of(f.azimuths, f.azimuths[static_cast<size_t>(line % 101)]);
     EXPECT_NEAR(f.tilts[i], alpha, 1e-9);
     EXPECT_NEAR(f.azimuths[j], beta, 1e-9);
-    EXPECT_EQ(f.values[i][j], std::stod(words[4 * line + 2]));
-    EXPECT_EQ(f.background[i][j], std::stod(words[4 * line + 3]));
+    // Beta 0 and beta 360 of a ring are lines 101 i and 101 i + 100.
+    auto word = [&](size_t column) {
+      const double v = std::stod(words[4 * line + column]);
+      return j == 0 ? 0.5 * (v + std::stod(words[4 * (line + 100) + column])) : v;
+    };
+    EXPECT_EQ(f.values[i][j], word(2));
+    EXPECT_EQ(f.background[i][j], word(3));
   }
 }
 
@@ -197,9 +204,12 @@ TEST(LayoutSamples, RigakuRasOneBlockPerChi) {
   EXPECT_DOUBLE_EQ(f.countTime, 1.5);  // 5 degrees at 200 degrees a minute
   EXPECT_EQ(f.tilts.size(), 19u);
   EXPECT_EQ(f.azimuths.size(), 72u);
+  // Phi 360 measures phi 0 again: the two are merged, their mean.
   for (double chi : {90.0, 85.0, 45.0, 0.0})
     for (double phi : {0.0, 5.0, 180.0, 355.0})
-      EXPECT_EQ(At(f, 90.0 - chi, phi), byChi[chi][phi]) << chi << " " << phi;
+      EXPECT_EQ(At(f, 90.0 - chi, phi),
+                phi == 0 ? 0.5 * (byChi[chi][0] + byChi[chi][360]) : byChi[chi][phi])
+          << chi << " " << phi;
 }
 
 // The GADDS picture: each value of the figure is the mean of the measured pixels around its
@@ -434,6 +444,44 @@ TEST(LayoutSamples, GaddsStepBeyondAnyFigureFallsBackToFive) {
   }
 }
 
+// MTEX's steel set: X'Pert binary scans of 73 points, Phi 0 to 360 by 5 as the header says. The
+// count at 360 measures Phi 0 again; the two are merged (their mean) and the note says so. The
+// file is the sample with a 73rd count a scan, written here.
+TEST(LayoutSamples, XpertBinaryScansThatCloseTheTurn) {
+  const std::string sample = Sample(kRw1.sample);
+  constexpr size_t kStart = 406;
+  auto count = [&](size_t i, size_t j) {
+    const size_t at = kStart + 2 * (i * 72 + j);
+    return static_cast<unsigned>(static_cast<uint8_t>(sample[at]) +
+                                 256 * static_cast<uint8_t>(sample[at + 1]));
+  };
+  auto again = [&](size_t i) { return count(i, 0) + 2 * static_cast<unsigned>(i) + 1; };
+  std::string bytes = Poke16(Poke16(sample.substr(0, kStart), 0x62, 73), kStart - 2, 18 * 73 * 2);
+  for (size_t i = 0; i < 18; ++i)
+    for (size_t j = 0; j <= 72; ++j)
+      bytes += Poke16(std::string(2, '\0'), 0, j < 72 ? count(i, j) : again(i));
+  const RawReadResult r = Read(kRw1, bytes);
+  ASSERT_EQ(r.figures.size(), 1u) << r.error;
+  const RawFigure& f = r.figures[0];
+  ASSERT_EQ(f.azimuths.size(), 72u);
+  EXPECT_DOUBLE_EQ(f.azimuths.back(), 355.0);
+  for (size_t i : {0, 7, 17}) {
+    EXPECT_EQ(At(f, 5.0 * i, 0), 0.5 * (count(i, 0) + again(i))) << i;
+    EXPECT_EQ(At(f, 5.0 * i, 355), count(i, 71)) << i;
+  }
+  TempFiles tmp;
+  PoleFigureStore store;
+  const FigureLoad load = Load_Figure_File(store, tmp.Write("AcAR200p.rw1", bytes));
+  ASSERT_EQ(load.error, "");
+  EXPECT_NE(PF_Load_Note_Text("AcAR200p.rw1", load.note)
+                .find("(002): azimuth 360° merged with 0° (their mean)"),
+            std::string::npos)
+      << PF_Load_Note_Text("AcAR200p.rw1", load.note);
+  // 74 counts a scan are more than the header's range holds: refused as before.
+  EXPECT_NE(Read(kRw1, Poke16(bytes, 0x62, 74)).error.find("18 scans of 74 counts"),
+            std::string::npos);
+}
+
 struct Damage {
   const Layout* layout;
   const char* what;
@@ -463,6 +511,22 @@ TEST(LayoutDamage, RefusedWithTheFileAndTheReason) {
        [](auto s) { return Replace(s, "    74.900\t", "    1e300\t"); },
        "\"1e300\" is not a number"},
 
+      {&kNja, "a counting time of 0", [](auto s) { return Replace(s, "&Time=10.0", "&Time=0"); },
+       "&Time is 0; a counting time is a positive number of seconds"},
+      {&kNja, "a negative background time",
+       [](auto s) { return Replace(s, "&BGTime=10.0", "&BGTime=-10"); },
+       "&BGTime is -10; a counting time is a positive number of seconds"},
+
+      // A damaged step or figure count would move values from one figure into the next.
+      {&kPpf, "a tilt step 5 read as 10",
+       [](auto s) { return Replace(s, "80.00    5.00", "80.00   10.00"); },
+       "the table of figures accounts for 3096 values, the file holds 3672"},
+      {&kPpf, "a tilt step of 1e308",
+       [](auto s) { return Replace(s, "80.00    5.00", "80.00   1e308"); },
+       "the table of figures accounts for 2520 values, the file holds 3672"},
+      {&kPpf, "a figure count 3 read as 2",
+       [](auto s) { return Replace(s, " 3 number of Pole Figures", " 2 number of Pole Figures"); },
+       "the table of figures accounts for 2448 values, the file holds 3685"},
       {&kPpf, "the last two lines left out",
        [](auto s) { return s.substr(0, s.rfind('\n', s.rfind('\n', s.size() - 2) - 1) + 1); },
        "figure 3 (110) has 1208 values, 1224 expected"},

@@ -11,8 +11,11 @@
 #include <functional>
 #include <string>
 
+#include "OdfSynth.h"
 #include "formats/FigureFile.h"
+#include "formats/Resample.h"
 #include "measured/Normalise.h"
+#include "odf/OdfFigures.h"
 #include "publish/PaperFigure.h"
 
 namespace {
@@ -140,6 +143,65 @@ TEST(Mrd, PartialFigureNormalisedOverItsMeasuredRange) {
   EXPECT_EQ(raw.units, "intensity");
   EXPECT_NEAR(raw.figures[2].max * raw.figures[2].shown, 1500, 1);
   EXPECT_NEAR(raw.figures[2].top, 1500, 1);
+}
+
+// A figure cut at 80 degrees whose file holds the true mrd (of the whole sphere) x 100: divided by
+// its mean over the measured range it reads high; taken as the file's own mrd it keeps the file's
+// values, on paper as well. Raw counts have no mrd of their own, and a new load is normalised by
+// its range again.
+TEST(Mrd, TheFilesOwnMrdReplacesTheRangesMean) {
+  const double mean = CapMean(90);
+  auto mrd = [&](double a, double b) { return Density(a, b) / mean; };
+  const double trueMax = GridMax(80, mrd);
+  const std::string text = PopLA(80, 100, [&](double a, double b) { return 100 * mrd(a, b); });
+  PoleFigureStore store;
+  Load_Figure_Bytes(store, reinterpret_cast<const uint8_t*>(text.data()), text.size(), "cut.epf");
+  ASSERT_EQ(store.PFLoaded[2], 1);
+  const double byRange = PF_Mrd_Factor(store, 2) * store.PFMax[2];
+  EXPECT_NEAR(byRange, trueMax * mean / CapMean(82.5), 0.03 * trueMax);
+
+  EXPECT_FALSE(PF_Normalise_By_File(store, 2, "Seifert"));
+  EXPECT_EQ(store.PFNormalisation[2], PFNormalise::Range);
+  ASSERT_TRUE(PF_Normalise_By_File(store, 2, "popLA"));
+  EXPECT_EQ(PF_Mrd_Factor(store, 2) * store.PFMax[2], store.PFMax[2]);
+  EXPECT_NEAR(store.PFMax[2], trueMax, 0.01);
+  PaperSettings paper;
+  EXPECT_NEAR(Build_Paper_Scene(&store, {}, {}, paper).scaleMax, trueMax, 0.01);
+
+  Load_Figure_Bytes(store, reinterpret_cast<const uint8_t*>(text.data()), text.size(), "cut.epf");
+  EXPECT_EQ(store.PFNormalisation[2], PFNormalise::Range);
+  EXPECT_NEAR(PF_Mrd_Factor(store, 2) * store.PFMax[2], byRange, 1e-12);
+}
+
+// The ODF's factors put into the store: each figure matched by its label gets the factor the
+// reconstruction found for it, and the readout's mrd follows. A figure the ODF left out has none:
+// the store is left as it was. (The factors' accuracy against a known truth is the export
+// command's test.)
+TEST(Mrd, TheOdfsFactorsNormaliseTheStore) {
+  odfsynth::Texture t;
+  t.components = {{0, 45, 0, 0.4, 8}};
+  t.count = 60000;
+  const odfsynth::Drawn drawn = odfsynth::Draw(t);
+  std::vector<RawFigure> figures;
+  PoleFigureStore store;
+  const std::array<std::array<int, 3>, 3> families{{{1, 1, 1}, {1, 1, 0}, {1, 0, 0}}};
+  for (int slot = 0; slot < 3; ++slot) {
+    figures.push_back(odfsynth::Figure(drawn, families[slot], 75, 5, 20.0 + slot));
+    std::string why;
+    ASSERT_TRUE(Store_Raw_Figure(store, slot, figures.back(), why)) << why;
+  }
+  const OdfResult odf = Compute_Odf(figures, UnitCell{});
+  ASSERT_EQ(odf.error, "");
+  ASSERT_EQ(Normalise_By_Odf(store, odf), "");
+  for (int slot = 0; slot < 3; ++slot) {
+    EXPECT_EQ(store.PFNormalisation[slot], PFNormalise::Odf);
+    EXPECT_EQ(PF_Mrd_Factor(store, slot), odf.figures[slot].normalisation);
+    EXPECT_NEAR(PF_Mrd_Factor(store, slot), 1 / (20.0 + slot), 0.03 / (20.0 + slot));
+  }
+  PF_Normalise_By_Range(store);
+  store.PFLabel[2] = "(311)";
+  EXPECT_EQ(Normalise_By_Odf(store, odf), "(311)");
+  EXPECT_EQ(store.PFNormalisation, (std::array<PFNormalise, 3>{}));
 }
 
 TEST(Mrd, NothingToNormaliseBy) {

@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "NjaSynth.h"
 #include "TestFiles.h"
 #include "formats/FigureFile.h"
 #include "formats/PopLA.h"
@@ -312,6 +313,132 @@ TEST(Placing, AFigureNotIndexedIsNamedWithItsNearestFamily) {
   EXPECT_EQ(mgLoad.note.given[0].label, "figure 3");
   ASSERT_EQ(mgLoad.note.repeated.size(), 1u);
   EXPECT_EQ(mgLoad.note.repeated[0].label, "figure 3 (0002)");
+}
+
+// --- labels against their 2-theta ---------------------------------------------------------------
+
+// MTEX's steel set names its figures 111, 200 and 220 in the headers, while their 2-theta (Cu
+// K-alpha1) and their file names say alpha-Fe 110, 200, 211. With a lattice, the label's
+// d-spacing is checked against the 2-theta's (0.5 %): a figure is placed by its 2-theta when
+// exactly one family matches it, by its label otherwise, and the note names both. Without one,
+// a file name that names another family is mentioned. Each file here is a Seifert figure of the
+// label and 2-theta of its case; the 2-theta comes from the test's own Bragg's law.
+TEST(Placing, ALabelThatContradictsItsTwoThetaIsPlacedByItsPhysics) {
+  const double fe = 2.8665;
+  struct Case {
+    const char* what;
+    PlaneHkl label;
+    double twoTheta;
+    const char* material;  // nullptr: none
+    double cellEdge;       // a cubic cell given as --cell, 0 for none
+    const char* file;
+    const char* placed;  // the label the figure is drawn by
+    const char* remark;  // part of the note; "" when there is none
+  } cases[] = {
+      {"agree", {1, 1, 0}, Cubic_Two_Theta(fe, 1, 1, 0), "alpha-Fe", 0, "a.nja", "(110)", ""},
+      {"disagree, one family matches",
+       {1, 1, 1},
+       Cubic_Two_Theta(fe, 1, 1, 0),
+       "alpha-Fe",
+       0,
+       "a.nja",
+       "(110)",
+       "(111): 2θ 44.67° (d 2.027 Å) is not {111} of alpha-Fe (d 1.655 Å) but {110} (d 2.027 Å); "
+       "placed by its 2θ"},
+      {"disagree, the cell given",
+       {2, 2, 0},
+       Cubic_Two_Theta(fe, 2, 1, 1),
+       nullptr,
+       fe,
+       "a.nja",
+       "(211)",
+       "(220): 2θ 82.33° (d 1.170 Å) is not {220} of the cell a = 2.8665 Å (d 1.013 Å) "
+       "but {211} (d 1.170 Å); placed by its 2θ"},
+      // Rigaku_xrd_110.asc: 2-theta 37.9, *INDEX 1,1,1, under Al.
+      {"disagree, none matches",
+       {1, 1, 1},
+       37.9,
+       "Al",
+       0,
+       "a.nja",
+       "(111)",
+       "(111): 2θ 37.90° (d 2.372 Å) is not {111} of Al (d 2.338 Å), nor any family within "
+       "0.5 %; placed by its label"},
+      {"no cell, the name says another family",
+       {1, 1, 1},
+       Cubic_Two_Theta(fe, 1, 1, 0),
+       nullptr,
+       0,
+       "AcAR110p.nja",
+       "(111)",
+       "(111): the file name says (110)"},
+      // The window's unit cell says the shape, not the lattice: nothing is checked against it.
+      {"the unit cell 1, 1, 1",
+       {1, 1, 1},
+       Cubic_Two_Theta(fe, 1, 1, 0),
+       nullptr,
+       1,
+       "a.nja",
+       "(111)",
+       ""},
+      {"no cell, the name agrees",
+       {1, 1, 0},
+       Cubic_Two_Theta(fe, 1, 1, 0),
+       nullptr,
+       0,
+       "AcAR110p.nja",
+       "(110)",
+       ""},
+  };
+  const fs::path dir = fs::path(::testing::TempDir()) / ("physics_" + std::to_string(::getpid()));
+  fs::create_directories(dir);
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    synth::NjaFigure f;
+    f.h = c.label.h, f.k = c.label.k, f.l = c.label.l;
+    f.twoTheta = c.twoTheta;
+    f.peak = [](double t, double a) { return 10 + t + a / 36; };
+    const std::string path = (dir / c.file).string();
+    std::ofstream(path, std::ios::binary) << synth::Seifert_Nja(f);
+    PFPlacing placing = Placing(kCubic, {{{1, 1, 1}, {1, 1, 0}, {2, 1, 1}}});
+    if (c.material) placing.material = Find_Material(c.material);
+    if (c.cellEdge > 0) {
+      placing.cell = {c.cellEdge, c.cellEdge, c.cellEdge, 90, 90, 90};
+      placing.cellGiven = true;
+    }
+    PoleFigureStore store;
+    const FigureLoad load = Load_Figure_File(store, path, placing);
+    ASSERT_EQ(load.error, "");
+    const std::string note = PF_Load_Note_Text(c.file, load.note);
+    EXPECT_NE(note.find(std::string(c.placed) + " in {"), std::string::npos) << note;
+    if (*c.remark) {
+      EXPECT_NE(note.find(c.remark), std::string::npos) << note;
+    } else {
+      EXPECT_EQ(note.find("placed by"), std::string::npos) << note;
+      EXPECT_EQ(note.find("file name says"), std::string::npos) << note;
+    }
+    // The ODF and the export take the figure by the same family.
+    std::vector<RawFigure> figures;
+    const FigureLoad all = Read_Placed_Figures({path}, placing, {}, figures);
+    ASSERT_EQ(all.error, "");
+    ASSERT_EQ(figures.size(), 1u);
+    EXPECT_EQ(figures[0].label, c.placed);
+    EXPECT_EQ(all.note.remarks, load.note.remarks);
+  }
+  fs::remove_all(dir);
+}
+
+// A single 2-theta fits every cubic structure with a lattice parameter to match: no structure is
+// suggested from it. Two or more are answered only with the structure that fits them all.
+TEST(Placing, NoStructureIsGuessedFromOneSpacing) {
+  // The sample's first figure alone (ranges 1 to 17), at Cu's (111).
+  std::string one = Uxd_At({Cubic_Two_Theta(3.6149, 1, 1, 1), 30, 40, 50});
+  one.resize(one.find("; (Data for Range number 18)"));
+  PoleFigureStore store;
+  const FigureLoad load = Load_Figure_Bytes(store, Bytes(one), one.size(), "cu.uxd");
+  ASSERT_TRUE(load.needsFamily) << load.error;
+  EXPECT_EQ(load.unnamed.size(), 1u);
+  EXPECT_FALSE(load.suggestion);
 }
 
 // --- the note ------------------------------------------------------------------------------------

@@ -95,6 +95,16 @@ TEST(RawFigures, CutOffAndDamagedPoplaFiguresAreLeftOut) {
     EXPECT_TRUE(raw.figures.empty());
     EXPECT_EQ(raw.error, "no pole figure could be read");
   }
+  // Beside a whole figure: read, and each one left out named, for the ODF's and the export's
+  // notes as for a picture's.
+  const std::string whole = ReadFile(POLE_TEST_DATA "/popla.epf");
+  const std::string both = whole + damaged + cut;
+  const RawReadResult raw =
+      Read_Raw_Figures(reinterpret_cast<const uint8_t*>(both.data()), both.size());
+  EXPECT_EQ(raw.figures.size(), 4u);
+  EXPECT_EQ(raw.notes,
+            (std::vector<std::string>{"(110): no drawable figure in the header; left out",
+                                      "(200): cut off after ring 1 of 3; left out"}));
 }
 
 TEST(RawFigures, EachLayoutIsNamedAndReadWhole) {

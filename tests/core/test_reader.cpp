@@ -400,19 +400,95 @@ TEST(PoleFigureReader, TitlesAndLabelsDecideWhetherAFurtherFigureIsFound) {
   EXPECT_EQ(store.PFLoaded, (std::array<uint8_t, 3>{1, 0, 0}));
 }
 
-TEST(PoleFigureReader, ExtraDataLinesArePassedOverUnread) {
-  // Header says 3 rings; the file carries 5, the extra ones much larger.
-  std::string text = "t" + kCRLF +
-                     HeaderText("(111)", "  5.0", " 10.0", " 20.0", "360.0", "    1") + kCRLF +
-                     DataLines(5, 18, [](int i, int j) { return i < 3 ? i * 100 + j : 9999; }) +
-                     kCRLF + Figure("(110)", kSmall, Marked(5));
+// A data line missing or extra inside a figure would shift every later ring by 18 values, a
+// quarter turn of a 5-degree ring, and draw it without a word: the whole file is refused, the
+// figure and its lines named. A block may hold the header's rings or, as popLA writes them, the
+// rings of the whole hemisphere.
+TEST(PoleFigureReader, DataLinesThatDisagreeWithTheHeaderRefuseTheFile) {
+  const std::string head =
+      "t" + kCRLF + HeaderText("(111)", "  5.0", " 10.0", " 20.0", "360.0", "    1") + kCRLF;
+  auto rings = [](int n) { return DataLines(n, 18, [](int i, int j) { return i * 100 + j; }); };
+  const std::string next = Figure("(110)", kSmall, Marked(5));
+  const std::string epf = ReadFile(std::string(POLE_TEST_DATA) + "/popla.epf");
+  // popla.epf's (110) block starts at its title, line 80 of the file; ring 2's lines are 86-89.
+  std::vector<std::string> epf_lines;
+  for (size_t at = 0; at < epf.size();) {
+    const size_t end = std::min(epf.find(kCRLF, at), epf.size());
+    epf_lines.push_back(epf.substr(at, end - at));
+    at = end + kCRLF.size();
+  }
+  auto epf_without = [&](size_t line, const std::string& insertAfter = "", size_t at = 0) {
+    std::string out;
+    for (size_t k = 0; k < epf_lines.size(); ++k) {
+      if (k + 1 != line) out += epf_lines[k] + kCRLF;
+      if (k + 1 == at) out += insertAfter + kCRLF;
+    }
+    return out;
+  };
+  struct Case {
+    const char* what;
+    std::string text;
+    const char* reason;
+  } cases[] = {
+      {"one line missing", head + rings(2) + kCRLF + next,
+       "figure 1 (111): 2 data lines (lines 3 to 4), its header gives 3 (3 rings of 1 line), or "
+       "19 (19 rings of 1 line) to 90°"},
+      {"one line extra", head + rings(4) + kCRLF + next, "4 data lines (lines 3 to 6)"},
+      {"four lines extra", head + rings(7) + kCRLF + next, "7 data lines (lines 3 to 9)"},
+      {"no data line", head + kCRLF + next, "no data line at line 3"},
+      {"a line missing in the last figure", next + head + rings(2) + kCRLF,
+       "figure 2 (111): 2 data lines"},
+      {"popla.epf, a line of (110) missing", epf_without(87),
+       "figure 2 (110): line 88: a field after the counts (a ring total) on line 3 of the 4 lines "
+       "of ring 2; a data line is missing or extra before it"},
+      // One line out and one in: the count agrees, the ring totals do not.
+      {"popla.epf, a line of (110) moved to a later ring", epf_without(87, epf_lines[120], 130),
+       "figure 2 (110): line 88: a field after the counts"},
+      {"popla.epf, the last ring of (110) cut to three lines", epf_without(157),
+       "figure 2 (110): 75 data lines (lines 82 to 156), its header gives 68 (17 rings of 4 "
+       "lines), or 76 (19 rings of 4 lines) to 90°"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    PoleFigureStore store = PrefilledStore();
+    const PFLoadResult r = LoadText(store, c.text);
+    EXPECT_EQ(store.PFLoaded, (std::array<uint8_t, 3>{0, 0, 0}));
+    EXPECT_NE(r.note.refused.find(c.reason), std::string::npos) << r.note.refused;
+    const RawReadResult raw =
+        Read_PopLA(reinterpret_cast<const uint8_t*>(c.text.data()), c.text.size());
+    EXPECT_TRUE(raw.figures.empty());
+    EXPECT_EQ(raw.error, r.note.refused);
+  }
+  // The file as published reads: 76 lines a figure, its header's 17 rings of 4 and two more.
   PoleFigureStore store;
-  LoadText(store, text);
+  EXPECT_EQ(LoadText(store, epf).note.refused, "");
+  EXPECT_EQ(store.PFLoaded, (std::array<uint8_t, 3>{0, 1, 1}));
+}
+
+// Tilts past 90 degrees lie outside the hemisphere a reflection measures: those rings are
+// dropped with a note, and the grey scale is that of the rings drawn.
+TEST(PoleFigureReader, RingsPast90DegreesAreDroppedWithANote) {
+  const Header beyond{5.0, 95.0, 20.0, 360.0, 1};
+  const std::string text =
+      Figure("(111)", beyond, [](int i, int j) { return i == 19 ? 9999 : i * 10 + j; });
+  PoleFigureStore store;
+  const PFLoadResult r = LoadText(store, text);
   ASSERT_EQ(store.PFLoaded[0], 1);
-  EXPECT_EQ(store.PFMax[0], 217.0);
-  EXPECT_EQ(store.PFData[0][3], std::vector<double>(19, 0.0));
-  EXPECT_EQ(store.PFLoaded[1], 1);
-  EXPECT_EQ(store.PFData[1][0][0], Marked(5)(0, 0));
+  EXPECT_EQ(store.AlphaMax[0], 90.0);
+  ASSERT_EQ(store.PFData[0].size(), 20u);  // rings 0 .. 18 and the spare one
+  EXPECT_EQ(store.PFData[0][19], std::vector<double>(19, 0.0));
+  EXPECT_EQ(store.PFMax[0], 180.0 + 17.0);
+  EXPECT_NE(PF_Load_Note_Text("f", r.note)
+                .find("(111): rings past 90° dropped (its tilts run to "
+                      "95°)"),
+            std::string::npos)
+      << PF_Load_Note_Text("f", r.note);
+  const RawReadResult raw = Read_PopLA(reinterpret_cast<const uint8_t*>(text.data()), text.size());
+  ASSERT_EQ(raw.figures.size(), 1u);
+  EXPECT_EQ(raw.figures[0].tilts.back(), 90.0);
+  EXPECT_EQ(raw.figures[0].values.size(), 19u);
+  EXPECT_EQ(raw.figures[0].notes,
+            (std::vector<std::string>{"rings past 90° dropped (its tilts run to 95°)"}));
 }
 
 TEST(PoleFigureReader, DataLinesWithTrailingFieldsAreReadFromColumnTwo) {

@@ -244,12 +244,14 @@ TEST_F(CorrectionsWindow, Refusals) {
       << platform.messages[0].text.toStdString();
   EXPECT_EQ(platform.messages[0].icon, MsgIcon::Warning);
   EXPECT_EQ(Process.Store.PFLoaded, (std::array<uint8_t, 3>{1, 0, 0}));
-  // popLA's figures are corrected already: a correction asked of one is not made.
+  // A correction asked of popLA's figures is made as of raw counts: this random standard,
+  // measured to 70 degrees, cannot correct figures measured to 80, so they load as measured.
   platform.messages.clear();
   form->Open_PF_File(form.get(), QStringLiteral(POLE_TEST_DATA "/popla.epf"));
   ASSERT_EQ(platform.messages.size(), 1u);
   EXPECT_EQ(platform.messages[0].icon, MsgIcon::Warning);
-  EXPECT_TRUE(platform.messages[0].text.contains(kCorrectedLayoutRefusal))
+  EXPECT_TRUE(platform.messages[0].text.contains(
+      "the defocusing measurement random_200.nja covers tilts 0 to 70, the figure 0 to 80"))
       << platform.messages[0].text.toStdString();
   EXPECT_TRUE(Any_PF_Loaded(Process.Store));  // as measured
   // Without corrections it loads as it is.
