@@ -44,7 +44,13 @@ const std::map<std::string, std::string>& ValueOptions() {
                                                         {"--background", "--background"},
                                                         {"--defocus", "--defocus"},
                                                         {"--resolution", "--resolution"},
-                                                        {"--sample-symmetry", "--sample-symmetry"}};
+                                                        {"--sample-symmetry", "--sample-symmetry"},
+                                                        {"--columns", "--columns"},
+                                                        {"--levels-at", "--levels-at"},
+                                                        {"--range", "--range"},
+                                                        {"--projection", "--projection"},
+                                                        {"--axes", "--axes"},
+                                                        {"--x-direction", "--x-direction"}};
   return names;
 }
 
@@ -116,13 +122,24 @@ RenderCommand Parse(const std::vector<std::string>& args, int cores) {
     }
     if (arg == "--recalculated" || arg == "--difference") {
       (arg == "--recalculated" ? o.recalculated : o.difference) = true;
+      // "--difference abs": its size alone, as the window's grey shows it.
+      if (arg == "--difference" && i + 1 < args.size() && args[i + 1] == "abs") {
+        o.differenceSize = true;
+        ++i;
+      }
       continue;
     }
-    if (arg == "--reverse" || arg == "--pole-labels" || arg == "--no-scale" || arg == "--raw") {
+    if (arg == "--difference=abs") {
+      o.difference = o.differenceSize = true;
+      continue;
+    }
+    if (arg == "--reverse" || arg == "--pole-labels" || arg == "--no-scale" || arg == "--raw" ||
+        arg == "--label-levels") {
       if (arg == "--reverse") o.paperSettings.reverse = true;
       if (arg == "--pole-labels") o.paperSettings.poleLabels = true;
       if (arg == "--no-scale") o.paperSettings.scale = false;
       if (arg == "--raw") o.paperSettings.raw = true;
+      if (arg == "--label-levels") o.paperSettings.labelLevels = true;
       paperOnly.push_back(arg);
       continue;
     }
@@ -166,8 +183,76 @@ RenderCommand Parse(const std::vector<std::string>& args, int cores) {
         throw Usage{"--mode is cells, shaded or contours, not '" + value + "'"};
     } else if (option == "--levels") {
       o.compose.levels = Parse_Whole(option, value, 5, 8);
+    } else if (option == "--scale" && (value == "shared" || value == "each")) {
+      o.paperSettings.scaleEach = value == "each";
+      paperOnly.push_back("--scale " + value);
     } else if (option == "--scale") {
-      scale = o.scale = Parse_Whole(option, value, 1, 8);
+      int k = 0;
+      if (!Parse_Number(value, k) || k < 1 || k > 8)
+        throw Usage{"--scale needs a whole number from 1 to 8 (window style) or shared or each "
+                    "(paper style), not '" + value + "'"};
+      scale = o.scale = k;
+    } else if (option == "--columns") {
+      o.paperSettings.columns = Parse_Whole(option, value, 1, static_cast<int>(kMaxFamilies));
+      paperOnly.push_back(option);
+    } else if (option == "--levels-at") {
+      const std::vector<std::string> parts = Split_Commas(value);
+      std::vector<double> levels;
+      for (const std::string& part : parts) {
+        double v = 0;
+        if (!Parse_Number(part, v) || !std::isfinite(v))
+          throw Usage{"--levels-at needs contour levels in mrd separated by commas, such as "
+                      "1,2,4,8, not '" + value + "'"};
+        levels.push_back(v);
+      }
+      if (levels.size() > 20) throw Usage{"--levels-at takes at most 20 levels"};
+      std::sort(levels.begin(), levels.end());
+      levels.erase(std::unique(levels.begin(), levels.end()), levels.end());
+      o.paperSettings.levelsAt = levels;
+      paperOnly.push_back(option);
+    } else if (option == "--range") {
+      const std::vector<double> v = Parse_Reals(option, value, 2);
+      if (!(v[0] < v[1]))
+        throw Usage{"--range needs MIN,MAX in mrd with MIN below MAX, not '" + value + "'"};
+      o.paperSettings.rangeMin = v[0];
+      o.paperSettings.rangeMax = v[1];
+      paperOnly.push_back(option);
+    } else if (option == "--projection") {
+      if (value == "stereographic")
+        o.compose.projection = Projection::Stereographic;
+      else if (value == "equal-area")
+        o.compose.projection = Projection::EqualArea;
+      else
+        throw Usage{"--projection is stereographic or equal-area, not '" + value + "'"};
+    } else if (option == "--axes") {
+      const std::vector<std::string> parts = Split_Commas(value);
+      const bool ok = (parts.size() == 2 || parts.size() == 3) &&
+                      std::none_of(parts.begin(), parts.end(),
+                                   [](const std::string& p) { return p.empty(); });
+      if (!ok)
+        throw Usage{"--axes needs the names of the first and second sample axes, and optionally "
+                    "the normal, such as RD,TD or RD,TD,ND, not '" + value + "'"};
+      o.paperSettings.axes[0] = parts[0];
+      o.paperSettings.axes[1] = parts[1];
+      // The normal: ND of a sheet's RD and TD, Z of X and Y, else named by the user or "normal".
+      const std::string a = Lower(parts[0]), b = Lower(parts[1]);
+      o.paperSettings.axes[2] = parts.size() == 3 ? parts[2]
+                                : (a == "rd" && b == "td") || (a == "td" && b == "rd") ? "ND"
+                                : (a == "x" && b == "y") || (a == "y" && b == "x")     ? "Z"
+                                                                                        : "normal";
+      paperOnly.push_back(option);
+    } else if (option == "--x-direction") {
+      if (value == "south")
+        o.paperSettings.xDirection = SampleDirection::South;
+      else if (value == "north")
+        o.paperSettings.xDirection = SampleDirection::North;
+      else if (value == "east")
+        o.paperSettings.xDirection = SampleDirection::East;
+      else if (value == "west")
+        o.paperSettings.xDirection = SampleDirection::West;
+      else
+        throw Usage{"--x-direction is south, north, east or west, not '" + value + "'"};
+      paperOnly.push_back(option);
     } else if (option == "--format") {
       format = FormatNamed(value);
       if (!format) throw Usage{"--format is png, svg or pdf, not '" + value + "'"};
@@ -263,7 +348,7 @@ RenderCommand Parse(const std::vector<std::string>& args, int cores) {
                 " needs an orientation (--euler, --miller or --fit)"};
   std::optional<UnitCell> unitCell;
   if (cell) unitCell = UnitCell{cell->a, cell->b, cell->c, cell->alpha, cell->beta, cell->gamma};
-  Finish_Placing(o.placing, unitCell);
+  Finish_Placing(o.placing, unitCell, kMaxFamilies);
   // The ODF is of a cubic crystal: its figures of another cell's families would be wrong.
   if ((o.recalculated || o.difference) &&
       Crystal_System_Of(o.placing.placing.cell) != CrystalSystem::Cubic)
@@ -310,6 +395,16 @@ RenderCommand Parse(const std::vector<std::string>& args, int cores) {
   if (!o.paper && !paperOnly.empty())
     throw Usage{paperOnly.front() + " is for the paper style (--style paper, or an SVG or PDF)"};
   if (o.paper && scale) throw Usage{"--scale is for the window style; a paper PNG takes --dpi"};
+  if (!o.paper && o.placing.familyList.size() > 3)
+    throw Usage{"--families: the window style shows three circles; " +
+                std::to_string(o.placing.familyList.size()) +
+                " families are for the paper style (--style paper, or an SVG or PDF)"};
+  if (o.paper) {
+    o.paperSettings.kind = o.recalculated                    ? PaperKind::Recalculated
+                           : o.difference && o.differenceSize ? PaperKind::DifferenceSize
+                           : o.difference                     ? PaperKind::Difference
+                                                              : PaperKind::Measured;
+  }
   const std::string extension = o.format == PaperFormat::Svg   ? ".svg"
                                 : o.format == PaperFormat::Pdf ? ".pdf"
                                                                : ".png";

@@ -31,6 +31,7 @@ struct RenderOptions {
   // difference, measured minus recalculated (mrd) inside the measured range.
   bool recalculated = false;
   bool difference = false;
+  bool differenceSize = false;  // --difference abs: |measured - recalculated|
   OdfOptions odf;  // resolution and sample symmetry
 };
 

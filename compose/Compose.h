@@ -49,6 +49,8 @@ struct ComposeSettings {
   bool smooth = false;  // smoothing of the contour lines
   Color menuColor = DefaultMenuColor;
   std::optional<PoleSettings> poles;  // none: the figures alone
+  // Of every element: cells, shading, contours, poles and range circles.
+  Projection projection = Projection::Stereographic;
 };
 
 // The empty frames: sizes the picture to 680 x 220 and draws the grey ground, the three discs and
