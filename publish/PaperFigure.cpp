@@ -499,14 +499,16 @@ void DrawFigure(Painter& p, const Drawing& d, int f) {
     cairo_line_to(cr, cx + dir.x * (R + tick), cy + dir.y * (R + tick));
     cairo_stroke(cr);
     const std::string& name = d.paper.axes[axis];
+    // Beside the circle a name has the margin left of the figure's share of the width.
+    const double side = 2.4 * em - tick - 0.35 * em;
     if (dir.y > 0.5)
-      p.Text(cx, cy + R + tick + 1.0 * em, axisPt, Anchor::Middle, {{name}});
+      p.Text(cx, cy + R + tick + 1.0 * em, axisPt, Anchor::Middle, {{name}}, 2 * R);
     else if (dir.y < -0.5)
-      p.Text(cx, cy - R - tick - 0.3 * em, axisPt, Anchor::Middle, {{name}});
+      p.Text(cx, cy - R - tick - 0.3 * em, axisPt, Anchor::Middle, {{name}}, 2 * R);
     else if (dir.x > 0)
-      p.Text(cx + R + tick + 0.25 * em, cy + 0.35 * em, axisPt, Anchor::Start, {{name}});
+      p.Text(cx + R + tick + 0.25 * em, cy + 0.35 * em, axisPt, Anchor::Start, {{name}}, side);
     else
-      p.Text(cx - R - tick - 0.25 * em, cy + 0.35 * em, axisPt, Anchor::End, {{name}});
+      p.Text(cx - R - tick - 0.25 * em, cy + 0.35 * em, axisPt, Anchor::End, {{name}}, side);
   }
 
   // The simulated poles.
@@ -589,13 +591,15 @@ void DrawFigure(Painter& p, const Drawing& d, int f) {
   for (Run& r : label) r.bold = true;
   if (!fig.label.empty() && d.paper.kind == PaperKind::Measured)
     label.push_back({"  " + fig.label});
-  const double cellW = (L.width - 2 * 0.015 * L.width) / std::max(1, L.columns);
-  p.Text(cx, L.labelY[f], L.fontPt, Anchor::Middle, label, 0.95 * cellW);
+  const double cellW = L.cellW;
+  // Within the figure's share of the width, a little short of its edges.
+  const double labelW = 1.9 * std::min(cx - L.cellX[f], L.cellX[f] + cellW - cx);
+  p.Text(cx, L.labelY[f], L.fontPt, Anchor::Middle, label, labelW);
   if (std::isfinite(fig.rp)) {
     char rpText[48];
     std::snprintf(rpText, sizeof rpText, "RP %.1f %%", fig.rp);
-    p.Text(cx, cy + R + 2.0 * em + 0.9 * em, 0.85 * L.fontPt, Anchor::Middle, {{rpText}},
-           0.95 * cellW);
+    p.Text(cx, cy + R + 2.4 * em + 0.9 * em, 0.85 * L.fontPt, Anchor::Middle, {{rpText}},
+           labelW);
   }
 
   // A bar of its own, when each figure has its own scale.
@@ -607,7 +611,7 @@ void DrawFigure(Painter& p, const Drawing& d, int f) {
     std::vector<double> levels;
     for (double l : fig.levels) levels.push_back(raw ? l / fig.top : l * fig.shown);
     DrawBar(cr, d, bx, by, bw, bh, levels, raw ? 0 : lo, raw ? 1 : hi);
-    const double right = cx + cellW / 2 + (cellW - 2 * R) / 2;
+    const double right = L.cellX[f] + cellW;
     DrawTicks(p, d, bx + bw, by, bh, raw ? 0 : lo, raw ? 1 : hi, {}, false, false,
               0.7 * L.fontPt, std::max(1.0, right - bx - bw - 0.6 * em));
   }
@@ -632,8 +636,8 @@ void DrawLegend(Painter& p, const Drawing& d) {
     p.Text(L.barX, L.barY - 0.8 * em, L.fontPt, Anchor::Start, {{S.units, true}},
            right - L.barX);
   } else {
-    p.Text(L.textX, L.barY - 0.8 * em, L.fontPt, Anchor::Start, {{S.units, true}},
-           right - L.textX);
+    p.Text(L.barX, L.barY - 0.8 * em, L.fontPt, Anchor::Start, {{S.units, true}},
+           right - L.barX);
   }
   double ty = own ? L.barY + 0.4 * em : L.legendY;
   const double x = own ? L.barX : L.textX;

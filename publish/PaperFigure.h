@@ -106,6 +106,8 @@ struct PaperLayout {
   double kindY = 0;   // baseline of the line saying what the figures are (recalculated, ...)
   int columns = 1, rows = 1;
   std::vector<double> cx, cy;  // each figure's centre
+  std::vector<double> cellX;   // the left edge of each figure's share of the width
+  double cellW = 0;            // its width
   double radius = 0;           // of every figure's rim
   std::vector<double> labelY;  // baseline of each figure's label
   double captionY = 0;

@@ -75,65 +75,86 @@ PaperLayout Layout(const PaperSettings& paper, size_t count, bool title, bool ki
   PaperLayout L;
   const double W = paper.widthMm;
   L.width = W;
-  L.fontPt = std::clamp(8.0 * W / 170.0, 5.0, 14.0);
-  const double em = L.fontPt * MmPerPt;
-  const double tickEm = 0.85 * em;
   const double margin = 0.015 * W;
   const int n = static_cast<int>(std::max<size_t>(count, 1));
-  L.columns = paper.columns > 0 ? std::min(paper.columns, n) : n;
-  L.rows = (n + L.columns - 1) / L.columns;
   L.bar = paper.scale;
   L.figureBars = paper.scale && (paper.scaleEach || paper.raw);
-  // The legend beside the figures, as wide as its widest line; below them where that would leave
-  // the figures too little of the width.
-  double legendW = 0;
-  bool below = false;
-  if (L.bar) {
-    legendW = std::max(0.2 * W, legend.widestEm * tickEm + 0.4 * em);
-    if (legendW > 0.34 * W) {
-      below = true;
-      legendW = 0;
+  // A sample axis pointing up puts its name between the circle and its title.
+  const bool northAxis = paper.xDirection == SampleDirection::North ||
+                         paper.xDirection == SampleDirection::East;
+  // The figures' share of the width for a font size and a number of columns: the legend beside
+  // them, as wide as its widest line, or below them where that would leave them too little.
+  struct Fit {
+    double em, legendW, cell, ownBar, radius;
+    bool below;
+  };
+  auto fit = [&](double fontPt, int columns) {
+    Fit f{};
+    f.em = fontPt * MmPerPt;
+    if (L.bar) {
+      f.legendW = std::max(0.2 * W, legend.widestEm * 0.85 * f.em + 0.4 * f.em);
+      if (f.legendW > 0.34 * W) {
+        f.below = true;
+        f.legendW = 0;
+      }
     }
-  }
+    f.cell = (W - 2 * margin - f.legendW) / columns;
+    // A bar of its own beside each figure takes a share of its cell.
+    f.ownBar = L.figureBars ? std::max(0.22 * f.cell, 4.5 * f.em) : 0;
+    f.radius = (f.cell - f.ownBar) / 2 - 2.4 * f.em;
+    return f;
+  };
+  L.fontPt = std::clamp(8.0 * W / 170.0, 5.0, 14.0);
+  // One row, unless its circles would be too small to read: then as many to a row as leave them
+  // a useful size.
+  L.columns = paper.columns > 0 ? std::min(paper.columns, n) : n;
+  if (paper.columns <= 0)
+    while (L.columns > 1 && fit(L.fontPt, L.columns).radius < 2.5 * L.fontPt * MmPerPt)
+      --L.columns;
+  // Columns too narrow for the text round a circle at the smallest print size take a smaller one.
+  while (fit(L.fontPt, L.columns).radius < 1.5 * L.fontPt * MmPerPt && L.fontPt > 2)
+    L.fontPt *= 0.9;
+  const Fit F = fit(L.fontPt, L.columns);
+  L.rows = (n + L.columns - 1) / L.columns;
+  const double em = F.em;
+  const double tickEm = 0.85 * em;
   const double titleH = title ? 2.4 * em : 0;
   const double kindH = kindLine ? 1.6 * em : 0;
-  const double labelH = 2.0 * em;
-  const double axisPad = 2.0 * em;
+  const double labelH = northAxis ? 3.1 * em : 2.0 * em;
+  const double axisPad = 2.4 * em;
   const double rowExtra = rpLines ? 1.2 * em : 0;
-  const double cell = (W - 2 * margin - legendW) / L.columns;
-  // A bar of its own beside each figure takes a share of its cell.
-  const double ownBar = L.figureBars ? std::max(0.22 * cell, 4.5 * em) : 0;
-  L.radius = std::max(0.5, std::min(cell / 2, (cell - ownBar) / 2) - axisPad);
+  const double cell = F.cell;
+  L.radius = std::max(0.1, F.radius);
   L.titleY = margin + 1.4 * em;
   L.kindY = margin + titleH + 1.1 * em;
   const double top = margin + titleH + kindH + labelH;
   const double rowH = labelH + 2 * L.radius + axisPad + rowExtra;
   L.cx.resize(count);
   L.cy.resize(count);
+  L.cellX.resize(count);
+  L.cellW = cell;
   L.labelY.resize(count);
   for (size_t k = 0; k < count; ++k) {
     const int row = static_cast<int>(k) / L.columns, col = static_cast<int>(k) % L.columns;
-    L.cx[k] = margin + cell * col + (cell - ownBar) / 2;
+    L.cellX[k] = margin + cell * col;
+    L.cx[k] = L.cellX[k] + (cell - F.ownBar) / 2;
     L.cy[k] = top + row * rowH + L.radius;
-    L.labelY[k] = L.cy[k] - L.radius - 0.8 * em;
+    L.labelY[k] = L.cy[k] - L.radius - (northAxis ? 1.9 : 0.8) * em;
   }
-  double y = top + L.rows * rowH - labelH;
-  L.captionY = y + 1.2 * em;
-  if (caption) y += 2.0 * em;
+  double y = top + L.rows * rowH - labelH;  // under the last row
   if (L.bar) {
     L.barW = std::min(0.02 * W, 2.0 * em);
-    if (!below) {
-      L.barX = margin + L.columns * cell + 0.06 * 0.2 * W;
+    if (!F.below) {
+      L.barX = margin + L.columns * cell + 0.012 * W;
       L.barY = top;
       L.barH = std::max(L.radius, 6 * em);
       L.textX = L.barX;
       L.textW = W - margin - L.textX;
       L.legendY = L.barY + L.barH + 2.0 * em;
-      const double legendEnd = L.legendY + legend.lines * 1.3 * tickEm + margin;
-      y = std::max(y, legendEnd - margin);
+      y = std::max(y, L.legendY + legend.lines * 1.3 * tickEm);
     } else {
-      // Under the figures and the caption: the bar lying on its side would need other ticks,
-      // so it stands at the left with the lines to its right.
+      // Under the figures: the bar lying on its side would need other ticks, so it stands at
+      // the left with the lines to its right.
       L.barX = margin;
       L.barY = y + 2.2 * em;
       L.barH = 10 * em;
@@ -143,6 +164,9 @@ PaperLayout Layout(const PaperSettings& paper, size_t count, bool title, bool ki
       y = std::max(L.barY + L.barH + 1.0 * em, L.legendY + legend.lines * 1.3 * tickEm);
     }
   }
+  // The caption across the page, under everything else.
+  L.captionY = y + 1.2 * em;
+  if (caption) y += 2.0 * em;
   L.height = y + margin;
   return L;
 }
