@@ -478,7 +478,8 @@ std::string Render_Help() {
 
 Draws the {111}, {110} and {100} pole figures of each pole-figure file into a
 680 x 220 PNG picture, exactly as the window shows them, without a display, or
-into a figure for a paper as SVG, PDF or a print PNG.
+into a figure for a paper as SVG, PDF or a print PNG with any number of
+figures.
 
 Output:
   -o, --output PATH      the picture of the one FILE (or of the poles alone);
@@ -494,7 +495,8 @@ Output:
                          or socket is never replaced. An interrupted run
                          leaves no half picture and no temporary file.
   --scale K              each pixel becomes K x K pixels, K from 1 to 8
-                         (default 1; window style only)
+                         (default 1; window style only, which always shows
+                         three circles)
   --format png|svg|pdf   the kind of picture when -o does not name it by its
                          extension (.png, .svg, .pdf), and for -d; default png
 
@@ -502,6 +504,30 @@ Paper figures (SVG and PDF always; PNG with --style paper):
   --style window|paper   a PNG as the window shows it (default) or as a figure
                          for print: true circles, labels, sample axes, a
                          colour scale, vector cells and contour lines
+                         A paper figure shows the circles that hold a figure
+                         (the three circles for poles alone), or those of
+                         --families: 1 to 12 families, auto for every family
+                         the files hold, in file order.
+  --columns K            K figures a row (default: all in one row, wrapped
+                         only where the circles would be too small to read)
+  --levels-at L1,L2,...  contour levels in mrd, the same for every figure, and
+                         the colour bar's ticks (default: 1, 2, 4, 8, ... mrd
+                         below the largest value for a strong texture, evenly
+                         spaced steps for a weak one; printed once, "levels
+                         (mrd): 1 2 4 8")
+  --range MIN,MAX        the colour scale from MIN to MAX mrd; values beyond
+                         take its end colours and the bar says ">= MAX"
+  --scale shared|each    one colour scale and one set of levels for every
+                         figure (default), or each figure its own bar and
+                         levels, and the legend says so
+  --label-levels         each contour line's level written on it
+  --axes NAME1,NAME2[,NAME3]
+                         the names of the first and second sample axes and of
+                         the normal at the centre (default X,Y,Z; RD,TD gives
+                         ND)
+  --x-direction DIR      where the first sample axis points: south (default,
+                         as in the window), north, east or west; data and
+                         poles turn with it
   --colormap NAME        grey (default, the window's scale), viridis, magma
                          or cividis
   --reverse              the colour map end for end
@@ -516,6 +542,14 @@ Paper figures (SVG and PDF always; PNG with --style paper):
                          (default 170, a journal's two-column width)
   --dpi N                resolution of a paper PNG, and of the shading's image
                          in SVG and PDF, 50 to 1200 (default 300)
+  Families of a hexagonal cell are written with four indices, {0002} or
+  {10-10} with a bar over each negative index.
+
+Projection (paper figures and window-style PNGs):
+  --projection P         stereographic (default) or equal-area (Schmidt,
+                         r = R sqrt(2) sin(alpha/2)), for cells, shading,
+                         contours, poles and the measured range alike; the
+                         paper figure's legend names it
 
 Measured figures:
   --mode MODE            cells, shaded or contours (default cells)
@@ -555,10 +589,14 @@ content.
 The orientation distribution (see 'pole-figures odf --help'):
   --recalculated         draw the figures of the circles' families of the ODF
                          computed from every figure of the file(s), complete
-                         to 90 degrees, in mrd, in place of the measured ones
-  --difference           draw |measured - recalculated| (mrd) inside the
-                         measured range: where the ODF does not explain
-                         the measurement
+                         to 90 degrees, in mrd, in place of the measured ones;
+                         a paper figure says "recalculated from the ODF" and
+                         gives each figure's RP
+  --difference [abs]     draw measured - recalculated (mrd) inside the
+                         measured range: where the ODF does not explain the
+                         measurement. A paper figure shows it signed, on a
+                         blue-white-red scale centred on 0 mrd; abs, and the
+                         window style, show its size |measured - recalculated|
   --resolution R         the ODF's cells: 2.5, 5 (default), 7.5 or 10 degrees
   --sample-symmetry S    triclinic (default) or orthorhombic
 

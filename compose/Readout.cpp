@@ -1,5 +1,7 @@
 #include "compose/Readout.h"
 
+#include "compose/Compose.h"
+
 #include <algorithm>
 #include <cmath>
 
@@ -50,8 +52,9 @@ bool FindMeasuredCell(const PoleFigureStore& store, int figure, double alpha, do
 Readout ReadAt(const PoleFigureStore& store, const std::vector<PlottedPole>& poles, int px,
                int py) {
   Readout out;
-  // A sample at (x, y) is drawn into pixel (trunc(x), trunc(y)): the pixel's middle stands for it.
-  const double x = px + 0.5, y = py + 0.5;
+  // A sample at (x, y) is drawn into pixel (trunc(x - 1/2), trunc(y - 1/2)) (DataPixelShift):
+  // the point half a pixel below and right of the pixel's middle stands for it.
+  const double x = px + 0.5 + DataPixelShift, y = py + 0.5 + DataPixelShift;
   for (int f = 0; f < 3; ++f) {
     const double dx = x - FigureCentre[f].x, dy = y - FigureCentre[f].y;
     if (std::hypot(dx, dy) <= RimRadius) {
