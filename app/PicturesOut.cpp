@@ -87,7 +87,8 @@ bool TForm1::PaperPicture(PaperFormat format, QByteArray& bytes, QString& reason
       Process.MeasuredShown == 1 && Any_PF_Loaded(Process.Store) ? &Process.Store : nullptr;
   PaperOutput out;
   std::string why;
-  if (!Draw_Paper_Figure(format, store, settings, poles, PaperSettings{}, out, why)) {
+  if (!Draw_Paper_Figure(format, store, settings, poles,
+                         Window_Paper_Settings(measuredStore_.has_value()), out, why)) {
     reason = QString::fromStdString(why);
     return false;
   }

@@ -221,9 +221,10 @@ void Finish_Placing(PlacingArgs& args, const std::optional<UnitCell>& cell, size
   if (args.familyList.empty()) return;
   // The circles take the families given, and those left open the circles' own not given.
   const CrystalSystem system = Crystal_System_Of(p.cell);
-  std::vector<PlaneHkl> circles(args.familyList.begin(),
-                                args.familyList.begin() +
-                                    static_cast<std::ptrdiff_t>(std::min<size_t>(3, args.familyList.size())));
+  std::vector<PlaneHkl> circles(
+      args.familyList.begin(),
+      args.familyList.begin() +
+          static_cast<std::ptrdiff_t>(std::min<size_t>(3, args.familyList.size())));
   for (const PlaneHkl& f : own) {
     bool taken = false;
     for (const PlaneHkl& c : args.familyList) taken = taken || Same_Family(c, f, system);

@@ -56,8 +56,7 @@ bool Parse_Placing_Option(const std::string& option, const std::string& value, P
 // After every option: a cell from --cell (cellGiven) or, without one, from --material. A family
 // given in four indices under a cell that is not hexagonal is refused (Usage), as are more
 // families than the command has circles for (maxCircles).
-void Finish_Placing(PlacingArgs& args, const std::optional<UnitCell>& cell,
-                    size_t maxCircles = 3);
+void Finish_Placing(PlacingArgs& args, const std::optional<UnitCell>& cell, size_t maxCircles = 3);
 
 // Loads files as Load_Figure_Files does; with --families auto, the circles take the first three
 // families the files hold (the default circles' families fill up the rest), and args.familyList

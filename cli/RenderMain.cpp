@@ -168,8 +168,8 @@ std::string Circles_Note(const std::string& names, const std::vector<FigureLoad>
   std::string text = PF_Load_Note_Text("", rest);  // ": nothing drawn; ..."
   const std::string nothing = ": " + std::string(PFNoteWords{}.nothingDrawn);
   if (text.rfind(nothing, 0) == 0) text = text.substr(nothing.size());
-  return names + ": " + (placed.empty() ? std::string(PFNoteWords{}.nothingDrawn) : placed) +
-         text + (empty.empty() || placed.empty() ? "" : "; " + empty + " empty");
+  return names + ": " + (placed.empty() ? std::string(PFNoteWords{}.nothingDrawn) : placed) + text +
+         (empty.empty() || placed.empty() ? "" : "; " + empty + " empty");
 }
 
 // The circles of a paper figure: the families given (--families, 1 to 12), every family the files
@@ -204,8 +204,8 @@ bool Load_Paper_Circles(const std::vector<std::string>& inputs, const RenderOpti
     } else {
       for (int k = 0; k < 3; ++k)
         if (loads[0].note.filled[k]) families.push_back(first.placing.families[k]);
-      if (families.empty()) families.assign(first.placing.families.begin(),
-                                            first.placing.families.end());
+      if (families.empty())
+        families.assign(first.placing.families.begin(), first.placing.families.end());
     }
     stores.clear();
     loads.clear();
@@ -241,10 +241,10 @@ bool Draw_Paper(const std::vector<std::string>& inputs, const RenderOptions& o,
   if (!inputs.empty()) {
     if (!Load_Paper_Circles(inputs, o, stores, circles, error, notes)) return false;
   } else {
-    const std::vector<PlaneHkl> own = o.placing.familyList.empty()
-                                          ? std::vector<PlaneHkl>(o.placing.placing.families.begin(),
-                                                                  o.placing.placing.families.end())
-                                          : o.placing.familyList;
+    const std::vector<PlaneHkl> own =
+        o.placing.familyList.empty() ? std::vector<PlaneHkl>(o.placing.placing.families.begin(),
+                                                             o.placing.placing.families.end())
+                                     : o.placing.familyList;
     for (const PlaneHkl& f : own) circles.push_back({f});
   }
   if (!stores.empty() && (o.recalculated || o.difference)) {

@@ -189,8 +189,10 @@ RenderCommand Parse(const std::vector<std::string>& args, int cores) {
     } else if (option == "--scale") {
       int k = 0;
       if (!Parse_Number(value, k) || k < 1 || k > 8)
-        throw Usage{"--scale needs a whole number from 1 to 8 (window style) or shared or each "
-                    "(paper style), not '" + value + "'"};
+        throw Usage{
+            "--scale needs a whole number from 1 to 8 (window style) or shared or each "
+            "(paper style), not '" +
+            value + "'"};
       scale = o.scale = k;
     } else if (option == "--columns") {
       o.paperSettings.columns = Parse_Whole(option, value, 1, static_cast<int>(kMaxFamilies));
@@ -201,8 +203,10 @@ RenderCommand Parse(const std::vector<std::string>& args, int cores) {
       for (const std::string& part : parts) {
         double v = 0;
         if (!Parse_Number(part, v) || !std::isfinite(v))
-          throw Usage{"--levels-at needs contour levels in mrd separated by commas, such as "
-                      "1,2,4,8, not '" + value + "'"};
+          throw Usage{
+              "--levels-at needs contour levels in mrd separated by commas, such as "
+              "1,2,4,8, not '" +
+              value + "'"};
         levels.push_back(v);
       }
       if (levels.size() > 20) throw Usage{"--levels-at takes at most 20 levels"};
@@ -226,20 +230,22 @@ RenderCommand Parse(const std::vector<std::string>& args, int cores) {
         throw Usage{"--projection is stereographic or equal-area, not '" + value + "'"};
     } else if (option == "--axes") {
       const std::vector<std::string> parts = Split_Commas(value);
-      const bool ok = (parts.size() == 2 || parts.size() == 3) &&
-                      std::none_of(parts.begin(), parts.end(),
-                                   [](const std::string& p) { return p.empty(); });
+      const bool ok =
+          (parts.size() == 2 || parts.size() == 3) &&
+          std::none_of(parts.begin(), parts.end(), [](const std::string& p) { return p.empty(); });
       if (!ok)
-        throw Usage{"--axes needs the names of the first and second sample axes, and optionally "
-                    "the normal, such as RD,TD or RD,TD,ND, not '" + value + "'"};
+        throw Usage{
+            "--axes needs the names of the first and second sample axes, and optionally "
+            "the normal, such as RD,TD or RD,TD,ND, not '" +
+            value + "'"};
       o.paperSettings.axes[0] = parts[0];
       o.paperSettings.axes[1] = parts[1];
       // The normal: ND of a sheet's RD and TD, Z of X and Y, else named by the user or "normal".
       const std::string a = Lower(parts[0]), b = Lower(parts[1]);
-      o.paperSettings.axes[2] = parts.size() == 3 ? parts[2]
+      o.paperSettings.axes[2] = parts.size() == 3                                      ? parts[2]
                                 : (a == "rd" && b == "td") || (a == "td" && b == "rd") ? "ND"
                                 : (a == "x" && b == "y") || (a == "y" && b == "x")     ? "Z"
-                                                                                        : "normal";
+                                                                                       : "normal";
       paperOnly.push_back(option);
     } else if (option == "--x-direction") {
       if (value == "south")
@@ -400,7 +406,7 @@ RenderCommand Parse(const std::vector<std::string>& args, int cores) {
                 std::to_string(o.placing.familyList.size()) +
                 " families are for the paper style (--style paper, or an SVG or PDF)"};
   if (o.paper) {
-    o.paperSettings.kind = o.recalculated                    ? PaperKind::Recalculated
+    o.paperSettings.kind = o.recalculated                     ? PaperKind::Recalculated
                            : o.difference && o.differenceSize ? PaperKind::DifferenceSize
                            : o.difference                     ? PaperKind::Difference
                                                               : PaperKind::Measured;

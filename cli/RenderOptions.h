@@ -32,7 +32,7 @@ struct RenderOptions {
   bool recalculated = false;
   bool difference = false;
   bool differenceSize = false;  // --difference abs: |measured - recalculated|
-  OdfOptions odf;  // resolution and sample symmetry
+  OdfOptions odf;               // resolution and sample symmetry
 };
 
 struct RenderCommand {

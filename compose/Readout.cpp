@@ -1,10 +1,9 @@
 #include "compose/Readout.h"
 
-#include "compose/Compose.h"
-
 #include <algorithm>
 #include <cmath>
 
+#include "compose/Compose.h"
 #include "geometry/Stereo.h"
 #include "measured/Normalise.h"
 #include "measured/Render.h"

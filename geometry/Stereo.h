@@ -91,6 +91,7 @@ inline StereoOffset Reprojected(StereoOffset stereo, Projection projection) {
 // Tilt and azimuth of an offset in either projection, as StereoAnglesAt gives them.
 inline StereoAngles ProjectedAnglesAt(double dx, double dy, Projection projection) {
   StereoAngles a = StereoAnglesAt(dx, dy);
-  if (projection != Projection::Stereographic) a.alpha = ProjectedTilt(std::hypot(dx, dy), projection);
+  if (projection != Projection::Stereographic)
+    a.alpha = ProjectedTilt(std::hypot(dx, dy), projection);
   return a;
 }

@@ -358,8 +358,8 @@ void DrawBar(cairo_t* cr, const Drawing& d, double x, double y, double w, double
 // The ticks beside a bar: the given levels, or steps of 1, 2 or 5; an end beyond which values
 // were clipped says so (">= 8").
 void DrawTicks(Painter& p, const Drawing& d, double x, double y, double h, double lo, double hi,
-               const std::vector<double>& given, bool clippedLow, bool clippedHigh,
-               double sizePt, double maxWidth) {
+               const std::vector<double>& given, bool clippedLow, bool clippedHigh, double sizePt,
+               double maxWidth) {
   cairo_t* cr = p.cr();
   const double em = d.scene.layout.fontPt * MmPerPt;
   std::vector<std::pair<double, std::string>> ticks;
@@ -378,9 +378,10 @@ void DrawTicks(Painter& p, const Drawing& d, double x, double y, double h, doubl
   if (clippedHigh) ends.push_back({hi, "\u2265 " + Paper_Number(hi)});
   if (clippedLow) ends.push_back({lo, "\u2264 " + Paper_Number(lo)});
   for (const auto& e : ends)
-    ticks.erase(std::remove_if(ticks.begin(), ticks.end(),
-                               [&](const auto& t) { return std::fabs(at(t.first) - at(e.first)) < gap; }),
-                ticks.end());
+    ticks.erase(
+        std::remove_if(ticks.begin(), ticks.end(),
+                       [&](const auto& t) { return std::fabs(at(t.first) - at(e.first)) < gap; }),
+        ticks.end());
   ticks.insert(ticks.end(), ends.begin(), ends.end());
   double lastY = INFINITY;
   std::sort(ticks.begin(), ticks.end());
@@ -583,9 +584,10 @@ void DrawFigure(Painter& p, const Drawing& d, int f) {
   // figure below.
   Runs label;
   if (fig.fourIndex)
-    Append_Indices4(label, {fig.familyHkl.h, fig.familyHkl.k, -(fig.familyHkl.h + fig.familyHkl.k),
-                            fig.familyHkl.l},
-                    '{', '}');
+    Append_Indices4(
+        label,
+        {fig.familyHkl.h, fig.familyHkl.k, -(fig.familyHkl.h + fig.familyHkl.k), fig.familyHkl.l},
+        '{', '}');
   else
     Append_Indices(label, {fig.familyHkl.h, fig.familyHkl.k, fig.familyHkl.l}, '{', '}');
   for (Run& r : label) r.bold = true;
@@ -598,8 +600,7 @@ void DrawFigure(Painter& p, const Drawing& d, int f) {
   if (std::isfinite(fig.rp)) {
     char rpText[48];
     std::snprintf(rpText, sizeof rpText, "RP %.1f %%", fig.rp);
-    p.Text(cx, cy + R + 2.4 * em + 0.9 * em, 0.85 * L.fontPt, Anchor::Middle, {{rpText}},
-           labelW);
+    p.Text(cx, cy + R + 2.4 * em + 0.9 * em, 0.85 * L.fontPt, Anchor::Middle, {{rpText}}, labelW);
   }
 
   // A bar of its own, when each figure has its own scale.
@@ -612,8 +613,8 @@ void DrawFigure(Painter& p, const Drawing& d, int f) {
     for (double l : fig.levels) levels.push_back(raw ? l / fig.top : l * fig.shown);
     DrawBar(cr, d, bx, by, bw, bh, levels, raw ? 0 : lo, raw ? 1 : hi);
     const double right = L.cellX[f] + cellW;
-    DrawTicks(p, d, bx + bw, by, bh, raw ? 0 : lo, raw ? 1 : hi, {}, false, false,
-              0.7 * L.fontPt, std::max(1.0, right - bx - bw - 0.6 * em));
+    DrawTicks(p, d, bx + bw, by, bh, raw ? 0 : lo, raw ? 1 : hi, {}, false, false, 0.7 * L.fontPt,
+              std::max(1.0, right - bx - bw - 0.6 * em));
   }
 }
 
@@ -633,11 +634,9 @@ void DrawLegend(Painter& p, const Drawing& d) {
     DrawTicks(p, d, L.barX + L.barW, L.barY, L.barH, S.scaleMin, S.scaleMax,
               d.paper.levelsAt.empty() ? std::vector<double>{} : S.levels, S.clippedLow,
               S.clippedHigh, tickPt, std::max(1.0, right - L.barX - L.barW - 0.6 * em));
-    p.Text(L.barX, L.barY - 0.8 * em, L.fontPt, Anchor::Start, {{S.units, true}},
-           right - L.barX);
+    p.Text(L.barX, L.barY - 0.8 * em, L.fontPt, Anchor::Start, {{S.units, true}}, right - L.barX);
   } else {
-    p.Text(L.barX, L.barY - 0.8 * em, L.fontPt, Anchor::Start, {{S.units, true}},
-           right - L.barX);
+    p.Text(L.barX, L.barY - 0.8 * em, L.fontPt, Anchor::Start, {{S.units, true}}, right - L.barX);
   }
   double ty = own ? L.barY + 0.4 * em : L.legendY;
   const double x = own ? L.barX : L.textX;
@@ -661,10 +660,10 @@ void DrawLegend(Painter& p, const Drawing& d) {
     }
     Runs runs;
     if (fig.fourIndex)
-      Append_Indices4(runs,
-                      {fig.familyHkl.h, fig.familyHkl.k, -(fig.familyHkl.h + fig.familyHkl.k),
-                       fig.familyHkl.l},
-                      '{', '}');
+      Append_Indices4(
+          runs,
+          {fig.familyHkl.h, fig.familyHkl.k, -(fig.familyHkl.h + fig.familyHkl.k), fig.familyHkl.l},
+          '{', '}');
     else
       Append_Indices(runs, {fig.familyHkl.h, fig.familyHkl.k, fig.familyHkl.l}, '{', '}');
     for (Run& r : runs) r.bold = true;
@@ -804,8 +803,7 @@ bool Draw_Paper_Scene(PaperFormat format, const PoleFigureStore* /*store*/,
     if (L.bar && anyLoaded) DrawLegend(painter, d);
     const double inside = L.width - 2 * 0.015 * L.width;
     if (!title.empty())
-      painter.Text(L.width / 2, L.titleY, 1.3 * L.fontPt, Anchor::Middle, {{title, true}},
-                   inside);
+      painter.Text(L.width / 2, L.titleY, 1.3 * L.fontPt, Anchor::Middle, {{title, true}}, inside);
     if (paper.kind != PaperKind::Measured) {
       const char* kind = paper.kind == PaperKind::Recalculated ? "recalculated from the ODF"
                          : paper.kind == PaperKind::Difference
@@ -814,8 +812,7 @@ bool Draw_Paper_Scene(PaperFormat format, const PoleFigureStore* /*store*/,
       painter.Text(L.width / 2, L.kindY, L.fontPt, Anchor::Middle, {{kind}}, inside);
     }
     if (!scene.caption.empty())
-      painter.Text(L.width / 2, L.captionY, 0.9 * L.fontPt, Anchor::Middle, scene.caption,
-                   inside);
+      painter.Text(L.width / 2, L.captionY, 0.9 * L.fontPt, Anchor::Middle, scene.caption, inside);
     svgTexts = painter.Texts();
     out.texts = painter.Boxes();
   }

@@ -125,9 +125,9 @@ struct PaperScene {
   double scaleMin = 0, scaleMax = 1;
   bool clippedLow = false, clippedHigh = false;  // values beyond the bar's ends
   std::vector<double> levels;  // the contour levels in mrd shared by every figure (contours)
-  std::string units;    // "mrd", "Δ mrd" or "intensity"
-  TextRuns caption;     // the orientation of the poles, empty without poles
-  bool mirror = false;  // mirror images of the poles are drawn
+  std::string units;           // "mrd", "Δ mrd" or "intensity"
+  TextRuns caption;            // the orientation of the poles, empty without poles
+  bool mirror = false;         // mirror images of the poles are drawn
   Projection projection = Projection::Stereographic;
   PaperLayout layout;
 };

@@ -80,8 +80,8 @@ PaperLayout Layout(const PaperSettings& paper, size_t count, bool title, bool ki
   L.bar = paper.scale;
   L.figureBars = paper.scale && (paper.scaleEach || paper.raw);
   // A sample axis pointing up puts its name between the circle and its title.
-  const bool northAxis = paper.xDirection == SampleDirection::North ||
-                         paper.xDirection == SampleDirection::East;
+  const bool northAxis =
+      paper.xDirection == SampleDirection::North || paper.xDirection == SampleDirection::East;
   // The figures' share of the width for a font size and a number of columns: the legend beside
   // them, as wide as its widest line, or below them where that would leave them too little.
   struct Fit {
@@ -109,8 +109,7 @@ PaperLayout Layout(const PaperSettings& paper, size_t count, bool title, bool ki
   // a useful size.
   L.columns = paper.columns > 0 ? std::min(paper.columns, n) : n;
   if (paper.columns <= 0)
-    while (L.columns > 1 && fit(L.fontPt, L.columns).radius < 2.5 * L.fontPt * MmPerPt)
-      --L.columns;
+    while (L.columns > 1 && fit(L.fontPt, L.columns).radius < 2.5 * L.fontPt * MmPerPt) --L.columns;
   // Columns too narrow for the text round a circle at the smallest print size take a smaller one.
   while (fit(L.fontPt, L.columns).radius < 1.5 * L.fontPt * MmPerPt && L.fontPt > 2)
     L.fontPt *= 0.9;
@@ -209,7 +208,6 @@ TextRuns CaptionRuns(const PoleSettings& poles) {
   }
   return runs;
 }
-
 
 // A family as the figure is titled: braces, a bar over each negative index, four indices for a
 // hexagonal cell.
@@ -373,7 +371,7 @@ PaperScene Build_Paper_Circles(const std::vector<PaperCircle>& circles, const Un
       if (std::isfinite(paper.rangeMax)) hi = paper.rangeMax;
     }
     if (!(hi > lo)) hi = lo + 1;
-    return std::pair{dataLo < lo - 1e-9 * std::fabs(lo), dataHi > hi + 1e-9 * std::fabs(hi)};
+    return std::pair{dataLo<lo - 1e-9 * std::fabs(lo), dataHi> hi + 1e-9 * std::fabs(hi)};
   };
   auto levelsFor = [&](double lo, double hi) {
     if (!paper.levelsAt.empty() && !paper.raw) return paper.levelsAt;

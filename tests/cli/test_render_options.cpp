@@ -75,10 +75,26 @@ TEST(RenderOptions, EveryOptionReachesTheSettings) {
 // The paper options reach the paper's settings: any number of families, columns, levels and a
 // range in mrd, one scale or each its own, the projection and the sample axes.
 TEST(RenderOptions, PaperOptionsReachTheSettings) {
-  const RenderCommand c =
-      Parse({"--families", "111,200,220,311", "--columns", "2", "--levels-at", "4,1,2,1",
-             "--range", "0,6", "--scale", "each", "--label-levels", "--projection", "equal-area",
-             "--axes", "RD,TD", "--x-direction", "east", "a.pf", "-o", "a.pdf"});
+  const RenderCommand c = Parse({"--families",
+                                 "111,200,220,311",
+                                 "--columns",
+                                 "2",
+                                 "--levels-at",
+                                 "4,1,2,1",
+                                 "--range",
+                                 "0,6",
+                                 "--scale",
+                                 "each",
+                                 "--label-levels",
+                                 "--projection",
+                                 "equal-area",
+                                 "--axes",
+                                 "RD,TD",
+                                 "--x-direction",
+                                 "east",
+                                 "a.pf",
+                                 "-o",
+                                 "a.pdf"});
   ASSERT_EQ(c.kind, RenderCommand::Kind::Run) << c.error;
   const RenderOptions& o = c.options;
   EXPECT_EQ(o.placing.familyList,
@@ -103,9 +119,9 @@ TEST(RenderOptions, PaperOptionsReachTheSettings) {
   EXPECT_EQ(Parse({"--projection", "equal-area", "a.pf"}).options.compose.projection,
             Projection::EqualArea);  // the window style too
   // Four indices under a hexagonal cell; what a difference figure shows.
-  EXPECT_EQ(Parse({"--lattice", "3.21,5.21", "--families", "0002,10-10", "a.pf", "-o", "a.svg"})
-                .kind,
-            RenderCommand::Kind::Run);
+  EXPECT_EQ(
+      Parse({"--lattice", "3.21,5.21", "--families", "0002,10-10", "a.pf", "-o", "a.svg"}).kind,
+      RenderCommand::Kind::Run);
   EXPECT_EQ(Parse({"--difference", "a.pf", "-o", "a.pdf"}).options.paperSettings.kind,
             PaperKind::Difference);
   EXPECT_EQ(Parse({"--difference", "abs", "a.pf", "-o", "a.pdf"}).options.paperSettings.kind,
@@ -170,13 +186,13 @@ TEST(RenderOptions, UsageErrorsAreRefused) {
       {"--lower", "a.pf"},           //
       {"--euler", "0,0,0", "--cell", "0,1,1,90,90,90"},
       {"--euler", "0,0,0", "--cell", "1,1,1,90,180,90"},
-      {"-o", "x.png", "a.pf", "b.pf"},                      // one output for several files
-      {"-o", "x.png", "-d", "out", "a.pf"},                 //
-      {"a.pf", "-o", "a.pf"},                               // the output would replace the input
-      {"-d", ".", "a.png"},                                 // a.png -> ./a.png is the input itself
-      {"-d", "out", "x/a.pf", "y/a.pf"},                    // two inputs, one output
-      {"--family", "11", "a.pf"},                           // not a family
-      {"--families", "111,110,100,112", "a.pf"},            // four in the window's three circles
+      {"-o", "x.png", "a.pf", "b.pf"},            // one output for several files
+      {"-o", "x.png", "-d", "out", "a.pf"},       //
+      {"a.pf", "-o", "a.pf"},                     // the output would replace the input
+      {"-d", ".", "a.png"},                       // a.png -> ./a.png is the input itself
+      {"-d", "out", "x/a.pf", "y/a.pf"},          // two inputs, one output
+      {"--family", "11", "a.pf"},                 // not a family
+      {"--families", "111,110,100,112", "a.pf"},  // four in the window's three circles
       {"--families", "1,1,1,1,1,1,1,1,1,1,1,1,1", "a.pf", "-o", "a.pdf"},  // thirteen
       {"--family", "10-10", "a.pf"},                        // four indices, cubic cell
       {"--families", "111,10-11", "a.pf", "-o", "a.pdf"},   //

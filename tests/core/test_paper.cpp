@@ -155,9 +155,9 @@ TEST(PaperLevels, SharedInMrdAndOnTheirLines) {
     EXPECT_EQ(std::count_if(out.texts.begin(), out.texts.end(),
                             [](const PaperTextBox& t) { return t.text.rfind("levels", 0) == 0; }),
               1);
-    EXPECT_TRUE(std::any_of(out.texts.begin(), out.texts.end(),
-                            [&](const PaperTextBox& t) { return t.text == line; }))
-        << line;
+    EXPECT_TRUE(std::any_of(out.texts.begin(), out.texts.end(), [&](const PaperTextBox& t) {
+      return t.text == line;
+    })) << line;
   }
 }
 
@@ -717,9 +717,9 @@ void ExpectTextsApart(const PaperOutput& out, const PaperLayout& L) {
       const PaperTextBox& b = out.texts[j];
       const bool apart = a.x1 <= b.x0 + slack || b.x1 <= a.x0 + slack || a.y1 <= b.y0 + slack ||
                          b.y1 <= a.y0 + slack;
-      EXPECT_TRUE(apart) << "'" << a.text << "' " << a.x0 << ".." << a.x1 << ", " << a.y0
-                         << ".." << a.y1 << " over '" << b.text << "' " << b.x0 << ".." << b.x1
-                         << ", " << b.y0 << ".." << b.y1;
+      EXPECT_TRUE(apart) << "'" << a.text << "' " << a.x0 << ".." << a.x1 << ", " << a.y0 << ".."
+                         << a.y1 << " over '" << b.text << "' " << b.x0 << ".." << b.x1 << ", "
+                         << b.y0 << ".." << b.y1;
     }
   }
 }
@@ -748,17 +748,22 @@ TEST(PaperLayout, AnyNumberOfFiguresInRowsAndColumns) {
     int rows;  // 0: as many as the width needs
     SampleDirection x = SampleDirection::South;
   };
-  const Case cases[] = {{1, 0, 170, false, false, 1}, {4, 0, 170, false, false, 1},
-                        {4, 2, 170, false, false, 2}, {7, 3, 170, false, false, 3},
-                        {7, 0, 40, false, false, 0},  {7, 4, 1000, true, false, 2},
-                        {3, 0, 40, true, false, 0},   {4, 2, 40, false, true, 2},
-                        {2, 0, 1000, false, true, 1},  {5, 3, 170, true, false, 2, SampleDirection::East},
+  const Case cases[] = {{1, 0, 170, false, false, 1},
+                        {4, 0, 170, false, false, 1},
+                        {4, 2, 170, false, false, 2},
+                        {7, 3, 170, false, false, 3},
+                        {7, 0, 40, false, false, 0},
+                        {7, 4, 1000, true, false, 2},
+                        {3, 0, 40, true, false, 0},
+                        {4, 2, 40, false, true, 2},
+                        {2, 0, 1000, false, true, 1},
+                        {5, 3, 170, true, false, 2, SampleDirection::East},
                         {3, 0, 85, false, false, 1, SampleDirection::North},
                         {3, 0, 85, false, false, 1, SampleDirection::West}};
   for (const Case& c : cases) {
-    SCOPED_TRACE(testing::Message() << c.figures << " figures, " << c.columns << " columns, "
-                                    << c.width << " mm" << (c.each ? ", each" : "")
-                                    << (c.raw ? ", raw" : ""));
+    SCOPED_TRACE(testing::Message()
+                 << c.figures << " figures, " << c.columns << " columns, " << c.width << " mm"
+                 << (c.each ? ", each" : "") << (c.raw ? ", raw" : ""));
     const std::vector<PlaneHkl> families(kSeven.begin(), kSeven.begin() + c.figures);
     std::vector<PaperCircle> circles;
     for (const PlaneHkl& f : families) circles.push_back({f, &store, 1});
@@ -855,8 +860,8 @@ TEST(PaperTitles, RecalculatedDifferenceAndHexagonalFigures) {
     ComposeSettings h;
     if (poles) h.poles = PoleSettings{{3.21, 3.21, 5.21, 90, 90, 120, 0, 0, 0}, false, false};
     const std::vector<PaperCircle> hexCircles{{{0, 0, 2}, &bump, 1}, {{1, 0, 0}, &bump, 1}};
-    const PaperScene scene = Build_Paper_Circles(
-        hexCircles, hex, h, Paper_Circle_Poles(h, {{0, 0, 2}, {1, 0, 0}}), {});
+    const PaperScene scene =
+        Build_Paper_Circles(hexCircles, hex, h, Paper_Circle_Poles(h, {{0, 0, 2}, {1, 0, 0}}), {});
     PaperOutput out;
     std::string error;
     ASSERT_TRUE(Draw_Paper_Scene(PaperFormat::Pdf, nullptr, h, scene, {}, out, error)) << error;

@@ -239,9 +239,9 @@ TEST(OnePixelRule, PeaksWithinAPixelOfTheirDiscs) {
       double sumX = 0, sumY = 0;
       int n = 0;
       for (const Field& c : kFields) {
-        SCOPED_TRACE(testing::Message() << (equalArea ? "equal-area" : "stereographic") << ", tilt "
-                                        << c.tilt << ", grid " << c.step << ", mode "
-                                        << static_cast<int>(mode));
+        SCOPED_TRACE(testing::Message()
+                     << (equalArea ? "equal-area" : "stereographic") << ", tilt " << c.tilt
+                     << ", grid " << c.step << ", mode " << static_cast<int>(mode));
         synth::Texture t = SharpTexture(c);
         t.components[0].phi1 = 30;
         PoleFigureStore store;
@@ -311,8 +311,8 @@ TEST(EqualArea, PolesAndCellsOnSchmidtsRadius) {
       for (const PlottedPole& p : fig.poles) {
         // The plane's normal (a cube: along its indices), turned into the sample.
         const double len = std::hypot(p.plane[0], p.plane[1], p.plane[2]);
-        const synth::Vec d = synth::Sample_Direction(
-            turn, {p.plane[0] / len, p.plane[1] / len, p.plane[2] / len});
+        const synth::Vec d =
+            synth::Sample_Direction(turn, {p.plane[0] / len, p.plane[1] / len, p.plane[2] / len});
         const double alpha = std::acos(std::min(1.0, std::fabs(d[2]))) * 180 / kPi;
         const double beta = std::atan2(d[1], d[0]) * 180 / kPi;
         const Point want = Projected(alpha, beta, true);
@@ -347,8 +347,8 @@ TEST(EqualArea, PolesAndCellsOnSchmidtsRadius) {
         const uint8_t* px = png.rgb.data() + 3 * (static_cast<size_t>(y) * png.width + x);
         return px[0] == px[1] && px[1] == px[2] ? static_cast<int>(px[0]) : -1;
       });
-      const double rPeak = std::hypot(peak.x - L.cx[p.figure] * pxPerMm,
-                                      peak.y - L.cy[p.figure] * pxPerMm);
+      const double rPeak =
+          std::hypot(peak.x - L.cx[p.figure] * pxPerMm, peak.y - L.cy[p.figure] * pxPerMm);
       EXPECT_NEAR(rPeak, std::hypot(off.x, off.y) * k, k)
           << "figure " << p.figure << " at alpha " << p.alpha << ", beta " << p.beta;
     }
