@@ -60,6 +60,28 @@ extern "C" void On_Stop_Signal(int signal) {
 // ("FILE: reason", or a sentence naming the files); also false, with no message, when the batch
 // was stopped before the picture was written. `notes` gets the lines worth telling: what went
 // into which circle, and a fit that found nothing. No input is the picture of the poles alone.
+// The poles of the store's best fit, as if its angles had been given with --euler; none, with a
+// note saying why, when the fit finds no orientation.
+void Fit_Poles(const PoleFigureStore& store, const std::string& names, ComposeSettings& settings,
+               std::vector<std::string>& notes) {
+  if (!settings.poles) return;
+  FitOptions options;
+  options.top = 1;
+  const FitResult fit = Fit_Orientations(store, Fit_Cell(settings.poles->cell), options);
+  if (fit.orientations.empty()) {
+    const std::string why =
+        fit.free.kind != FreeTurn::None
+            ? "the measured range cannot fix the orientation: " + Free_Turn_Text(fit.free)
+            : No_Component_Text(fit.bestScore);
+    notes.push_back(names + ": " + why + "; drawn without poles");
+    settings.poles.reset();
+    return;
+  }
+  settings.poles->cell.phi1 = fit.orientations.front().angles.phi1;
+  settings.poles->cell.Phi = fit.orientations.front().angles.Phi;
+  settings.poles->cell.phi2 = fit.orientations.front().angles.phi2;
+}
+
 // The stores' figures replaced by the ODF's: recalculated, or measured minus recalculated (its size
 // alone when `size` is set). rp gets the RP error of the measured figure of each family used.
 bool Replace_By_Odf(const std::vector<std::string>& inputs, const RenderOptions& o,
@@ -264,24 +286,7 @@ bool Draw_Paper(const std::vector<std::string>& inputs, const RenderOptions& o,
   }
   std::vector<PlaneHkl> families;
   for (const PaperCircle& c : circles) families.push_back(c.family);
-  if (o.fit && !stores.empty() && settings.poles) {
-    // The poles of the best fit, as if its angles had been given with --euler.
-    FitOptions options;
-    options.top = 1;
-    const FitResult fit = Fit_Orientations(stores[0], Fit_Cell(settings.poles->cell), options);
-    if (fit.orientations.empty()) {
-      const std::string why =
-          fit.free.kind != FreeTurn::None
-              ? "the measured range cannot fix the orientation: " + Free_Turn_Text(fit.free)
-              : No_Component_Text(fit.bestScore);
-      notes.push_back(names + ": " + why + "; drawn without poles");
-      settings.poles.reset();
-    } else {
-      settings.poles->cell.phi1 = fit.orientations.front().angles.phi1;
-      settings.poles->cell.Phi = fit.orientations.front().angles.Phi;
-      settings.poles->cell.phi2 = fit.orientations.front().angles.phi2;
-    }
-  }
+  if (o.fit && !stores.empty()) Fit_Poles(stores[0], names, settings, notes);
   PaperSettings paperSettings = o.paperSettings;
   paperSettings.stop = &stopSignal;  // a stop ends the drawing in flight
   // The drawing's module and its libraries load while the contour lines are found. (Loading on a
@@ -353,24 +358,7 @@ bool Render_One(const std::vector<std::string>& inputs, const std::string& outpu
   ComposeSettings settings = o.compose;
   // The poles follow the circles' families, which --families auto takes from the files.
   if (settings.poles && store) settings.poles->families = store->SlotFamily;
-  if (o.fit && store && settings.poles) {
-    // The poles of the best fit, as if its angles had been given with --euler.
-    FitOptions options;
-    options.top = 1;
-    const FitResult fit = Fit_Orientations(*store, Fit_Cell(settings.poles->cell), options);
-    if (fit.orientations.empty()) {
-      const std::string why =
-          fit.free.kind != FreeTurn::None
-              ? "the measured range cannot fix the orientation: " + Free_Turn_Text(fit.free)
-              : No_Component_Text(fit.bestScore);
-      notes.push_back(names + ": " + why + "; drawn without poles");
-      settings.poles.reset();
-    } else {
-      settings.poles->cell.phi1 = fit.orientations.front().angles.phi1;
-      settings.poles->cell.Phi = fit.orientations.front().angles.Phi;
-      settings.poles->cell.phi2 = fit.orientations.front().angles.phi2;
-    }
-  }
+  if (o.fit && store) Fit_Poles(*store, names, settings, notes);
   std::string why;
   // A fresh contour grid, as in a window just started: the smoothing reads the grid's margins,
   // which would otherwise carry the previous file's lines.

@@ -583,14 +583,7 @@ void DrawFigure(Painter& p, const Drawing& d, int f) {
   // Family and, on a measured figure, the plane the file names, above; the RP of a recalculated
   // figure below.
   Runs label;
-  if (fig.fourIndex)
-    Append_Indices4(
-        label,
-        {fig.familyHkl.h, fig.familyHkl.k, -(fig.familyHkl.h + fig.familyHkl.k), fig.familyHkl.l},
-        '{', '}');
-  else
-    Append_Indices(label, {fig.familyHkl.h, fig.familyHkl.k, fig.familyHkl.l}, '{', '}');
-  for (Run& r : label) r.bold = true;
+  Append_Family(label, {fig.familyHkl.h, fig.familyHkl.k, fig.familyHkl.l}, fig.fourIndex);
   if (!fig.label.empty() && d.paper.kind == PaperKind::Measured)
     label.push_back({"  " + fig.label});
   const double cellW = L.cellW;
@@ -659,14 +652,7 @@ void DrawLegend(Painter& p, const Drawing& d) {
       any = true;
     }
     Runs runs;
-    if (fig.fourIndex)
-      Append_Indices4(
-          runs,
-          {fig.familyHkl.h, fig.familyHkl.k, -(fig.familyHkl.h + fig.familyHkl.k), fig.familyHkl.l},
-          '{', '}');
-    else
-      Append_Indices(runs, {fig.familyHkl.h, fig.familyHkl.k, fig.familyHkl.l}, '{', '}');
-    for (Run& r : runs) r.bold = true;
+    Append_Family(runs, {fig.familyHkl.h, fig.familyHkl.k, fig.familyHkl.l}, fig.fourIndex);
     runs.push_back({"  " + Paper_Number(fig.min * fig.shown) + " \u2013 " +
                     Paper_Number(fig.max * fig.shown)});
     line(runs);

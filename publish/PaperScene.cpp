@@ -44,6 +44,15 @@ void Append_Plane(TextRuns& runs, const std::array<int, 3>& plane, bool fourInde
   Append_Indices4(runs, {plane[0], plane[1], -(plane[0] + plane[1]), plane[2]}, '(', ')');
 }
 
+void Append_Family(TextRuns& runs, const std::array<int, 3>& family, bool fourIndex) {
+  const size_t from = runs.size();
+  if (fourIndex)
+    Append_Indices4(runs, {family[0], family[1], -(family[0] + family[1]), family[2]}, '{', '}');
+  else
+    Append_Indices(runs, family, '{', '}');
+  for (size_t k = from; k < runs.size(); ++k) runs[k].bold = true;
+}
+
 namespace {
 
 constexpr double MmPerPt = 25.4 / 72.0;
@@ -207,15 +216,6 @@ TextRuns CaptionRuns(const PoleSettings& poles) {
     runs.push_back({buf});
   }
   return runs;
-}
-
-// A family as the figure is titled: braces, a bar over each negative index, four indices for a
-// hexagonal cell.
-void AppendFamily(TextRuns& runs, PlaneHkl f, bool fourIndex) {
-  if (fourIndex)
-    Append_Indices4(runs, {f.h, f.k, -(f.h + f.k), f.l}, '{', '}');
-  else
-    Append_Indices(runs, {f.h, f.k, f.l}, '{', '}');
 }
 
 }  // namespace
@@ -460,8 +460,7 @@ PaperScene Build_Paper_Circles(const std::vector<PaperCircle>& circles, const Un
   for (const PaperFigure& fig : scene.figures) {
     if (!fig.loaded) continue;
     TextRuns runs;
-    AppendFamily(runs, fig.familyHkl, fig.fourIndex);
-    for (TextRun& r : runs) r.bold = true;
+    Append_Family(runs, {fig.familyHkl.h, fig.familyHkl.k, fig.familyHkl.l}, fig.fourIndex);
     runs.push_back({"  " + Paper_Number(fig.min * fig.shown) + " \u2013 " +
                     Paper_Number(fig.max * fig.shown)});
     line(runs);

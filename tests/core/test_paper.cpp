@@ -898,3 +898,39 @@ TEST(PaperScale, RangeClipsAndTheBarSaysSo) {
       EXPECT_NEAR(fig.top * fig.shown, 2, 1e-9);
     }
 }
+
+// Cells of a uniform figure print as one flat colour right to the pole with every colour map: no
+// seam of the ground where the sectors of the innermost rings meet.
+TEST(PaperCells, NoSeamAtThePoleWithAnyColourMap) {
+  PoleFigureStore store = Bump();  // slot 1
+  for (auto& ring : store.PFData[1])
+    for (double& v : ring) v = 4.0;
+  ComposeSettings s;
+  for (const std::string& name : Color_Map_Names()) {
+    SCOPED_TRACE(name);
+    PaperSettings paper;
+    paper.colorMap = name;
+    paper.dpi = 600;
+    paper.scale = false;
+    const PaperScene scene = Build_Paper_Scene(&store, s, {}, paper);
+    PaperOutput png;
+    std::string error;
+    ASSERT_TRUE(Draw_Paper_Scene(PaperFormat::Png, &store, s, scene, paper, png, error)) << error;
+    ColorMap map;
+    ASSERT_TRUE(Color_Map_By_Name(name, false, map));
+    const Rgb want = map.At(1.0);  // 1 mrd everywhere, the top of the scale
+    const double pxPerMm = paper.dpi / 25.4;
+    const double cx = scene.layout.cx[1] * pxPerMm, cy = scene.layout.cy[1] * pxPerMm;
+    const double r = 0.15 * scene.layout.radius * pxPerMm;  // the innermost rings
+    int worst = 0;
+    for (int y = static_cast<int>(cy - r); y <= cy + r; ++y)
+      for (int x = static_cast<int>(cx - r); x <= cx + r; ++x) {
+        if (std::hypot(x + 0.5 - cx, y + 0.5 - cy) > r) continue;
+        const uint8_t* p = png.rgb.data() + 3 * (static_cast<size_t>(y) * png.width + x);
+        worst = std::max({worst, std::abs(p[0] - static_cast<int>(std::lround(want.r * 255))),
+                          std::abs(p[1] - static_cast<int>(std::lround(want.g * 255))),
+                          std::abs(p[2] - static_cast<int>(std::lround(want.b * 255)))});
+      }
+    EXPECT_LE(worst, 2);
+  }
+}
