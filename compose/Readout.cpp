@@ -50,6 +50,11 @@ bool FindMeasuredCell(const PoleFigureStore& store, int figure, double alpha, do
 
 Readout ReadAt(const PoleFigureStore& store, const std::vector<PlottedPole>& poles, int px,
                int py) {
+  return ReadAt(store, poles, px, py, Projection::Stereographic);
+}
+
+Readout ReadAt(const PoleFigureStore& store, const std::vector<PlottedPole>& poles, int px, int py,
+               Projection projection) {
   Readout out;
   // A sample at (x, y) is drawn into pixel (trunc(x - 1/2), trunc(y - 1/2)) (DataPixelShift):
   // the point half a pixel below and right of the pixel's middle stands for it.
@@ -59,7 +64,7 @@ Readout ReadAt(const PoleFigureStore& store, const std::vector<PlottedPole>& pol
     if (std::hypot(dx, dy) <= RimRadius) {
       out.inside = true;
       out.figure = f;
-      const StereoAngles a = StereoAnglesAt(dx, dy);
+      const StereoAngles a = ProjectedAnglesAt(dx, dy, projection);
       out.alpha = a.alpha;
       out.beta = a.beta;
       break;
