@@ -61,6 +61,8 @@ struct PaperSettings {
   // The sample axes: the first and the second (in the plane), and the normal at the centre.
   std::array<std::string, 3> axes{"X", "Y", "Z"};
   SampleDirection xDirection = SampleDirection::South;
+  // The window's three circles reduced to those that hold a figure (all three when none does).
+  bool loadedCirclesOnly = false;
 };
 
 // A disc of the figure holding more cells than this per square millimetre has its cells drawn as
@@ -149,14 +151,15 @@ PaperScene Build_Paper_Circles(const std::vector<PaperCircle>& circles, const Un
                                const std::vector<PlottedPole>& poles, const PaperSettings& paper,
                                const std::function<void()>& alongside = nullptr);
 
-// The window's three circles: the store's slots (store may be null, for empty frames), the poles
-// as Paper_Poles gives them.
+// The window's three circles: the store's slots (store may be null, for empty frames), or with
+// paper.loadedCirclesOnly those of them that hold a figure; the poles as Paper_Poles gives them.
 PaperScene Build_Paper_Scene(const PoleFigureStore* store, const ComposeSettings& settings,
                              const std::vector<PlottedPole>& poles, const PaperSettings& paper,
                              const std::function<void()>& alongside = nullptr);
 
-// The paper settings of the window's "Save figure for paper": its contour slider laid over the
-// shared mrd range, and whether it shows the figures recalculated from the ODF.
+// The paper settings of the window's "Save figure for paper": the circles that hold a figure, its
+// contour slider laid over the shared mrd range, and whether it shows the figures recalculated
+// from the ODF.
 PaperSettings Window_Paper_Settings(bool recalculated);
 
 // Contour levels in mrd for a shared range from 0 to top: 1, 2, 4, 8, ... below top for a strong

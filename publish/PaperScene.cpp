@@ -485,14 +485,22 @@ PaperScene Build_Paper_Scene(const PoleFigureStore* store, const ComposeSettings
     cell = {c.a, c.b, c.c, c.alpha, c.beta, c.gamma};
     families = settings.poles->families;
   }
-  std::vector<PaperCircle> circles(3);
-  for (int f = 0; f < 3; ++f) circles[f] = {families[f], store, f};
+  const bool anyLoaded = store && Any_PF_Loaded(*store);
+  std::vector<PaperCircle> circles;
+  std::array<int, 3> circleOf{-1, -1, -1};  // each slot's circle
+  for (int f = 0; f < 3; ++f) {
+    if (paper.loadedCirclesOnly && anyLoaded && store->PFLoaded[f] != 1) continue;
+    circleOf[f] = static_cast<int>(circles.size());
+    circles.push_back({families[f], store, f});
+  }
   std::vector<PlottedPole> offsets;
   for (PlottedPole p : poles) {
+    if (p.figure < 0 || p.figure > 2 || circleOf[p.figure] < 0) continue;
     const StereoOffset at = Reprojected(
         {p.x - FigureCentre[p.figure].x, p.y - FigureCentre[p.figure].y}, settings.projection);
     p.x = at.dx;
     p.y = at.dy;
+    p.figure = circleOf[p.figure];
     offsets.push_back(p);
   }
   return Build_Paper_Circles(circles, cell, settings, offsets, paper, alongside);
@@ -501,6 +509,7 @@ PaperScene Build_Paper_Scene(const PoleFigureStore* store, const ComposeSettings
 PaperSettings Window_Paper_Settings(bool recalculated) {
   PaperSettings paper;
   paper.levelRule = PaperLevelRule::Slider;
+  paper.loadedCirclesOnly = true;
   paper.kind = recalculated ? PaperKind::Recalculated : PaperKind::Measured;
   return paper;
 }

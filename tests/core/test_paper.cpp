@@ -934,3 +934,24 @@ TEST(PaperCells, NoSeamAtThePoleWithAnyColourMap) {
     EXPECT_LE(worst, 2);
   }
 }
+
+// The window's "Save figure for paper" of a file of one figure is one circle, with that circle's
+// poles; with no figure shown, the three circles of the poles.
+TEST(PaperScene, TheWindowsSaveShowsTheCirclesThatHoldAFigure) {
+  const PoleFigureStore store = Bump();  // {110} alone
+  ComposeSettings s;
+  s.poles = PoleSettings{{1, 1, 1, 90, 90, 90, 35, 45, 0}, false, false};
+  const std::vector<PlottedPole> poles = Paper_Poles(s);
+  const PaperScene one = Build_Paper_Scene(&store, s, poles, Window_Paper_Settings(false));
+  ASSERT_EQ(one.figures.size(), 1u);
+  EXPECT_EQ(one.figures[0].family, "{110}");
+  const auto of110 =
+      std::count_if(poles.begin(), poles.end(), [](const PlottedPole& p) { return p.figure == 1; });
+  EXPECT_EQ(one.figures[0].poles.size(), static_cast<size_t>(of110));
+  for (const PlottedPole& p : one.figures[0].poles) {
+    EXPECT_EQ(p.figure, 0);
+    EXPECT_EQ(std::abs(p.plane[0]) + std::abs(p.plane[1]) + std::abs(p.plane[2]), 2);  // {110}
+  }
+  EXPECT_EQ(Build_Paper_Scene(nullptr, s, poles, Window_Paper_Settings(false)).figures.size(), 3u);
+  EXPECT_EQ(Build_Paper_Scene(&store, s, poles, {}).figures.size(), 3u);  // as the window shows
+}
