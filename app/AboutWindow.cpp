@@ -47,7 +47,7 @@ void TForm2::Fill(bool english) {
     L1->setText(QStringLiteral("Written by O.P."));
     L2->setText(QStringLiteral("Faculty of Materials Science, Technical University, 2002"));
     L3->setText(QStringLiteral("  Pole figures of crystal textures, a master's thesis"));
-    L4->setText(QStringLiteral("             supervised by the thesis promoter."));
+    L4->setText(QStringLiteral("             Thesis supervisor: the academic advisor."));
   } else {
     setWindowTitle(QStringLiteral("O programie"));
     L1->setText(QStringLiteral("Autor programu: O.P."));

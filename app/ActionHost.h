@@ -9,8 +9,8 @@
 
 class QWidget;
 
-// What the picture menu's actions (the orientation fit, and the ones to come) need of the window:
-// they reach it through this alone, never through the whole form.
+// What the texture actions (the orientation fit, the ODF) need of the window: they reach it
+// through this alone, never through the whole form.
 class ActionHost {
  public:
   // The owner of the action's message boxes, and the desktop they are shown on.
@@ -24,6 +24,8 @@ class ActionHost {
   // Puts an orientation (whole degrees) onto the Euler scroll bars as if the user had moved them:
   // labels, Miller indices and poles follow; typed Miller indices give way.
   virtual void Action_Show_Orientation(const std::array<int, 3>& degrees) = 0;
+  // The indices the Miller edits show for the orientation on the bars, as the user reads them.
+  virtual QString Action_Indices() const = 0;
 
  protected:
   ~ActionHost() = default;

@@ -12,8 +12,8 @@
 #include <QVBoxLayout>
 #include <cmath>
 
-#include "app/MainWindow.h"
 #include "app/NativeNames.h"
+#include "app/Widgets.h"
 
 namespace {
 

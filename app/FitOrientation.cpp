@@ -95,34 +95,9 @@ void Fit_Orientation_Action(ActionHost& window) {
   const FittedOrientation& best = fit.orientations.front();
   window.Action_Show_Orientation(best.whole);
 
-  // The closest plane and direction of small indices to the fitted angles, perpendicular to each
-  // other; the edits keep their own conversion of the whole degrees.
-  // A hexagonal cell names them by its four indices, (hkil)[uvtw] with x along a1 and z along c.
-  QString miller;
-  double millerMiss = best.millerMiss;
-  if (best.fourIndex) {
-    miller = QStringLiteral("(%1 %2 %3 %4)[%5 %6 %7 %8]")
-                 .arg(best.hkil[0])
-                 .arg(best.hkil[1])
-                 .arg(best.hkil[2])
-                 .arg(best.hkil[3])
-                 .arg(best.uvtw[0])
-                 .arg(best.uvtw[1])
-                 .arg(best.uvtw[2])
-                 .arg(best.uvtw[3]);
-    millerMiss = best.hexMiss;
-  } else {
-    miller = QStringLiteral("(%1 %2 %3)[%4 %5 %6]")
-                 .arg(best.hkl.p)
-                 .arg(best.hkl.q)
-                 .arg(best.hkl.r)
-                 .arg(best.uvw.p)
-                 .arg(best.uvw.q)
-                 .arg(best.uvw.r);
-  }
-  if (millerMiss > 1.0)
-    miller += (english ? QString::fromUtf8(", %1° apart") : QString::fromUtf8(", odległość %1°"))
-                  .arg(number(millerMiss, 1));
+  // One set of indices on the screen: the box names the orientation as the Miller edits now
+  // show it, with their reduction.
+  const QString miller = window.Action_Indices();
   QStringList lines;
   lines << (english ? QString::fromUtf8("Best fit: φ1 = %1°, Φ = %2°, φ2 = %3°")
                     : QString::fromUtf8("Najlepsze dopasowanie: φ1 = %1°, Φ = %2°, φ2 = %3°"))

@@ -5,24 +5,21 @@
 #include <QAction>
 #include <QCheckBox>
 #include <QLabel>
+#include <QMenu>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QRegularExpression>
 #include <QStringList>
 #include <cerrno>
 
-#include "app/AboutWindow.h"
-#include "app/AppState.h"
-#include "app/MainWindow.h"
-#include "app/OdfAction.h"
+#include "app/FormControls.h"
+#include "app/FormView.h"
+#include "app/Widgets.h"
 #include "formats/FigureFile.h"
 
-void TForm1::ShowTitle() {
-  const QString title = Process.LanguageFlag == 1
-                            ? QStringLiteral("Pole figures by O.P. (ver 1.0 Final)")
-                            : QStringLiteral("Figury biegunowe - O.P. (ver 1.0 Final)");
-  // The desktop's convention: the document first, then the program.
-  setWindowTitle(titleFile_.isEmpty() ? title : titleFile_ + QStringLiteral(" - ") + title);
+QString Window_Title(bool english) {
+  return english ? QStringLiteral("Pole figures by O.P. (ver 1.0 Final)")
+                 : QStringLiteral("Figury biegunowe - O.P. (ver 1.0 Final)");
 }
 
 QString RefusalReason(const FigureLoad& result, bool english) {
@@ -160,61 +157,72 @@ QString CorrectedLine(const std::string& line, bool english) {
   return figure + QStringLiteral(": ") + steps.join(QStringLiteral(", "));
 }
 
-void TForm1::BLanguageClick(QObject*) {
+void Apply_Captions(const FormControls& fc, const WindowActions& a, bool english) {
   struct Caption {
     QObject* control;
     const char* polish;
     const char* english;
   };
   const Caption table[] = {
-      {Label1, "Parametry komórki elementarnej.", "Unit cell."},
-      {Label11, "Podaj kąty Euler'a:", "Select Euler angles:"},
-      {Label18, "Wskaźniki Millera:", "Miller indices:"},
-      {Redraw, "Przerysuj", "Redraw"},
-      {BClean, "Czyść", "Clear"},
-      {BLoad, "Wczytaj Plik", "Load File"},
-      {BRedrawContur, "<- Przerysuj", "<- Redraw"},
-      {CBPrzerysuj, "Zawsze", "Always"},
-      {CBCzysc, "Zawsze", "Always"},
-      {CBAll, "Nie pokazuj refleksów od dolnej części sfery.",
+      {fc.Label1, "Parametry komórki elementarnej.", "Unit cell."},
+      {fc.Label11, "Podaj kąty Eulera:", "Select Euler angles:"},
+      {fc.Label18, "Wskaźniki Millera:", "Miller indices:"},
+      {fc.Redraw, "Przerysuj", "Redraw"},
+      {fc.BClean, "Czyść", "Clear"},
+      {fc.BLoad, "Wczytaj Plik", "Load File"},
+      {fc.BRedrawContur, "<- Przerysuj", "<- Redraw"},
+      {fc.CBPrzerysuj, "Zawsze", "Always"},
+      {fc.CBCzysc, "Zawsze", "Always"},
+      {fc.CBAll, "Nie pokazuj refleksów od dolnej części sfery.",
        "Hide poles of the lower hemisphere."},
-      {CBExact, "Wygładzaj kontury.", "Smooth contours."},
-      {CBSymmetry, "Pokaż punkty symetryczne.", "Show mirror-image poles."},
-      {CBSimply, "Uprość wskaźniki Millera.", "Reduce Miller indices."},
-      {RBShow1, "Pola", "Areas"},
-      {RBShow2, "Pola-Interpolowane", "Interpolated areas"},
-      {RBShow3, "Kontury", "Contours"},
-      {BAbout, "O programie", "About"},
-      {BLanguage, "English", "Polski"},
-      {SavePicture, "Zapisz obraz...", "Save picture..."},
-      {CopyPicture, "Kopiuj obraz", "Copy picture"},
-      {FitOrientation, "Dopasuj orientację", "Fit orientation"},
-      {DefocusCorrection, "Korekcja rozogniskowania...", "Defocusing correction..."},
-      {ComputeOdf, "Oblicz ODF", "Compute ODF"},
-      {ShowRecalculated, "Figury przeliczone z ODF", "Figures recalculated from the ODF"},
+      {fc.CBExact, "Wygładzaj kontury.", "Smooth contours."},
+      {fc.CBSymmetry, "Pokaż punkty symetryczne.", "Show mirror-image poles."},
+      {fc.CBSimply, "Uprość wskaźniki Millera.", "Reduce Miller indices."},
+      {fc.RBShow1, "Pola", "Cells"},
+      {fc.RBShow2, "Pola-Interpolowane", "Shading"},
+      {fc.RBShow3, "Kontury", "Contours"},
+      {fc.BAbout, "O programie", "About"},
+      {fc.BLanguage, "English", "Polski"},
+      {a.SavePicture, "Zapisz obraz...", "Save picture..."},
+      {a.CopyPicture, "Kopiuj obraz", "Copy picture"},
+      {a.FitOrientation, "Dopasuj orientację", "Fit orientation"},
+      {a.DefocusCorrection, "Korekcja rozogniskowania...", "Defocusing correction..."},
+      {a.ComputeOdf, "Oblicz ODF", "Compute ODF"},
+      {a.ShowRecalculated, "Figury przeliczone z ODF", "Figures recalculated from the ODF"},
+      // The menu bar; Alt and the underlined letter opens each menu.
+      {a.FileMenu, "&Plik", "&File"},
+      {a.OpenFile, "Otwórz...", "Open..."},
+      {a.RecentMenu, "Ostatnio otwierane", "Recent files"},
+      {a.SavePaper, "Zapisz figurę do publikacji...", "Save figure for paper..."},
+      {a.Quit, "Zakończ", "Quit"},
+      {a.EditMenu, "&Edycja", "&Edit"},
+      {a.TextureMenu, "&Tekstura", "&Texture"},
+      {a.ViewMenu, "&Widok", "&View"},
+      {a.ModeMenu, "Sposób pokazania", "Display mode"},
+      {a.ShowCells, "Pola", "Cells"},
+      {a.ShowShading, "Pola-Interpolowane", "Shading"},
+      {a.ShowContours, "Kontury", "Contours"},
+      {a.ZoomMenu, "Powiększenie", "Zoom"},
+      {a.ZoomFit, "Dopasuj do okna", "Fit to window"},
+      {a.ProjectionMenu, "Rzut", "Projection"},
+      {a.Stereographic, "Stereograficzny", "Stereographic"},
+      {a.EqualArea, "Równopowierzchniowy", "Equal-area"},
+      {a.SwitchLanguage, "English", "Polski"},
+      {a.HelpMenu, "P&omoc", "&Help"},
+      {a.Manual, "Instrukcja", "Manual"},
+      {a.About, "O programie", "About"},
   };
-  const bool toEnglish = Process.LanguageFlag == 0;
   for (const Caption& c : table) {
-    const QString text = QString::fromUtf8(toEnglish ? c.english : c.polish);
+    const QString text = QString::fromUtf8(english ? c.english : c.polish);
     if (auto* label = qobject_cast<QLabel*>(c.control))
       label->setText(text);
     else if (auto* button = qobject_cast<QAbstractButton*>(c.control))
       button->setText(text);
     else if (auto* action = qobject_cast<QAction*>(c.control))
       action->setText(text);
-    if (auto* w = qobject_cast<QWidget*>(c.control)) FitCaption(w);
+    else if (auto* menu = qobject_cast<QMenu*>(c.control))
+      menu->setTitle(text);
+    if (auto* w = qobject_cast<QWidget*>(c.control)) FormView::FitCaption(w);
   }
-  OpenDialog->FilterName = TOpenDialog::AllFilesName(toEnglish);
-  Process.LanguageFlag = toEnglish ? 1 : 0;
-  Update_Miller_Captions();  // a hexagonal cell's caption in place of the table's
-  ShowTitle();
-  platform_.SetLanguage(toEnglish);
-  OdfWork->Set_Language(toEnglish);
-}
-
-void TForm1::BAboutClick(QObject*) {
-  if (!Form2) return;
-  setEnabled(false);
-  Form2->Fill(Process.LanguageFlag == 1);
-  Form2->show();
+  fc.OpenDialog->FilterName = TOpenDialog::AllFilesName(english);
 }

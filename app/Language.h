@@ -5,6 +5,21 @@
 
 #include "measured/LoadNote.h"
 
+struct FigureLoad;
+struct FormControls;
+struct WindowActions;
+
+// The window's title in its language.
+QString Window_Title(bool english);
+
+// The captions of the form and of the menus in the language; the form's own captions (at start)
+// are the Polish ones.
+void Apply_Captions(const FormControls& fc, const WindowActions& actions, bool english);
+
+// Why a file was not read, in the window's language: its own words for the kinds of file the
+// reader refuses and for the system's common answers, the system's text for the rest.
+QString RefusalReason(const FigureLoad& result, bool english);
+
 // The words of the load note in Polish; English ones are PFNoteWords' own.
 const PFNoteWords& PolishNoteWords();
 // The English words, the way to a circle's family named as the window offers it.

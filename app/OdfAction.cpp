@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <atomic>
 
+#include "app/Document.h"
 #include "odf/OdfFigures.h"
 
 struct OdfComputation::Job {
@@ -42,8 +43,14 @@ QString Odf_Error_Text(const std::string& reason, bool english) {
       .arg(text);
 }
 
-OdfComputation::OdfComputation(ActionHost& host, QProgressBar* gauge)
-    : host_(host), gauge_(gauge) {}
+OdfComputation::OdfComputation(ActionHost& host, WindowDocument& doc, QProgressBar* gauge)
+    : host_(host), gauge_(gauge), doc_(doc) {
+  connect(&doc, &WindowDocument::OdfDropped, this, &OdfComputation::Forget);
+}
+
+std::shared_ptr<const OdfResult> OdfComputation::Result() const {
+  return doc_.Odf();
+}
 
 OdfComputation::~OdfComputation() {
   if (thread_) {
@@ -121,15 +128,15 @@ void OdfComputation::Finish(const std::shared_ptr<Job>& job) {
     platform.MessageBox(host_.Action_Owner(), MsgIcon::Error, error, MsgButton::Ok);
     return;
   }
-  result_ = std::make_shared<const OdfResult>(std::move(job->result));
+  auto result = std::make_shared<const OdfResult>(std::move(job->result));
+  doc_.Set_Odf(result);
   if (!window_) window_ = new OdfWindow(platform, host_.Action_Owner());
-  window_->Show_Result(result_, job->suggestedSave, english);
+  window_->Show_Result(result, job->suggestedSave, english);
   emit Changed();
 }
 
-void OdfComputation::Drop() {
+void OdfComputation::Forget() {
   ++generation_;
-  result_.reset();
   if (window_) window_->hide();
   emit Changed();
 }

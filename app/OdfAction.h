@@ -14,15 +14,16 @@
 
 class QProgressBar;
 class QThread;
+class WindowDocument;
 
-// "Compute ODF" of the picture's menu: the ODF of every figure of the files shown (the families
+// "Compute ODF" of the menus: the ODF of every figure of the files shown (the families
 // without a circle included), computed on a worker thread while the window stays responsive,
 // then shown in its own window. Errors (too few families, a cell that is not cubic, a file that
 // cannot be read again) are a message box naming the reason.
 class OdfComputation : public QObject {
   Q_OBJECT
  public:
-  OdfComputation(ActionHost& host, QProgressBar* gauge);
+  OdfComputation(ActionHost& host, WindowDocument& doc, QProgressBar* gauge);
   ~OdfComputation() override;  // waits for a computation still running
 
   // Starts the computation for the files, their raw counts corrected as the loads of the window
@@ -31,10 +32,7 @@ class OdfComputation : public QObject {
              const QString& suggestedSave, const PFCorrections& corrections = {});
   bool Running() const { return thread_ != nullptr; }
   // The ODF of the files shown, null before one was computed or once they changed.
-  std::shared_ptr<const OdfResult> Result() const { return result_; }
-  // The figures shown changed: the ODF no longer belongs to them, and a computation still
-  // running for them is forgotten when it ends.
-  void Drop();
+  std::shared_ptr<const OdfResult> Result() const;
   OdfWindow* Window() const { return window_; }
   void Set_Language(bool english);
 
@@ -52,8 +50,12 @@ class OdfComputation : public QObject {
   ActionHost& host_;
   QProgressBar* gauge_;
   QThread* thread_ = nullptr;
-  unsigned generation_ = 0;  // raised by Drop: a job of an older one is stale
-  std::shared_ptr<const OdfResult> result_;
+  // The figures shown changed: the ODF no longer belongs to them, and a computation still
+  // running for them is forgotten when it ends.
+  void Forget();
+
+  WindowDocument& doc_;
+  unsigned generation_ = 0;  // raised by Forget: a job of an older one is stale
   QPointer<OdfWindow> window_;
 };
 

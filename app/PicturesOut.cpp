@@ -1,21 +1,22 @@
 // Pictures out of the window (save, copy, the picture's menu) and the readout under the pointer.
 
-#include <QAction>
+#include "app/PicturesOut.h"
+
 #include <QCheckBox>
-#include <QContextMenuEvent>
 #include <QDir>
 #include <QFileInfo>
 #include <QImage>
 #include <QLocale>
-#include <QMenu>
 #include <cmath>
 #include <utility>
 
 #include "app/AppState.h"
+#include "app/Document.h"
+#include "app/FormControls.h"
 #include "app/Language.h"
-#include "app/MainWindow.h"
 #include "app/NativeNames.h"
-#include "app/WindowShared.h"
+#include "app/RedrawCycle.h"
+#include "app/Widgets.h"
 #include "compose/Readout.h"
 #include "files/FileNames.h"
 #include "files/PictureFile.h"
@@ -24,31 +25,27 @@
 #include "publish/PaperFigure.h"
 #include "raster/PngEncoder.h"
 
-void TForm1::contextMenuEvent(QContextMenuEvent* event) {
-  // Anywhere on the picture, the status panels lying on it included.
-  if (!view_->geometry().contains(event->pos())) {
-    event->ignore();
-    return;
-  }
-  Update_Fit_Action();
-  PictureMenu->popup(event->globalPos());
-}
+PicturesOut::PicturesOut(PlatformServices& platform, FormControls& fc, WindowDocument& doc,
+                         const RedrawCycle& cycle, QWidget* owner)
+    : platform_(platform), fc_(fc), doc_(doc), cycle_(cycle), owner_(owner) {}
 
-QImage TForm1::SurfaceImage() const {
+QImage PicturesOut::SurfaceImage() const {
   // The surface holds blue, green, red per pixel; the copy owns its pixels.
-  return QImage(surface_.Bits(), surface_.Width(), surface_.Height(), surface_.BytesPerLine(),
+  const Picture& surface = cycle_.Surface();
+  return QImage(surface.Bits(), surface.Width(), surface.Height(), surface.BytesPerLine(),
                 QImage::Format_BGR888)
       .convertToFormat(QImage::Format_RGB888);
 }
 
-QString TForm1::SuggestedPictureName() const {
-  const QFileInfo loaded(OpenDialog->FileName);
+QString PicturesOut::SuggestedPictureName() const {
+  const QFileInfo loaded(fc_.OpenDialog->FileName);
   if (Process.MeasuredShown == 1 && loaded.isFile())
     return loaded.dir().filePath(loaded.completeBaseName() + QStringLiteral(".png"));
   return QStringLiteral("pole-figures.png");
 }
 
-bool TForm1::WritePicture(const QString& path, const QByteArray& bytes, QString& reason) const {
+bool PicturesOut::WritePicture(const QString& path, const QByteArray& bytes,
+                               QString& reason) const {
   // Through the one writer of picture files: a device or a pipe chosen in the dialog is never
   // replaced, and a failed write leaves an existing file as it was.
   std::string error;
@@ -74,21 +71,21 @@ QByteArray PngBytes(const PngImage& image) {
 
 }  // namespace
 
-bool TForm1::PaperPicture(PaperFormat format, QByteArray& bytes, QString& reason) const {
-  ComposeSettings settings = DisplaySettings(*this, platform_);
+bool PicturesOut::PaperPicture(PaperFormat format, QByteArray& bytes, QString& reason) const {
+  ComposeSettings settings = cycle_.Display_Settings();
   std::vector<PlottedPole> poles;
-  if (orientation_ && !plotted_.empty()) {
+  if (doc_.Orientation() && !cycle_.Plotted().empty()) {
     // The poles of the orientation shown last, without the trail of earlier ones.
-    settings.poles = PoleSettings{*orientation_, !CBAll->isChecked(), Process.ShowSymmetric == 1,
-                                  Process.Store.SlotFamily};
+    settings.poles = PoleSettings{*doc_.Orientation(), !fc_.CBAll->isChecked(),
+                                  Process.ShowSymmetric == 1, doc_.Store().SlotFamily};
     poles = Paper_Poles(settings);
   }
   const PoleFigureStore* store =
       Process.MeasuredShown == 1 && Any_PF_Loaded(Process.Store) ? &Process.Store : nullptr;
   PaperOutput out;
   std::string why;
-  if (!Draw_Paper_Figure(format, store, settings, poles,
-                         Window_Paper_Settings(measuredStore_.has_value()), out, why)) {
+  if (!Draw_Paper_Figure(format, store, settings, poles, Window_Paper_Settings(doc_.Recalculated()),
+                         out, why)) {
     reason = QString::fromStdString(why);
     return false;
   }
@@ -106,17 +103,21 @@ bool TForm1::PaperPicture(PaperFormat format, QByteArray& bytes, QString& reason
   return !bytes.isEmpty();
 }
 
-void TForm1::SavePictureClick(QObject*) {
-  const QStringList filters{
-      QStringLiteral("PNG image (*.png)"), QStringLiteral("PNG for print (*.png)"),
-      QStringLiteral("SVG figure (*.svg)"), QStringLiteral("PDF figure (*.pdf)")};
+void PicturesOut::SavePictureClick(QObject*, bool paper) {
+  const QStringList all{QStringLiteral("PNG image (*.png)"),
+                        QStringLiteral("PNG for print (*.png)"),
+                        QStringLiteral("SVG figure (*.svg)"), QStringLiteral("PDF figure (*.pdf)")};
+  // For paper the vector figures come first, PDF selected.
+  const QStringList filters = paper ? QStringList{all[3], all[2], all[1], all[0]} : all;
+  QString name = SuggestedPictureName();
+  if (paper) name = name.left(name.size() - 3) + QStringLiteral("pdf");
   QString chosen;
-  const QString path =
-      platform_.SaveFileName(this, SuggestedPictureName(), filters, QStringLiteral("png"), chosen);
+  const QString path = platform_.SaveFileName(
+      owner_, name, filters, paper ? QStringLiteral("pdf") : QStringLiteral("png"), chosen);
   if (path.isEmpty()) return;
   // The typed extension decides; a PNG name keeps the kind of PNG the filter names.
   const QString ext = QFileInfo(path).suffix().toLower();
-  int kind = std::max<int>(0, static_cast<int>(filters.indexOf(chosen)));
+  int kind = std::max<int>(0, static_cast<int>(all.indexOf(chosen)));
   if (ext == QLatin1String("svg"))
     kind = 2;
   else if (ext == QLatin1String("pdf"))
@@ -127,7 +128,7 @@ void TForm1::SavePictureClick(QObject*) {
   QString reason;
   bool ok = true;
   if (kind == 0) {
-    bytes = PngBytes(Picture_To_Image(surface_, 1));
+    bytes = PngBytes(Picture_To_Image(cycle_.Surface(), 1));
     ok = !bytes.isEmpty();
     if (!ok) reason = QStringLiteral("the PNG could not be written");
   } else {
@@ -142,38 +143,44 @@ void TForm1::SavePictureClick(QObject*) {
   const QString text = Process.LanguageFlag == 1
                            ? QStringLiteral("Cannot write the picture to \"%1\": %2")
                            : QStringLiteral("Nie można zapisać obrazu do pliku \"%1\": %2");
-  platform_.MessageBox(this, MsgIcon::Warning, text.arg(QDir::toNativeSeparators(path), reason),
+  platform_.MessageBox(owner_, MsgIcon::Warning, text.arg(QDir::toNativeSeparators(path), reason),
                        MsgButton::Ok);
 }
 
-void TForm1::CopyPictureClick(QObject*) {
+void PicturesOut::CopyPictureClick(QObject*) {
   platform_.SetClipboardImage(SurfaceImage());
 }
 
-QString TForm1::LoadNoteText() const {
-  if (titleFile_.isEmpty()) return {};
+QString PicturesOut::LoadNoteText() const {
+  const WindowDocument::Files& shown = doc_.Shown();
+  if (shown.names.isEmpty()) return {};
   QString text = QString::fromStdString(
-      PF_Load_Note_Text(titleFile_.toStdString(), loadNote_,
+      PF_Load_Note_Text(shown.names.toStdString(), shown.note,
                         Process.LanguageFlag == 1 ? EnglishNoteWords() : PolishNoteWords()));
   // What was corrected in each figure of an instrument's measurement.
-  for (const QString& line : corrected_)
+  for (const QString& line : shown.corrected)
     text += QLatin1Char('\n') + CorrectedLine(line.toStdString(), Process.LanguageFlag == 1);
   return text;
 }
 
-QString TForm1::FigureTip(QPoint at) const {
+QString PicturesOut::FigureTip(QPoint at) const {
   if (at.x() < 0 || at.y() < 0 || at.x() >= PictureWidth || at.y() >= PictureHeight) return {};
-  const Readout r = ReadAt(Process.Store, plotted_, at.x(), at.y());
+  const Readout r = ReadAt(doc_.Store(), cycle_.Plotted(), at.x(), at.y());
   if (!r.inside) return LoadNoteText();  // off the figures: what the last load did
   const bool english = Process.LanguageFlag == 1;
   const QLocale locale;
   QStringList lines;
   lines << QString::fromUtf8("α = %1°, β = %2°")
                .arg(locale.toString(r.alpha, 'f', 1), locale.toString(r.beta, 'f', 1));
-  if (r.measured && !Process.Store.PFLabel[r.figure].empty())
+  if (r.measured && !doc_.Store().PFLabel[r.figure].empty())
     lines << (english ? QStringLiteral("figure %1") : QStringLiteral("figura %1"))
-                 .arg(QString::fromStdString(Process.Store.PFLabel[r.figure]));
-  if (r.measured) {
+                 .arg(QString::fromStdString(doc_.Store().PFLabel[r.figure]));
+  if (r.measured && doc_.Recalculated()) {
+    // Values of the ODF, not counts of the file.
+    lines << (english ? QStringLiteral("Value: %1 mrd, recalculated from the ODF")
+                      : QString::fromUtf8("Wartość: %1 mrd, przeliczona z ODF"))
+                 .arg(locale.toString(r.hasMrd ? r.mrd : r.intensity, 'f', 2));
+  } else if (r.measured) {
     // Both: mrd to compare with other figures and programs, and the file's own value.
     const QString counts = locale.toString(r.intensity, 'g', 6);
     if (r.hasMrd)
@@ -190,9 +197,7 @@ QString TForm1::FigureTip(QPoint at) const {
     // As the cell of the poles writes them: (1-11), (10-11) for a hexagonal cell; indices above 9
     // apart.
     UnitCell cell;
-    if (orientation_)
-      cell = {orientation_->a,     orientation_->b,    orientation_->c,
-              orientation_->alpha, orientation_->beta, orientation_->gamma};
+    if (const auto& o = doc_.Orientation()) cell = {o->a, o->b, o->c, o->alpha, o->beta, o->gamma};
     for (const auto& p : r.planes)
       planes << QString::fromStdString(Plane_Text({p[0], p[1], p[2]}, cell));
     const bool one = planes.size() == 1;

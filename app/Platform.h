@@ -1,6 +1,8 @@
 #pragma once
 
+#include <QByteArray>
 #include <QImage>
+#include <QList>
 #include <QString>
 #include <QStringList>
 #include <QTranslator>
@@ -9,6 +11,9 @@
 #include "raster/Picture.h"
 
 class QWidget;
+
+// How many files, or sets of files opened together, the menu of files opened lately lists.
+inline constexpr int kRecentFiles = 8;
 
 enum class MsgIcon { Error, Warning, Information };
 enum class MsgButton { Ok, Ignore };
@@ -49,6 +54,13 @@ class PlatformServices {
   // The window's language, for what the desktop shows on its behalf: the titles of message boxes
   // and file dialogs. Polish until told otherwise.
   virtual void SetLanguage(bool english) = 0;
+  // The files opened lately, the latest first, as the system names them; kept for the session
+  // unless the desktop keeps them longer.
+  virtual QList<QList<QByteArray>> Recent_Files() const { return recent_; }
+  virtual void Add_Recent_Files(const QList<QByteArray>& paths);
+
+ protected:
+  QList<QList<QByteArray>> recent_;
 };
 
 // The title of a message box, and of the file dialogs, in the window's language.
@@ -77,6 +89,9 @@ class QtPlatform : public PlatformServices {
   // Also puts Qt's own words (the file dialogs' buttons and labels, standard buttons) into the
   // window's language, from Qt's translations where the system has them (English otherwise).
   void SetLanguage(bool english) override;
+  // Kept between sessions in the desktop's settings.
+  QList<QList<QByteArray>> Recent_Files() const override;
+  void Add_Recent_Files(const QList<QByteArray>& paths) override;
   ~QtPlatform() override;
 
  private:

@@ -8,6 +8,7 @@
 #include <QLocale>
 #include <QMessageBox>
 #include <QPushButton>
+#include <QSettings>
 
 #include "app/Platform.h"
 
@@ -142,4 +143,44 @@ void QtPlatform::SetLanguage(bool english) {
       qtPolish_ = std::move(words);
   }
   if (qtPolish_) QCoreApplication::installTranslator(qtPolish_.get());
+}
+
+void PlatformServices::Add_Recent_Files(const QList<QByteArray>& paths) {
+  if (paths.isEmpty()) return;
+  recent_.removeAll(paths);
+  recent_.prepend(paths);
+  while (recent_.size() > kRecentFiles) recent_.removeLast();
+}
+
+namespace {
+
+// Each entry one line of the files' names as the system's bytes, in hexadecimal (a name need not
+// be valid UTF-8), separated by blanks.
+QSettings RecentSettings() {
+  return QSettings(QStringLiteral("pole-figures"), QStringLiteral("pole-figures"));
+}
+
+}  // namespace
+
+QList<QList<QByteArray>> QtPlatform::Recent_Files() const {
+  QList<QList<QByteArray>> out;
+  for (const QString& line : RecentSettings().value(QStringLiteral("recentFiles")).toStringList()) {
+    QList<QByteArray> paths;
+    for (const QString& hex : line.split(QLatin1Char(' '), Qt::SkipEmptyParts))
+      paths << QByteArray::fromHex(hex.toLatin1());
+    if (!paths.isEmpty()) out << paths;
+  }
+  return out;
+}
+
+void QtPlatform::Add_Recent_Files(const QList<QByteArray>& paths) {
+  recent_ = Recent_Files();
+  PlatformServices::Add_Recent_Files(paths);
+  QStringList lines;
+  for (const QList<QByteArray>& entry : recent_) {
+    QStringList hex;
+    for (const QByteArray& path : entry) hex << QString::fromLatin1(path.toHex());
+    lines << hex.join(QLatin1Char(' '));
+  }
+  RecentSettings().setValue(QStringLiteral("recentFiles"), lines);
 }

@@ -1,24 +1,40 @@
 // The window's own widgets: the picture, the status panels and the file-open dialog's settings.
 
+#include "app/Widgets.h"
+
 #include <QEvent>
 #include <QHelpEvent>
 #include <QImage>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QToolTip>
+#include <cmath>
+#include <utility>
 
-#include "app/MainWindow.h"
+#include "app/Platform.h"
 #include "formats/Layouts.h"
 
-FigureView::FigureView(const Picture& surface, TForm1* form)
-    : QWidget(form), surface_(surface), form_(form) {
+FigureView::FigureView(const Picture& surface, QWidget* parent, Readout tip)
+    : QWidget(parent), shown_(&surface), tip_(std::move(tip)) {
   setAttribute(Qt::WA_OpaquePaintEvent);
+}
+
+void FigureView::Show(const Picture* picture, double devicePixelRatio) {
+  shown_ = picture;
+  devicePixelRatio_ = devicePixelRatio;
+  update();
+}
+
+QPoint FigureView::Picture_Point(QPoint widgetPoint) const {
+  // The pixel of the 680 x 220 picture whose scaled square holds the point.
+  return QPoint(static_cast<int>(std::floor(widgetPoint.x() / scale_)),
+                static_cast<int>(std::floor(widgetPoint.y() / scale_)));
 }
 
 bool FigureView::event(QEvent* event) {
   if (event->type() != QEvent::ToolTip) return QWidget::event(event);
   auto* help = static_cast<QHelpEvent*>(event);
-  const QString text = form_->FigureTip(help->pos());
+  const QString text = tip_ ? tip_(Picture_Point(help->pos())) : QString();
   if (text.isEmpty()) {
     QToolTip::hideText();
     event->ignore();
@@ -29,9 +45,10 @@ bool FigureView::event(QEvent* event) {
 }
 
 void FigureView::paintEvent(QPaintEvent*) {
-  if (surface_.Empty()) return;
-  const QImage image(surface_.Bits(), surface_.Width(), surface_.Height(), surface_.BytesPerLine(),
-                     QImage::Format_BGR888);
+  if (shown_->Empty()) return;
+  QImage image(shown_->Bits(), shown_->Width(), shown_->Height(), shown_->BytesPerLine(),
+               QImage::Format_BGR888);
+  image.setDevicePixelRatio(devicePixelRatio_);
   QPainter painter(this);
   painter.drawImage(rect(), image);
 }
@@ -84,11 +101,13 @@ QString TOpenDialog::AllLayoutsPattern() {
          filter.mid(open + 1, filter.size() - open - 2).split(QLatin1Char(' '), Qt::SkipEmptyParts))
       if (!patterns.contains(p)) patterns << p;
   }
+  if (!patterns.contains(QStringLiteral("*.gpf")))
+    patterns << QStringLiteral("*.gpf");  // popLA's gridded figures, as MTEX ships popla.GPF
   return patterns.join(QLatin1Char(' '));
 }
 
 QStringList TOpenDialog::LayoutFilters() {
-  QStringList filters{AnyCaseFilter(QStringLiteral("popLA"), QStringLiteral("*.pf *.epf"))};
+  QStringList filters{AnyCaseFilter(QStringLiteral("popLA"), QStringLiteral("*.pf *.epf *.gpf"))};
   for (const PFLayout& layout : PF_Layouts()) {
     const QString filter = QString::fromUtf8(layout.filter);
     const qsizetype open = filter.indexOf(QLatin1Char('('));

@@ -3,9 +3,14 @@
 // Goals, Release: three 5 degree figures to 80 degrees at 5 degree resolution within 0.3 s with the
 // orthorhombic sample symmetry and 1 s without (triclinic); three 1 degree figures, triclinic,
 // within 2 s; at most 200 MB for the triclinic 5 degree case.
+// A hexagonal crystal (Mg, 6/mmm) from four figures ((0002), (10-10), (10-11), (10-12)) at 5
+// degrees: within 0.5 s with the orthorhombic sample symmetry, 1.5 s with the triclinic.
 
 #include <benchmark/benchmark.h>
 
+#include <cmath>
+
+#include "odf/InversePoleFigure.h"
 #include "odf/Odf.h"
 #include "tests/core/OdfSynth.h"
 
@@ -43,6 +48,62 @@ void BM_Odf_1deg_Triclinic(benchmark::State& s) {
   Run(s, 1, SampleSymmetry::Triclinic, 5);
 }
 
+// Magnesium sheet: a basal texture split toward RD and a prismatic component, drawn with the
+// hexagonal symmetry, four figures of 5 degrees to 80.
+const UnitCell kMg{3.209, 3.209, 5.211, 90, 90, 120};
+
+std::vector<RawFigure> Magnesium() {
+  static const std::vector<RawFigure> figures = [] {
+    odfsynth::Texture t;
+    t.components = {{90, 25, 0, 0.4, 9}, {0, 90, 30, 0.2, 8}};
+    t.sheet = true;
+    t.count = 300000;
+    t.symmetry = odfsynth::Axial(6, true);
+    const odfsynth::Drawn d = odfsynth::Draw(t);
+    auto normal = [](int h, int k, int l) {
+      return std::array<double, 3>{h / kMg.a, (h + 2 * k) / (std::sqrt(3.0) * kMg.a), l / kMg.c};
+    };
+    std::vector<RawFigure> f;
+    const std::pair<const char*, std::array<int, 3>> planes[] = {{"(0002)", {0, 0, 2}},
+                                                                 {"(10-10)", {1, 0, 0}},
+                                                                 {"(10-11)", {1, 0, 1}},
+                                                                 {"(10-12)", {1, 0, 2}}};
+    for (const auto& [label, p] : planes)
+      f.push_back(odfsynth::Figure(d, label, odfsynth::Family(normal(p[0], p[1], p[2]), t.symmetry),
+                                   80, 5, 1000));
+    return f;
+  }();
+  return figures;
+}
+
+void Run_Hexagonal(benchmark::State& state, SampleSymmetry sample) {
+  const std::vector<RawFigure> figures = Magnesium();
+  OdfOptions options;
+  options.sample = sample;
+  int iterations = 0;
+  for (auto _ : state) {
+    const OdfResult r = Compute_Odf(figures, kMg, options);
+    iterations = r.iterations;
+    benchmark::DoNotOptimize(r.maxF);
+  }
+  state.counters["iterations"] = iterations;
+}
+
+void BM_Odf_Hexagonal_5deg_Orthorhombic(benchmark::State& s) {
+  Run_Hexagonal(s, SampleSymmetry::Orthorhombic);
+}
+void BM_Odf_Hexagonal_5deg_Triclinic(benchmark::State& s) {
+  Run_Hexagonal(s, SampleSymmetry::Triclinic);
+}
+
+// The inverse pole figures of ND, RD and TD of a cubic ODF, as `odf` prints them.
+void BM_Odf_Inverse_Pole_Figures(benchmark::State& state) {
+  OdfOptions options;
+  options.sample = SampleSymmetry::Triclinic;
+  const OdfResult r = Compute_Odf(Rolling(5), UnitCell{}, options);
+  for (auto _ : state) benchmark::DoNotOptimize(Inverse_Pole_Figures(r.odf));
+}
+
 // The named components' volume fractions of an ODF, as `odf` prints them.
 void BM_Odf_Volume_Fractions(benchmark::State& state) {
   OdfOptions options;
@@ -57,6 +118,9 @@ void BM_Odf_Volume_Fractions(benchmark::State& state) {
 BENCHMARK(BM_Odf_5deg_Orthorhombic)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Odf_5deg_Triclinic)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Odf_1deg_Triclinic)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Odf_Hexagonal_5deg_Orthorhombic)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Odf_Hexagonal_5deg_Triclinic)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Odf_Volume_Fractions)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Odf_Inverse_Pole_Figures)->Unit(benchmark::kMillisecond);
 
 }  // namespace

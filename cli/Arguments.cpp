@@ -220,7 +220,7 @@ void Finish_Placing(PlacingArgs& args, const std::optional<UnitCell>& cell, size
   if (!args.familiesGiven) p.families = own;
   if (args.familyList.empty()) return;
   // The circles take the families given, and those left open the circles' own not given.
-  const CrystalSystem system = Crystal_System_Of(p.cell);
+  const CrystalSymmetry system = CrystalSymmetry::Of(p.cell);
   std::vector<PlaneHkl> circles(
       args.familyList.begin(),
       args.familyList.begin() +

@@ -26,9 +26,12 @@ struct OdfCommand {
   CellOrientation cell;
   OdfOptions options;
   std::vector<EulerAngles> user;
+  std::vector<std::string> fibres;  // "0001:ND", read once the cell is known
+  std::optional<LaueClass> laue;
   bool json = false;
-  std::string sectionsFile, fibresFile, exportFile;
+  std::string sectionsFile, fibresFile, exportFile, ipfFile;
   OdfSectionsRequest sections;  // which sections, levels, columns, width, components
+  bool sectionsGiven = false;   // --sections, else the default ones within the ODF's range
   PFCorrections corrections;    // of each instrument measurement before the ODF is computed
 };
 
@@ -79,9 +82,10 @@ OdfCommand Parse(const std::vector<std::string>& args) {
   OdfCommand cmd;
   bool onlyFiles = false;
   static const std::vector<std::string> valued{
-      "--resolution", "--sample-symmetry", "--component", "--cell",        "-o",
-      "--output",     "--sections",        "--levels-at", "--fibres",      "--export",
-      "--background", "--defocus",         "--columns",   "--sections-of", "--width"};
+      "--resolution", "--sample-symmetry", "--component", "--cell",   "-o",
+      "--output",     "--sections",        "--levels-at", "--fibres", "--export",
+      "--background", "--defocus",         "--laue",      "--fibre",  "--ipf",
+      "--columns",    "--sections-of",     "--width"};
   for (size_t i = 0; i < args.size(); ++i) {
     const std::string& arg = args[i];
     if (onlyFiles || arg == "-" || arg.empty() || arg[0] != '-') {
@@ -123,10 +127,24 @@ OdfCommand Parse(const std::vector<std::string>& args) {
     } else if (name == "--sample-symmetry") {
       if (value == "triclinic")
         cmd.options.sample = SampleSymmetry::Triclinic;
+      else if (value == "monoclinic")
+        cmd.options.sample = SampleSymmetry::Monoclinic;
       else if (value == "orthorhombic")
         cmd.options.sample = SampleSymmetry::Orthorhombic;
       else
-        throw Usage{"--sample-symmetry is triclinic or orthorhombic, not '" + value + "'"};
+        throw Usage{"--sample-symmetry is triclinic, monoclinic or orthorhombic, not '" + value +
+                    "'"};
+    } else if (name == "--laue") {
+      cmd.laue = Laue_Class_Named(value);
+      if (!cmd.laue)
+        throw Usage{
+            "--laue is one of -1, 2/m, mmm, 4/m, 4/mmm, -3, -3m, 6/m, 6/mmm, m-3, m-3m, "
+            "not '" +
+            value + "'"};
+    } else if (name == "--fibre") {
+      cmd.fibres.push_back(value);
+    } else if (name == "--ipf") {
+      cmd.ipfFile = value;
     } else if (name == "--component") {
       const std::vector<double> e = Parse_Reals(name, value, 3);
       cmd.user.push_back({e[0], e[1], e[2]});
@@ -136,6 +154,7 @@ OdfCommand Parse(const std::vector<std::string>& args) {
       cmd.sectionsFile = value;
     } else if (name == "--sections") {
       cmd.sections.values = Parse_Sections(value);
+      cmd.sectionsGiven = true;
     } else if (name == "--sections-of") {
       if (value != "phi1" && value != "phi2")
         throw Usage{"--sections-of is phi1 or phi2, not '" + value + "'"};
@@ -160,19 +179,22 @@ OdfCommand Parse(const std::vector<std::string>& args) {
     }
   }
   if (cmd.inputs.empty()) throw Usage{"no pole-figure file"};
-  // The sections' angle runs over the range the ODF's grid gives it, which its symmetry decides.
-  const OrientationGrid grid(cmd.options.resolution, cmd.options.sample);
-  const double most = cmd.sections.ofPhi1 ? Odf_Ranges(grid).phi1 : Odf_Ranges(grid).phi2;
-  for (double s : cmd.sections.values)
-    if (s < 0 || s > most + 1e-9)
-      throw Usage{std::string("--sections are ") + (cmd.sections.ofPhi1 ? "phi1" : "phi2") +
-                  " values from 0 to " + Format("%g", most)};
   std::vector<std::string> read = cmd.inputs;
   for (const std::string* file : {&cmd.corrections.backgroundPath, &cmd.corrections.defocusPath})
     if (!file->empty() && *file != "auto") read.push_back(*file);
-  Check_Outputs_Apart(
-      read, {{"-o", cmd.sectionsFile}, {"--fibres", cmd.fibresFile}, {"--export", cmd.exportFile}});
+  Check_Outputs_Apart(read, {{"-o", cmd.sectionsFile},
+                             {"--fibres", cmd.fibresFile},
+                             {"--export", cmd.exportFile},
+                             {"--ipf", cmd.ipfFile}});
   return cmd;
+}
+
+// A direction as texture papers write it: "<111>", "<10-10>", with blanks between indices above 9.
+std::string Direction_Text(const std::vector<int>& idx) {
+  const bool wide = std::any_of(idx.begin(), idx.end(), [](int x) { return std::abs(x) > 9; });
+  std::string s = "<";
+  for (size_t i = 0; i < idx.size(); ++i) s += (wide && i ? " " : "") + std::to_string(idx[i]);
+  return s + ">";
 }
 
 // A number for JSON: never NaN or infinite (0 stands in, though none is expected).
@@ -183,7 +205,8 @@ std::string Json_Number(const char* format, double v) {
 }  // namespace
 
 std::string Odf_Table(const OdfResult& r, const std::vector<OdfComponentRow>& components,
-                      const std::vector<std::string>& corrected) {
+                      const std::vector<std::string>& corrected,
+                      const std::vector<InversePoleFigure>& ipf) {
   std::string out = "figures used:";
   for (const OdfFigureUsed& f : r.figures)
     out +=
@@ -191,9 +214,16 @@ std::string Odf_Table(const OdfResult& r, const std::vector<OdfComponentRow>& co
   out += "\n";
   for (const std::string& line : corrected) out += "corrected: " + line + "\n";
   for (const std::string& note : r.notes) out += "note: " + note + "\n";
-  out += "ODF: cubic crystal, " + std::string(Sample_Symmetry_Name(r.odf.grid.Sample())) +
-         " sample, " + Format("%g", r.odf.grid.Resolution()) + "° cells, WIMV, " +
-         std::to_string(r.iterations) + " iterations\n";
+  const CrystalSymmetry& crystal = r.odf.grid.Crystal();
+  out += "ODF: " + std::string(Crystal_System_Name(crystal.Lattice())) + " crystal " +
+         crystal.Name() + ", " + Sample_Symmetry_Name(r.odf.grid.Sample()) + " sample, " +
+         Format("%g", r.odf.grid.Resolution()) + "° cells, WIMV, " + std::to_string(r.iterations) +
+         " iterations (" + r.stopReason + ")\n";
+  out += "mean RP = " + Format("%.1f", r.meanRp) + " % (random ODF " + Format("%.1f", r.randomRp) +
+         " %)\n";
+  for (const std::string& w : r.warnings)
+    out += "warning: " + w +
+           (r.coarseCells && r.odf.grid.Resolution() > 2.5 ? " (--resolution 2.5)" : "") + "\n";
   out += "texture index J = " + Format("%.2f", r.textureIndex) + "\n";
   out += "maximum f = " + Format("%.2f", r.maxF) + " mrd at φ1 = " + Format("%.1f", r.maxAt.phi1) +
          "°, Φ = " + Format("%.1f", r.maxAt.Phi) + "°, φ2 = " + Format("%.1f", r.maxAt.phi2) +
@@ -201,17 +231,25 @@ std::string Odf_Table(const OdfResult& r, const std::vector<OdfComponentRow>& co
   out += "volume within 15°:\n";
   out += Left("component", 30) + Left("{hkl}<uvw>", 19) + Right("φ1", 6) + Right("Φ", 6) +
          Right("φ2", 6) + Right("fraction", 10) + "\n";
-  for (const OdfComponentRow& c : components)
-    out += Left(c.name, 30) + Left(c.miller.empty() ? "-" : c.miller, 19) +
-           Right(Format("%.1f", c.at.phi1), 6) + Right(Format("%.1f", c.at.Phi), 6) +
-           Right(Format("%.1f", c.at.phi2), 6) + Right(Format("%.1f %%", 100 * c.fraction), 10) +
+  for (const OdfComponentRow& c : components) {
+    auto angle = [&](double v) { return Right(c.fibre ? "-" : Format("%.1f", v), 6); };
+    out += Left(c.name, 30) + Left(c.miller.empty() ? "-" : c.miller, 19) + angle(c.at.phi1) +
+           angle(c.at.Phi) + angle(c.at.phi2) + Right(Format("%.1f %%", 100 * c.fraction), 10) +
            "\n";
+  }
+  if (!ipf.empty()) out += "inverse pole figures:\n";
+  for (const InversePoleFigure& p : ipf) {
+    out += "  " + p.axis + ": maximum " + Format("%.2f", p.max) + " mrd at " +
+           Direction_Text(Direction_Indices(p.maxAt, r.odf.cell)) + ", minimum " +
+           Format("%.2f", p.min) + " mrd\n";
+  }
   return out;
 }
 
 std::string Odf_Json(const OdfResult& r, const std::vector<OdfComponentRow>& components,
                      const std::vector<FibreProfile>& fibres,
-                     const std::vector<std::string>& corrected) {
+                     const std::vector<std::string>& corrected,
+                     const std::vector<InversePoleFigure>& ipf) {
   std::string out = "{\"figures\":[";
   for (size_t k = 0; k < r.figures.size(); ++k)
     out += (k ? "," : "") + Json_String(r.figures[k].label);
@@ -223,9 +261,15 @@ std::string Odf_Json(const OdfResult& r, const std::vector<OdfComponentRow>& com
   for (size_t k = 0; k < r.notes.size(); ++k) out += (k ? "," : "") + Json_String(r.notes[k]);
   out += "],\"corrected\":[";
   for (size_t k = 0; k < corrected.size(); ++k) out += (k ? "," : "") + Json_String(corrected[k]);
-  out += "],\"sample_symmetry\":" + Json_String(Sample_Symmetry_Name(r.odf.grid.Sample())) +
+  out += "],\"warnings\":[";
+  for (size_t k = 0; k < r.warnings.size(); ++k) out += (k ? "," : "") + Json_String(r.warnings[k]);
+  out += "],\"crystal_symmetry\":" + Json_String(r.odf.grid.Crystal().Name()) +
+         ",\"sample_symmetry\":" + Json_String(Sample_Symmetry_Name(r.odf.grid.Sample())) +
          ",\"resolution\":" + Json_Number("%g", r.odf.grid.Resolution()) +
          ",\"iterations\":" + std::to_string(r.iterations) +
+         ",\"stop\":" + Json_String(r.stopReason) +
+         ",\"mean_rp\":" + Json_Number("%.2f", r.meanRp) +
+         ",\"random_rp\":" + Json_Number("%.2f", r.randomRp) +
          ",\"texture_index\":" + Json_Number("%.3f", r.textureIndex) +
          ",\"max\":{\"f\":" + Json_Number("%.3f", r.maxF) +
          ",\"phi1\":" + Json_Number("%.1f", r.maxAt.phi1) +
@@ -233,11 +277,15 @@ std::string Odf_Json(const OdfResult& r, const std::vector<OdfComponentRow>& com
          ",\"phi2\":" + Json_Number("%.1f", r.maxAt.phi2) + "},\"components\":[";
   for (size_t k = 0; k < components.size(); ++k) {
     const OdfComponentRow& c = components[k];
-    out += std::string(k ? "," : "") + "{\"name\":" + Json_String(c.name) +
-           ",\"phi1\":" + Json_Number("%.1f", c.at.phi1) +
-           ",\"Phi\":" + Json_Number("%.1f", c.at.Phi) +
-           ",\"phi2\":" + Json_Number("%.1f", c.at.phi2) +
-           ",\"fraction\":" + Json_Number("%.4f", c.fraction) + "}";
+    out += std::string(k ? "," : "") + "{\"name\":" + Json_String(c.name);
+    if (!c.miller.empty()) out += ",\"miller\":" + Json_String(c.miller);
+    if (c.fibre)
+      out += ",\"fibre\":true";
+    else
+      out += ",\"phi1\":" + Json_Number("%.1f", c.at.phi1) +
+             ",\"Phi\":" + Json_Number("%.1f", c.at.Phi) +
+             ",\"phi2\":" + Json_Number("%.1f", c.at.phi2);
+    out += ",\"fraction\":" + Json_Number("%.4f", c.fraction) + "}";
   }
   out += "],\"fibres\":{";
   for (size_t k = 0; k < fibres.size(); ++k) {
@@ -247,17 +295,32 @@ std::string Odf_Json(const OdfResult& r, const std::vector<OdfComponentRow>& com
              Json_Number("%.3f", fibres[k].points[p].second) + "]";
     out += "]";
   }
-  return out + "}}\n";
+  out += "}";
+  if (!ipf.empty()) {
+    out += ",\"ipf\":{";
+    for (size_t k = 0; k < ipf.size(); ++k) {
+      const InversePoleFigure& p = ipf[k];
+      std::string at;
+      for (int i : Direction_Indices(p.maxAt, r.odf.cell))
+        at += (at.empty() ? "" : ",") + std::to_string(i);
+      out += (k ? "," : "") + Json_String(p.axis) + ":{\"max\":" + Json_Number("%.3f", p.max) +
+             ",\"max_at\":[" + at + "],\"min\":" + Json_Number("%.3f", p.min) + "}";
+    }
+    out += "}";
+  }
+  return out + "}\n";
 }
 
 std::string Odf_Export_Text(const Odf& odf) {
   const OrientationGrid& g = odf.grid;
   std::string out = "# ODF from pole-figures (WIMV)\n";
-  out += "# crystal symmetry: cubic m-3m\n";
+  out += "# crystal symmetry: " + std::string(Crystal_System_Name(g.Crystal().Lattice())) + " " +
+         g.Crystal().Name() + "\n";
   out += "# sample symmetry: " + std::string(Sample_Symmetry_Name(g.Sample())) + "\n";
   out += "# resolution: " + Format("%g", g.Resolution()) + " degrees\n";
   out += "# Bunge Euler angles of the cell centres in degrees, phi1 0-" +
-         Format("%g", g.Phi1_Range()) + ", Phi 0-90, phi2 0-90; f in mrd (random = 1)\n";
+         Format("%g", g.Phi1_Range()) + ", Phi 0-" + Format("%g", g.Phi_Range()) + ", phi2 0-" +
+         Format("%g", g.Phi2_Range()) + "; f in mrd (random = 1)\n";
   out += "# phi1 Phi phi2 f\n";
   char line[96];
   for (size_t c = 0; c < g.Size(); ++c) {
@@ -284,8 +347,61 @@ int OdfMain(int argc, char** argv) {
     std::fputs(Odf_Help().c_str(), stdout);
     return 0;
   }
+  const UnitCell cell{cmd.cell.a,    cmd.cell.b,     cmd.cell.c, cmd.cell.alpha,
+                      cmd.cell.beta, cmd.cell.gamma, cmd.laue};
+  // The class must be one of the cell's lattice; the fibres are read in the cell's axes.
+  const CrystalSystem lattice = Crystal_System_Of(cell);
+  if (cmd.laue) {
+    const std::vector<LaueClass> allowed = Laue_Classes_Of(lattice);
+    if (std::find(allowed.begin(), allowed.end(), *cmd.laue) == allowed.end()) {
+      std::string list;
+      for (LaueClass l : allowed)
+        list += (list.empty() ? "" : ", ") + std::string(Laue_Class_Name(l));
+      std::fprintf(stderr,
+                   "pole-figures odf: --laue %s is not a class of a %s cell (%s)\nTry "
+                   "'pole-figures odf --help' for more.\n",
+                   Laue_Class_Name(*cmd.laue), Crystal_System_Name(lattice), list.c_str());
+      return 2;
+    }
+  }
+  // The sections' angle runs over the range the ODF's grid gives it, which the crystal's and the
+  // sample's symmetry decide: the default sections are those within it, the sections asked for
+  // must lie in it.
+  {
+    const OrientationGrid grid(cmd.options.resolution, cmd.options.sample,
+                               CrystalSymmetry::Of(cell));
+    const double most = cmd.sections.ofPhi1 ? Odf_Ranges(grid).phi1 : Odf_Ranges(grid).phi2;
+    std::vector<double>& values = cmd.sections.values;
+    if (!cmd.sectionsGiven) {
+      values.erase(std::remove_if(values.begin(), values.end(),
+                                  [most](double s) { return s > most + 1e-9; }),
+                   values.end());
+      if (values.size() < 2) values = {0, most / 2};
+    }
+    for (double s : values)
+      if (s < 0 || s > most + 1e-9) {
+        std::fprintf(stderr,
+                     "pole-figures odf: --sections are %s values from 0 to %g\nTry 'pole-figures "
+                     "odf --help' for more.\n",
+                     cmd.sections.ofPhi1 ? "phi1" : "phi2", most);
+        return 2;
+      }
+  }
+  std::vector<FibreAxis> fibreAxes;
+  for (const std::string& text : cmd.fibres) {
+    std::string error;
+    const std::optional<FibreAxis> f = Read_Fibre(text, cell, error);
+    if (!f) {
+      std::fprintf(stderr,
+                   "pole-figures odf: --fibre %s: %s\nTry 'pole-figures odf --help' for more.\n",
+                   Shown_Name(text).c_str(), error.c_str());
+      return 2;
+    }
+    fibreAxes.push_back(*f);
+  }
   // A mistyped output costs nothing: every path is checked before the work.
-  for (const std::string* path : {&cmd.sectionsFile, &cmd.fibresFile, &cmd.exportFile}) {
+  for (const std::string* path :
+       {&cmd.sectionsFile, &cmd.fibresFile, &cmd.exportFile, &cmd.ipfFile}) {
     if (path->empty()) continue;
     std::string problem = Output_Path_Problem(*path);
     PaperFormat format;
@@ -316,8 +432,6 @@ int OdfMain(int argc, char** argv) {
       std::fprintf(stderr, "\rODF: iteration %d, mean RP %.1f %%  ", iteration, rp);
       progressShown = true;
     };
-  const UnitCell cell{cmd.cell.a,     cmd.cell.b,    cmd.cell.c,
-                      cmd.cell.alpha, cmd.cell.beta, cmd.cell.gamma};
   const OdfResult r = Compute_Odf(figures, cell, cmd.options);
   if (progressShown) std::fputs("\r\033[K", stderr);
   if (!r.error.empty()) {
@@ -325,8 +439,9 @@ int OdfMain(int argc, char** argv) {
     std::fprintf(stderr, "pole-figures odf: %s\n", r.error.c_str());
     return 1;
   }
-  const std::vector<OdfComponentRow> components = Odf_Components(r.odf, cmd.user);
-  const std::vector<FibreProfile> fibres = Fibre_Profiles(r.odf);
+  const std::vector<OdfComponentRow> components = Odf_Components(r.odf, cmd.user, fibreAxes);
+  const std::vector<FibreProfile> fibres = Odf_Fibres(r.odf, fibreAxes);
+  const std::vector<InversePoleFigure> ipf = Inverse_Pole_Figures(r.odf);
 
   int status = 0;
   auto write = [&](const std::string& path, const std::string& text) {
@@ -347,50 +462,82 @@ int OdfMain(int argc, char** argv) {
   }
   if (!cmd.fibresFile.empty()) {
     std::string error;
-    if (!Write_Odf_Fibres(cmd.fibresFile, fibres, error)) {
+    // The figure shows the fibres asked for, or without them the lattice's named ones.
+    const std::vector<FibreProfile> shown =
+        fibreAxes.empty() ? fibres : Odf_Fibres(r.odf, fibreAxes, false);
+    if (!Write_Odf_Fibres(cmd.fibresFile, shown, error)) {
       std::fprintf(stderr, "%s\n", Shown_Name(cmd.fibresFile + ": " + error).c_str());
       status = 1;
     }
   }
-  std::fputs(Odf_Table(r, components, corrected).c_str(), stdout);
-  if (cmd.json) std::fputs(Odf_Json(r, components, fibres, corrected).c_str(), stdout);
+  if (!cmd.ipfFile.empty()) {
+    std::string error;
+    if (!Write_Inverse_Pole_Figures(cmd.ipfFile, ipf, r.odf.cell, error)) {
+      std::fprintf(stderr, "%s\n", Shown_Name(cmd.ipfFile + ": " + error).c_str());
+      status = 1;
+    }
+  }
+  std::fputs(Odf_Table(r, components, corrected, ipf).c_str(), stdout);
+  if (cmd.json) std::fputs(Odf_Json(r, components, fibres, corrected, ipf).c_str(), stdout);
   return status;
 }
 
 std::string Odf_Help() {
   return R"(Usage: pole-figures odf [options] FILE...
 
-Computes the orientation distribution function (ODF) of a cubic crystal from
-every pole figure of the files, which together make one measurement: all
-figures whose label names a plane (hkl), (112), (103) and (311) included,
-each on its own grid and to its own tilt. The method is WIMV (Matthies and
-Vinel, 1982), a multiplicative iteration that keeps f non-negative; each
-figure's normalisation is solved together with the ODF, so raw counts and
-mrd files are used alike. It stops when the mean RP changes by less than
-0.1 % (or after 60 iterations).
+Computes the orientation distribution function (ODF) of a crystal of any
+Laue class from every pole figure of the files, which together make one
+measurement: all figures whose label names a plane (hkl) or (hkil), (112),
+(103) and (311) included, each on its own grid and to its own tilt. The
+method is WIMV (Matthies and Vinel, 1982), a multiplicative iteration that
+keeps f non-negative; each figure's normalisation is solved together with
+the ODF, so raw counts and mrd files are used alike. It stops when the mean
+RP has fallen by less than 0.1 % in one iteration, from iteration 5 on (or
+after 60 iterations), and says which. When the final mean RP is above the
+random ODF's, the figures are sharper than the cells can hold: a warning
+suggests --resolution 2.5.
 
 Prints the figures used with their RP error (mean of |Pobs - Pcalc| / Pobs
-where Pobs >= 0.5 mrd, in per cent), the texture index J (integral of f
-squared), the maximum of f and its Bunge angles, and the volume within 15
-degrees of each named component of cubic metals (with the variants the
-sheet's symmetry gives it, as {hkl}<uvw> names them all) and of each
-orientation given with --component.
+where Pobs >= 0.5 mrd, in per cent), the mean RP and the random ODF's, the
+texture index J (integral of f squared), the maximum of f and its Bunge
+angles, the volume within 15 degrees of each named component of the
+lattice (cubic metals' with the variants the sheet's symmetry gives them,
+as {hkl}<uvw> names them all; hexagonal metals' basal and prismatic fibres,
+basal splits and basal orientations; the c axis fibre of the others), of
+each orientation given with --component and each fibre given with --fibre,
+and the maximum and minimum of the inverse pole figures of ND, RD and TD
+with the direction of the maximum.
 
 Options:
   --resolution R         cell size in degrees: 2.5, 5 (default), 7.5 or 10
-  --sample-symmetry S    triclinic (default; phi1 0-360) or orthorhombic
-                         (rolled sheet; phi1, Phi, phi2 in 0-90)
+  --sample-symmetry S    triclinic (default; phi1 0-360), monoclinic (a
+                         two-fold axis along ND; phi1 0-180) or orthorhombic
+                         (rolled sheet; phi1 0-90 or 0-180)
   --component P1,P,P2    the volume within 15 degrees of this orientation
                          (Bunge angles in degrees) as well; repeatable
+  --fibre UVW:AXIS       the fibre of crystal direction [uvw] (or [uvtw] of
+                         hexagonal axes) along the sample axis RD, TD or
+                         ND, as 0001:ND, 111:ND or 110:RD: its volume within
+                         15 degrees, and f along it in the JSON's fibres
+                         and the --fibres figure; repeatable
   --cell A,B,C,ALPHA,BETA,GAMMA
-                         the unit cell; only a cubic one is accepted for now
+                         the unit cell (cubic unless given); its lattice
+                         gives the crystal system
+  --laue CLASS           the Laue class among those of the cell's lattice:
+                         m-3, m-3m (cubic); -3, -3m, 6/m, 6/mmm (a = b,
+                         gamma 120: hexagonal axes, x along a1, z along c,
+                         -3m's two-fold axes along a1, a2, a3); -3, -3m
+                         (rhombohedral axes); 4/m, 4/mmm; mmm; 2/m (b
+                         unique); -1. Default: the highest of the lattice.
+                         The class decides which figures are one family
   -o FILE.pdf|svg|png    the ODF sections as a paper figure: a grid of maps,
                          phi1 across, Phi down, contour lines and shading in
                          mrd, each titled "phi2 = 45°", the named components
                          numbered with their names in a key, one colour bar
   --sections LIST        the angles of the sections (default 0,45,65), or
                          runs FROM:TO:STEP (0:90:5 gives nineteen); at most
-                         37, within the ODF's range of the angle
+                         37, within the range the ODF's symmetry gives the
+                         angle
   --sections-of phi2|phi1
                          sections of constant phi2 (default, phi1 across) or
                          of constant phi1 (phi2 across)
@@ -401,15 +548,23 @@ Options:
   --no-components        no markers of the named components
   --levels-at LIST       contour levels in mrd (default 1, 2, 4, 8, ...)
   --fibres FILE.pdf|svg|png
-                         the alpha, gamma and beta fibres: f against angle,
-                         the named components along the alpha and gamma
-                         fibres marked
+                         the fibres, f against angle: of a cubic crystal
+                         alpha, gamma and beta (the named components along
+                         them marked); those of --fibre, or without them
+                         the named fibres of another lattice
+  --ipf FILE.pdf|svg|png
+                         the inverse pole figures of ND, RD and TD in the
+                         standard sector of the Laue class, in mrd on one
+                         scale, the corners labelled
   --export FILE.txt      the ODF grid as text, one cell a line:
                          phi1 Phi phi2 f, under a header naming the
                          symmetry and the resolution
   --json                 after the table, one line of JSON: figures, rp,
-                         notes, corrected, texture_index, max, components,
-                         fibres
+                         notes, corrected, warnings, crystal_symmetry,
+                         sample_symmetry, resolution, iterations, stop,
+                         mean_rp, random_rp, texture_index, max,
+                         components, fibres, ipf (per sample axis its max,
+                         max_at as the direction's indices, and min)
   -h, --help             this text
 
 )" + std::string(Corrections_Help()) +
@@ -418,7 +573,9 @@ The note of each figure is a line "corrected: FILE: (hkl): ..." of the
 table, and the JSON's "corrected".
 
 Figures without contrast (all zero, or constant) or without (hkl) are left
-out with a note. At least two figures of different families are needed.
+out with a note, and so is a figure of another plane of a family already
+taken under the class ((01-11) after (10-11) under 6/mmm; under -3m they
+are two families). At least two figures of different families are needed.
 
 Exit status: 0 answered; 1 a file could not be read, no ODF could be
 computed, or an output could not be written; 2 a usage error.

@@ -6,6 +6,7 @@
 #include "formats/Corrections.h"
 #include "formats/RawFigure.h"
 #include "measured/PoleFigureStore.h"
+#include "odf/InversePoleFigure.h"
 #include "odf/Odf.h"
 #include "odf/OdfComponents.h"
 #include "odf/OdfFigures.h"
@@ -19,11 +20,15 @@ int OdfMain(int argc, char** argv);
 
 // The answer for people, and as one line of JSON.
 // corrected: what was corrected in each figure, one line a figure.
+// ipf: the inverse pole figures of ND, RD and TD, their extremes in the table and in the JSON's
+// "ipf".
 std::string Odf_Table(const OdfResult& odf, const std::vector<OdfComponentRow>& components,
-                      const std::vector<std::string>& corrected = {});
+                      const std::vector<std::string>& corrected = {},
+                      const std::vector<InversePoleFigure>& ipf = {});
 std::string Odf_Json(const OdfResult& odf, const std::vector<OdfComponentRow>& components,
                      const std::vector<FibreProfile>& fibres,
-                     const std::vector<std::string>& corrected = {});
+                     const std::vector<std::string>& corrected = {},
+                     const std::vector<InversePoleFigure>& ipf = {});
 
 // The grid as text, one cell a line: phi1 Phi phi2 f, under a header naming the symmetry and the
 // resolution.

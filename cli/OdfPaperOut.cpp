@@ -62,7 +62,10 @@ bool Write_Odf_Fibres(const std::string& path, const std::vector<FibreProfile>& 
   for (const FibreProfile& f : fibres) {
     OdfFibreCurve c;
     c.points = f.points;
-    if (f.name == "alpha") {
+    if (!f.title.empty()) {
+      c.title = f.title;
+      c.axis = f.axis;
+    } else if (f.name == "alpha") {
       c.title = "α fibre (φ1 = 0°, φ2 = 45°)";
       c.axis = "Φ (°)";
       c.marks = Odf_Fibre_Marks(0, NAN, 45);
@@ -78,5 +81,16 @@ bool Write_Odf_Fibres(const std::string& path, const std::vector<FibreProfile>& 
   }
   PaperOutput paper;
   if (!Draw_Odf_Fibres_In_Module(format, scene, paper, error)) return false;
+  return Write(path, format, paper, error);
+}
+
+bool Write_Inverse_Pole_Figures(const std::string& path,
+                                const std::vector<InversePoleFigure>& figures, const UnitCell& cell,
+                                std::string& error) {
+  PaperFormat format;
+  if (!Paper_Format_Of(path, format, error)) return false;
+  PaperOutput paper;
+  if (!Draw_Inverse_Pole_Figures_In_Module(format, Inverse_Pole_Scene(figures, cell), paper, error))
+    return false;
   return Write(path, format, paper, error);
 }

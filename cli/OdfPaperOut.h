@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "odf/Odf.h"
+#include "publish/InversePolePaper.h"
 #include "publish/OdfPaper.h"
 #include "publish/OdfSections.h"
 
@@ -28,3 +29,8 @@ bool Write_Odf_Sections(const std::string& path, const Odf& odf, const OdfSectio
                         std::string& error);
 bool Write_Odf_Fibres(const std::string& path, const std::vector<FibreProfile>& fibres,
                       std::string& error);
+// The inverse pole figures in the standard sector of the cell's class, indices as the cell writes
+// them.
+bool Write_Inverse_Pole_Figures(const std::string& path,
+                                const std::vector<InversePoleFigure>& figures, const UnitCell& cell,
+                                std::string& error);

@@ -23,3 +23,9 @@ extern "C" __attribute__((visibility("default"))) bool pole_figures_draw_odf_fib
 [[maybe_unused]] static constexpr Odf_Sections_Entry kSectionsType =
     &pole_figures_draw_odf_sections;
 [[maybe_unused]] static constexpr Odf_Fibres_Entry kFibresType = &pole_figures_draw_odf_fibres;
+
+extern "C" __attribute__((visibility("default"))) bool pole_figures_draw_inverse_pole_figures(
+    PaperFormat format, const IpfScene* scene, PaperOutput* out, std::string* error) {
+  return Draw_Inverse_Pole_Figures(format, *scene, *out, *error);
+}
+[[maybe_unused]] static constexpr Ipf_Entry kIpfType = &pole_figures_draw_inverse_pole_figures;

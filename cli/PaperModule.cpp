@@ -13,6 +13,7 @@ struct Loaded {
   Paper_Entry entry = nullptr;
   Odf_Sections_Entry sections = nullptr;
   Odf_Fibres_Entry fibres = nullptr;
+  Ipf_Entry ipf = nullptr;
   std::string error;
 };
 
@@ -30,8 +31,9 @@ const Loaded& Load() {
       l.entry = reinterpret_cast<Paper_Entry>(::dlsym(module, POLE_PAPER_ENTRY));
       l.sections = reinterpret_cast<Odf_Sections_Entry>(::dlsym(module, POLE_ODF_SECTIONS_ENTRY));
       l.fibres = reinterpret_cast<Odf_Fibres_Entry>(::dlsym(module, POLE_ODF_FIBRES_ENTRY));
+      l.ipf = reinterpret_cast<Ipf_Entry>(::dlsym(module, POLE_IPF_ENTRY));
     }
-    if (!l.entry || !l.sections || !l.fibres) {
+    if (!l.entry || !l.sections || !l.fibres || !l.ipf) {
       l.entry = nullptr;
       const char* why = ::dlerror();  // names the module's file
       l.error = "cannot load the paper drawing: " + (why ? why : path + ": no entry point");
@@ -76,4 +78,14 @@ bool Draw_Odf_Fibres_In_Module(PaperFormat format, const OdfFibresScene& scene, 
     return false;
   }
   return module.fibres(format, &scene, &out, &error);
+}
+
+bool Draw_Inverse_Pole_Figures_In_Module(PaperFormat format, const IpfScene& scene,
+                                         PaperOutput& out, std::string& error) {
+  const Loaded& module = Load();
+  if (!module.entry) {
+    error = module.error;
+    return false;
+  }
+  return module.ipf(format, &scene, &out, &error);
 }

@@ -5,6 +5,7 @@
 
 #include <string>
 
+#include "publish/InversePolePaper.h"
 #include "publish/OdfPaper.h"
 #include "publish/PaperFigure.h"
 
@@ -34,3 +35,10 @@ using Odf_Sections_Entry = bool (*)(PaperFormat format, const OdfSectionsScene* 
                                     PaperOutput* out, std::string* error);
 using Odf_Fibres_Entry = bool (*)(PaperFormat format, const OdfFibresScene* scene, PaperOutput* out,
                                   std::string* error);
+
+// The inverse pole figures, drawn in the same module.
+bool Draw_Inverse_Pole_Figures_In_Module(PaperFormat format, const IpfScene& scene,
+                                         PaperOutput& out, std::string& error);
+#define POLE_IPF_ENTRY "pole_figures_draw_inverse_pole_figures"
+using Ipf_Entry = bool (*)(PaperFormat format, const IpfScene* scene, PaperOutput* out,
+                           std::string* error);

@@ -90,7 +90,8 @@ bool Replace_By_Odf(const std::vector<std::string>& inputs, const RenderOptions&
   std::vector<RawFigure> figures;
   for (const std::string& input : inputs)
     if (!Read_Odf_Figures(input, figures, error, o.corrections)) return false;
-  const OdfResult r = Compute_Odf(figures, UnitCell{}, o.odf);
+  const UnitCell& cell = o.placing.placing.cell;
+  const OdfResult r = Compute_Odf(figures, cell, o.odf);
   if (!r.error.empty()) {
     error = r.error;
     return false;
@@ -121,7 +122,7 @@ bool Replace_By_Odf(const std::vector<std::string>& inputs, const RenderOptions&
       for (const OdfFigureUsed& f : r.figures)
         if (f.label == label && Label_Indices(f.label)) {
           const std::array<int, 3> a = *Label_Indices(f.label);
-          if (Same_Family({a[0], a[1], a[2]}, store->SlotFamily[slot], CrystalSystem::Cubic))
+          if (Same_Family({a[0], a[1], a[2]}, store->SlotFamily[slot], CrystalSymmetry::Of(cell)))
             factor = f.normalisation;
         }
       if (factor <= 0) {
@@ -180,7 +181,7 @@ std::string Circles_Note(const std::string& names, const std::vector<FigureLoad>
     if (!drawn.count(label)) other.push_back(label);
   rest.otherFamily = other;
   std::vector<PlaneHkl> noCircle;
-  const CrystalSystem system = Crystal_System_Of(rest.cell);
+  const CrystalSymmetry system = CrystalSymmetry::Of(rest.cell);
   for (const PlaneHkl& f : rest.noCircle) {
     bool shown = false;
     for (const PaperCircle& c : circles) shown = shown || Same_Family(c.family, f, system);
@@ -281,7 +282,8 @@ bool Draw_Paper(const std::vector<std::string>& inputs, const RenderOptions& o,
     // Each circle's RP: that of the measured figure of its family.
     for (PaperCircle& c : circles)
       for (const OdfFigureUsed& f : used)
-        if (Same_Family({f.hkl[0], f.hkl[1], f.hkl[2]}, c.family, CrystalSystem::Cubic))
+        if (Same_Family({f.hkl[0], f.hkl[1], f.hkl[2]}, c.family,
+                        CrystalSymmetry::Of(o.placing.placing.cell)))
           c.rp = f.rp;
   }
   std::vector<PlaneHkl> families;

@@ -355,12 +355,6 @@ RenderCommand Parse(const std::vector<std::string>& args, int cores) {
   std::optional<UnitCell> unitCell;
   if (cell) unitCell = UnitCell{cell->a, cell->b, cell->c, cell->alpha, cell->beta, cell->gamma};
   Finish_Placing(o.placing, unitCell, kMaxFamilies);
-  // The ODF is of a cubic crystal: its figures of another cell's families would be wrong.
-  if ((o.recalculated || o.difference) &&
-      Crystal_System_Of(o.placing.placing.cell) != CrystalSystem::Cubic)
-    throw Usage{std::string(o.recalculated ? "--recalculated" : "--difference") +
-                " computes the ODF of a cubic crystal; the cell is " +
-                Crystal_System_Name(Crystal_System_Of(o.placing.placing.cell))};
   if (euler || o.fit) {
     PoleSettings poles;
     if (cell) poles.cell = *cell;

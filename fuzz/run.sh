@@ -38,7 +38,7 @@ build() {
   # loops would cost most of the run time and tell the fuzzer nothing about the bytes.
   local traced=("$repo/formats/PopLA.cpp" "$repo/measured/FigureHeader.cpp"
     "$repo/geometry/PlaneFamily.cpp" "$repo/geometry/Crystal.cpp"
-    "$repo/geometry/Lattice.cpp" "$repo/measured/LoadNote.cpp")
+    "$repo/geometry/CrystalSymmetry.cpp" "$repo/geometry/Lattice.cpp" "$repo/measured/LoadNote.cpp")
   local plain=() libs=()
   if [ "$1" = reader ]; then
     traced+=("$repo/fuzz/fuzz_reader.cpp")

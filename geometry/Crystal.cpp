@@ -28,63 +28,6 @@ double Dot(Point3 p, Point3 q) {
   return p.x * q.x + p.y * q.y + p.z * q.z;
 }
 
-// A symmetry operation on plane indices (h k l), row by row: the new indices are M (h k l).
-using IndexOp = std::array<std::array<int, 3>, 3>;
-
-PlaneHkl Apply(const IndexOp& m, PlaneHkl p) {
-  return {m[0][0] * p.h + m[0][1] * p.k + m[0][2] * p.l,
-          m[1][0] * p.h + m[1][1] * p.k + m[1][2] * p.l,
-          m[2][0] * p.h + m[2][1] * p.k + m[2][2] * p.l};
-}
-
-IndexOp Multiply(const IndexOp& a, const IndexOp& b) {
-  IndexOp m{};
-  for (int i = 0; i < 3; ++i)
-    for (int j = 0; j < 3; ++j)
-      for (int k = 0; k < 3; ++k) m[i][j] += a[i][k] * b[k][j];
-  return m;
-}
-
-// The closure of a set of generators with the inversion: the Laue group acting on (h k l).
-std::vector<IndexOp> Close_Group(std::vector<IndexOp> generators) {
-  const IndexOp identity{{{1, 0, 0}, {0, 1, 0}, {0, 0, 1}}};
-  const IndexOp inversion{{{-1, 0, 0}, {0, -1, 0}, {0, 0, -1}}};
-  generators.push_back(inversion);
-  std::vector<IndexOp> group{identity};
-  for (size_t i = 0; i < group.size(); ++i)
-    for (const IndexOp& g : generators) {
-      const IndexOp m = Multiply(g, group[i]);
-      if (std::find(group.begin(), group.end(), m) == group.end()) group.push_back(m);
-    }
-  return group;
-}
-
-// The Laue group of each system on plane indices. Hexagonal indices are (h k l) of the four-index
-// (h k i l): the six-fold turn takes (h k i l) to (-k -i -h l), i.e. (h, k) -> (h + k, -h).
-// Trigonal cells are on rhombohedral axes, where the three-fold turn permutes h, k, l cyclically
-// and the two-fold axes along [1-10] take (h k l) to (-k -h -l). Monoclinic cells have b unique.
-const std::vector<IndexOp>& Laue_Index_Group(CrystalSystem system) {
-  static const std::array<std::vector<IndexOp>, 7> groups = [] {
-    const IndexOp fourZ{{{0, -1, 0}, {1, 0, 0}, {0, 0, 1}}};
-    const IndexOp twoX{{{1, 0, 0}, {0, -1, 0}, {0, 0, -1}}};
-    const IndexOp twoY{{{-1, 0, 0}, {0, 1, 0}, {0, 0, -1}}};
-    const IndexOp threeXyz{{{0, 0, 1}, {1, 0, 0}, {0, 1, 0}}};
-    const IndexOp sixHex{{{1, 1, 0}, {-1, 0, 0}, {0, 0, 1}}};
-    const IndexOp twoHex{{{0, 1, 0}, {1, 0, 0}, {0, 0, -1}}};  // (h k i l) -> (k h i -l)
-    const IndexOp twoRh{{{0, -1, 0}, {-1, 0, 0}, {0, 0, -1}}};
-    std::array<std::vector<IndexOp>, 7> g;
-    g[static_cast<int>(CrystalSystem::Triclinic)] = Close_Group({});
-    g[static_cast<int>(CrystalSystem::Monoclinic)] = Close_Group({twoY});
-    g[static_cast<int>(CrystalSystem::Orthorhombic)] = Close_Group({twoX, twoY});
-    g[static_cast<int>(CrystalSystem::Tetragonal)] = Close_Group({fourZ, twoX});
-    g[static_cast<int>(CrystalSystem::Trigonal)] = Close_Group({threeXyz, twoRh});
-    g[static_cast<int>(CrystalSystem::Hexagonal)] = Close_Group({sixHex, twoHex});
-    g[static_cast<int>(CrystalSystem::Cubic)] = Close_Group({fourZ, twoX, threeXyz});
-    return g;
-  }();
-  return groups[static_cast<int>(system)];
-}
-
 bool Is_Digit(char c) {
   return c >= '0' && c <= '9';
 }
@@ -136,12 +79,6 @@ std::string Index_Run(const std::vector<int>& v) {
     s += std::to_string(v[i]);
   }
   return s;
-}
-
-PlaneHkl Reduced(PlaneHkl p) {
-  const int g = std::gcd(std::gcd(std::abs(p.h), std::abs(p.k)), std::abs(p.l));
-  if (g == 0) return p;
-  return {p.h / g, p.k / g, p.l / g};
 }
 
 // The cosines of a cell's angles and its volume over abc; the volume is 0 for a flat cell.
@@ -255,83 +192,6 @@ std::string Family_Text(PlaneHkl family, const UnitCell& cell, bool braces) {
   if (Uses_Four_Indices(cell)) v.insert(v.begin() + 2, -(family.h + family.k));
   const std::string run = Index_Run(v);
   return braces ? "{" + run + "}" : run;
-}
-
-std::vector<Matrix3> Symmetry_Rotations(CrystalSystem system) {
-  auto turn_z = [](double deg) {
-    const double t = deg * kPi / 180, c = std::cos(t), s = std::sin(t);
-    return Matrix3{{{c, -s, 0}, {s, c, 0}, {0, 0, 1}}};
-  };
-  // The two-fold turn about the horizontal axis at `deg` from x.
-  auto two_in_plane = [](double deg) {
-    const double t = 2 * deg * kPi / 180, c = std::cos(t), s = std::sin(t);
-    return Matrix3{{{c, s, 0}, {s, -c, 0}, {0, 0, -1}}};
-  };
-  std::vector<Matrix3> out;
-  switch (system) {
-    case CrystalSystem::Cubic:
-      // The proper signed permutation matrices, the identity first.
-      for (const std::array<int, 3>& perm : std::array<std::array<int, 3>, 6>{
-               {{0, 1, 2}, {1, 2, 0}, {2, 0, 1}, {1, 0, 2}, {0, 2, 1}, {2, 1, 0}}}) {
-        const int parity =
-            (perm == std::array<int, 3>{0, 1, 2} || perm == std::array<int, 3>{1, 2, 0} ||
-             perm == std::array<int, 3>{2, 0, 1})
-                ? 1
-                : -1;
-        for (int signs = 0; signs < 8; ++signs) {
-          const int s[3] = {signs & 1 ? -1 : 1, signs & 2 ? -1 : 1, signs & 4 ? -1 : 1};
-          if (s[0] * s[1] * s[2] != parity) continue;
-          Matrix3 m{};
-          for (int r = 0; r < 3; ++r) m[r][perm[r]] = s[r];
-          out.push_back(m);
-        }
-      }
-      break;
-    case CrystalSystem::Hexagonal:
-      for (int k = 0; k < 6; ++k) out.push_back(turn_z(60.0 * k));
-      for (int k = 0; k < 6; ++k) out.push_back(two_in_plane(30.0 * k));
-      break;
-    case CrystalSystem::Trigonal:
-      // Cell_Edges puts the three-fold axis along z and a two-fold axis ([1-10]) along x.
-      for (int k = 0; k < 3; ++k) out.push_back(turn_z(120.0 * k));
-      for (int k = 0; k < 3; ++k) out.push_back(two_in_plane(60.0 * k));
-      break;
-    case CrystalSystem::Tetragonal:
-      for (int k = 0; k < 4; ++k) out.push_back(turn_z(90.0 * k));
-      for (int k = 0; k < 4; ++k) out.push_back(two_in_plane(45.0 * k));
-      break;
-    case CrystalSystem::Orthorhombic:
-      out = {turn_z(0), turn_z(180), two_in_plane(0), two_in_plane(90)};
-      break;
-    case CrystalSystem::Monoclinic:
-      out = {turn_z(0), two_in_plane(90)};
-      break;
-    case CrystalSystem::Triclinic:
-      out = {turn_z(0)};
-      break;
-  }
-  // Clean the cosines of whole turns, so that the cubic and axial matrices are exact.
-  for (Matrix3& m : out)
-    for (auto& row : m)
-      for (double& x : row)
-        if (std::abs(x) < 1e-15) x = 0;
-  return out;
-}
-
-std::vector<PlaneHkl> Equivalent_Planes(PlaneHkl family, CrystalSystem system) {
-  std::vector<PlaneHkl> out;
-  if (family == PlaneHkl{}) return out;
-  for (const IndexOp& m : Laue_Index_Group(system)) {
-    const PlaneHkl p = Apply(m, family);
-    if (std::find(out.begin(), out.end(), p) == out.end()) out.push_back(p);
-  }
-  return out;
-}
-
-bool Same_Family(PlaneHkl a, PlaneHkl b, CrystalSystem system) {
-  if (a == PlaneHkl{} || b == PlaneHkl{}) return false;
-  const std::vector<PlaneHkl> planes = Equivalent_Planes(Reduced(a), system);
-  return std::find(planes.begin(), planes.end(), Reduced(b)) != planes.end();
 }
 
 std::array<Point3, 3> Cell_Edges(const UnitCell& cell) {

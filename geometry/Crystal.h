@@ -1,9 +1,10 @@
 #pragma once
 
-// The crystal behind the poles: the cell and the crystal system its edges and angles give, plane
-// families of any indices (three-index, or four-index for hexagonal axes), the planes a family
-// holds under the system's symmetry, their normals through the reciprocal metric, and their
-// d-spacings. The three circles of the picture each show one family.
+// The crystal behind the poles: the cell and the crystal system its edges and angles give, the
+// crystal symmetry (one of the 11 Laue classes of that lattice), plane families of any indices
+// (three-index, or four-index for hexagonal axes), the planes a family holds under the symmetry,
+// their normals through the reciprocal metric, and their d-spacings. The three circles of the
+// picture each show one family.
 
 #include <array>
 #include <optional>
@@ -15,10 +16,16 @@
 
 using Matrix3 = std::array<std::array<double, 3>, 3>;
 
-// The unit cell as the window's edits and scroll bars give it.
+// The 11 Laue classes (the point groups with the inversion, International Tables A, 10.1.2), by
+// their Schoenflies symbols: -1, 2/m, mmm, 4/m, 4/mmm, -3, -3m, 6/m, 6/mmm, m-3, m-3m.
+enum class LaueClass { Ci, C2h, D2h, C4h, D4h, S6, D3d, C6h, D6h, Th, Oh };
+
+// The unit cell as the window's edits and scroll bars give it, and the Laue class chosen among
+// those its lattice allows (none: the highest of the lattice).
 struct UnitCell {
   double a = 1, b = 1, c = 1;
   double alpha = 90, beta = 90, gamma = 90;  // degrees
+  std::optional<LaueClass> laue = std::nullopt;
 };
 
 enum class CrystalSystem {
@@ -69,20 +76,71 @@ int Plane_Label_Indices(std::string_view label);
 // bare; four indices where the cell uses them; indices above 9 separated by blanks.
 std::string Family_Text(PlaneHkl family, const UnitCell& cell, bool braces = true);
 
-// The proper rotations of the system's Laue group, as matrices acting on Cartesian crystal
-// coordinates of the frame Cell_Edges builds: 24 cubic, 12 hexagonal, 6 trigonal,
-// 8 tetragonal, 4 orthorhombic, 2 monoclinic, 1 triclinic; the identity first.
-std::vector<Matrix3> Symmetry_Rotations(CrystalSystem system);
+// The Hermann-Mauguin symbol of a class: "-1", "2/m", "mmm", "4/m", "4/mmm", "-3", "-3m", "6/m",
+// "6/mmm", "m-3", "m-3m"; and the class a symbol names (none for anything else).
+const char* Laue_Class_Name(LaueClass laue);
+std::optional<LaueClass> Laue_Class_Named(std::string_view name);
 
-// Every plane of the family of `family` under the system's symmetry, the antipodal ones included,
-// each distinct plane once, indices as given (not reduced): {100} cubic gives six, {110} twelve,
-// {111} eight, {10-11} hexagonal twelve, {110} orthorhombic four.
-std::vector<PlaneHkl> Equivalent_Planes(PlaneHkl family, CrystalSystem system);
+// The classes a lattice allows, the highest last: cubic m-3, m-3m; hexagonal -3, -3m, 6/m, 6/mmm;
+// trigonal on rhombohedral axes -3, -3m; tetragonal 4/m, 4/mmm; orthorhombic mmm; monoclinic 2/m;
+// triclinic -1.
+std::vector<LaueClass> Laue_Classes_Of(CrystalSystem lattice);
+
+// The standard sector of a Laue class (International Tables A): the crystal directions one of
+// each set of equivalent ones, as a range of azimuths about the crystal's z axis from x, tilts
+// from z to 90 degrees, and for the cubic classes the cap z >= x (m-3m also y <= x; m-3 z >= y).
+struct StandardSector {
+  double azimuthFrom = 0, azimuthTo = 360;  // degrees
+  bool cubicCap = false;
+  // The largest tilt (degrees) of the sector at an azimuth within its range.
+  double Max_Tilt(double azimuth) const;
+  bool Contains(const Point3& direction) const;  // a unit vector, within 1e-9
+};
+
+// One crystal symmetry for the poles, the families, the fit and the orientation distribution: the
+// Laue class on its lattice's axes, its proper rotations (the proper subgroup, acting on Cartesian
+// crystal coordinates of the frame Cell_Edges builds), the rotations of plane indices, and its
+// standard sector. Hexagonal axes take x along a1 and z along c, the trigonal classes among them
+// with -3m's two-fold axes along a1, a2, a3 (the 321 setting); a trigonal cell on rhombohedral axes
+// has its three-fold axis along z and the two-fold [1-10] along x. Monoclinic cells have b unique,
+// along y.
+class CrystalSymmetry {
+ public:
+  // The highest class of the lattice (m-3m, 6/mmm, -3m, 4/mmm, mmm, 2/m, -1).
+  CrystalSymmetry(CrystalSystem lattice = CrystalSystem::Cubic);
+  // The class chosen, when the lattice allows it; otherwise the lattice's highest.
+  CrystalSymmetry(CrystalSystem lattice, LaueClass laue);
+  // The cell's lattice with its chosen class.
+  static CrystalSymmetry Of(const UnitCell& cell);
+
+  CrystalSystem Lattice() const { return lattice_; }
+  LaueClass Laue() const { return laue_; }
+  const char* Name() const { return Laue_Class_Name(laue_); }
+  // The proper rotations, the identity first: 1, 2, 4, 4, 8, 3, 6, 6, 12, 12, 24 for -1 .. m-3m.
+  const std::vector<Matrix3>& Rotations() const;
+  // The order of the rotation axis along z, and whether two-fold axes lie perpendicular to it.
+  int Z_Order() const;
+  bool Dihedral() const;
+  StandardSector Sector() const;
+
+  friend bool operator==(const CrystalSymmetry& a, const CrystalSymmetry& b) {
+    return a.lattice_ == b.lattice_ && a.laue_ == b.laue_;
+  }
+
+ private:
+  CrystalSystem lattice_;
+  LaueClass laue_;
+};
+
+// Every plane of the family of `family` under the symmetry, the antipodal ones included, each
+// distinct plane once, indices as given (not reduced): {100} cubic gives six, {110} twelve,
+// {111} eight, {10-11} hexagonal (6/mmm) twelve, {110} orthorhombic four.
+std::vector<PlaneHkl> Equivalent_Planes(PlaneHkl family, const CrystalSymmetry& symmetry);
 
 // Whether two planes belong to one family: equal after dividing each by its common divisor, up to
-// the system's symmetry ((200) and (001) are one cubic family; (110) and (101) are not one
-// orthorhombic family).
-bool Same_Family(PlaneHkl a, PlaneHkl b, CrystalSystem system);
+// the symmetry ((200) and (001) are one cubic family; (110) and (101) are not one orthorhombic
+// family; (10-11) and (01-11) are one under 6/mmm and two under -3m).
+bool Same_Family(PlaneHkl a, PlaneHkl b, const CrystalSymmetry& symmetry);
 
 // The cell's edge vectors a, b, c in Cartesian crystal coordinates, as the window builds the cell
 // (BuildCell's corners 0, 2 and 6; for a hexagonal cell x along a1 and z along c).

@@ -16,11 +16,11 @@ struct CrystalState {
   double PoleX = 0;
   double PoleY = 0;
   uint8_t PoleUpper = 0;
-  // The families the three circles show and the system whose symmetry gives their planes. The
+  // The families the three circles show and the crystal symmetry that gives their planes. The
   // cubic cell's {111}, {110}, {100} are drawn through the corners as the window always drew them;
   // any other family or cell through the reciprocal lattice of the corners' edges.
   CircleFamilies Families = kDefaultCircleFamilies;
-  CrystalSystem System = CrystalSystem::Cubic;
+  CrystalSymmetry Symmetry;
   // The poles' projection: stereographic as the window has always drawn them, or equal-area.
   Projection PoleProjection = Projection::Stereographic;
 };
@@ -38,7 +38,7 @@ void BuildCell(CrystalState& state, double a, double b, double c, double alpha, 
 std::array<std::array<double, 3>, 3> Bunge_Turn(double phi1, double Phi, double phi2);
 
 // Writes the eight corners for the cell's edges as Cell_Edges gives them (the window's cell, or for
-// a hexagonal cell x along a1 and z along c) and the cell's crystal system; the families stay.
+// a hexagonal cell x along a1 and z along c) and the cell's crystal symmetry; the families stay.
 void BuildCrystalCell(CrystalState& state, const UnitCell& cell);
 
 // Turns the corners in place by the Bunge Euler angles phi1, Phi, phi2 (degrees).

@@ -65,5 +65,5 @@ void OrientCell(CrystalState& state, double phi1, double Phi, double phi2) {
 void BuildCrystalCell(CrystalState& state, const UnitCell& cell) {
   const auto [A, B, C] = Cell_Edges(cell);
   state.Corner = Corners_On(A, B, C);
-  state.System = Crystal_System_Of(cell);
+  state.Symmetry = CrystalSymmetry::Of(cell);
 }

@@ -6,9 +6,9 @@
 #include <functional>
 
 int Family_Circle(PlaneHkl plane, const CircleFamilies& families, const UnitCell& cell) {
-  const CrystalSystem system = Crystal_System_Of(cell);
+  const CrystalSymmetry symmetry = CrystalSymmetry::Of(cell);
   for (int circle = 0; circle < 3; ++circle)
-    if (Same_Family(plane, families[circle], system)) return circle;
+    if (Same_Family(plane, families[circle], symmetry)) return circle;
   return -1;
 }
 

@@ -8,10 +8,10 @@
 
 // Which circle a reflection belongs in: the one rule every layout's labels, every front end and
 // the note share. A label is read however it is written (Read_Plane_Label); its plane goes into
-// the circle whose family it belongs to under the cell's crystal system, so (200) lands in a
-// cubic {100} circle and (0002) in a hexagonal {0001} one.
+// the circle whose family it belongs to under the cell's crystal symmetry (its Laue class), so
+// (200) lands in a cubic {100} circle and (0002) in a hexagonal {0001} one.
 
-// The circle (0, 1, 2) whose family holds plane under the cell's crystal system; -1 for none.
+// The circle (0, 1, 2) whose family holds plane under the cell's Laue class; -1 for none.
 int Family_Circle(PlaneHkl plane, const CircleFamilies& families, const UnitCell& cell);
 
 // Whether a label is written with four indices, (h k i l) of hexagonal axes: "(10-11)",

@@ -33,9 +33,9 @@ void PFLoadNote::No_Circle(const std::string& label, const std::optional<PlaneHk
 }
 
 void PFLoadNote::Keep_No_Circle(PlaneHkl plane) {
-  const CrystalSystem system = Crystal_System_Of(cell);
+  const CrystalSymmetry symmetry = CrystalSymmetry::Of(cell);
   for (const PlaneHkl& f : noCircle)
-    if (Same_Family(f, plane, system)) return;
+    if (Same_Family(f, plane, symmetry)) return;
   noCircle.push_back(plane);
 }
 

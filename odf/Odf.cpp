@@ -4,8 +4,10 @@
 #include <cctype>
 #include <cmath>
 #include <cstdint>
+#include <cstdio>
 #include <numeric>
 
+#include "geometry/PlaneFamily.h"
 #include "odf/Projection.h"
 
 namespace {
@@ -18,12 +20,6 @@ double Wrap(double x, double period) {
   if (d < 0) d += period;
   if (d >= period) d -= period;
   return d;
-}
-
-bool Cubic_Cell(const UnitCell& c) {
-  auto same = [](double x, double y) { return std::fabs(x - y) <= 1e-9 * std::max(1.0, x); };
-  return c.a > 0 && same(c.a, c.b) && same(c.a, c.c) && same(c.alpha, 90) && same(c.beta, 90) &&
-         same(c.gamma, 90);
 }
 
 // The file's values on the figure's grid of nodes (tilt k * step, azimuth j * step): read by
@@ -132,7 +128,15 @@ struct Problem {
 }  // namespace
 
 const char* Sample_Symmetry_Name(SampleSymmetry symmetry) {
-  return symmetry == SampleSymmetry::Orthorhombic ? "orthorhombic" : "triclinic";
+  switch (symmetry) {
+    case SampleSymmetry::Monoclinic:
+      return "monoclinic";
+    case SampleSymmetry::Orthorhombic:
+      return "orthorhombic";
+    case SampleSymmetry::Triclinic:
+      break;
+  }
+  return "triclinic";
 }
 
 const std::vector<Matrix3>& Orthorhombic_Rotations() {
@@ -145,11 +149,31 @@ const std::vector<Matrix3>& Orthorhombic_Rotations() {
   return ops;
 }
 
-OrientationGrid::OrientationGrid(double resolution, SampleSymmetry sample)
-    : step_(resolution), sample_(sample) {
-  nPhi_ = n2_ = std::max(1, int(std::lround(90.0 / resolution)));
-  step_ = 90.0 / nPhi_;
-  n1_ = sample == SampleSymmetry::Orthorhombic ? nPhi_ : 4 * nPhi_;
+OrientationGrid::OrientationGrid(double resolution, SampleSymmetry sample,
+                                 const CrystalSymmetry& crystal)
+    : step_(resolution), sample_(sample), crystal_(crystal) {
+  // A step that divides 60 and 90 degrees alike (2.5, 5, 7.5, 10, ...), so every box is whole.
+  const int quarter = std::max(1, int(std::lround(90.0 / resolution)));
+  step_ = 90.0 / quarter;
+  if (std::fabs(60.0 / step_ - std::round(60.0 / step_)) > 1e-9) step_ = 5;
+  const int q = int(std::lround(90.0 / step_));
+  const bool dihedral = crystal.Dihedral();
+  // A two-fold axis perpendicular to z, of the crystal or of the sheet (about RD), folds Phi over
+  // at 90 degrees.
+  nPhi_ = dihedral || sample == SampleSymmetry::Orthorhombic ? q : 2 * q;
+  n2_ = int(std::lround(360.0 / crystal.Z_Order() / step_));
+  switch (sample) {
+    case SampleSymmetry::Triclinic:
+      n1_ = 4 * q;
+      break;
+    case SampleSymmetry::Monoclinic:
+      n1_ = 2 * q;
+      break;
+    case SampleSymmetry::Orthorhombic:
+      // With the crystal's perpendicular two-folds, the sheet's also mirror phi1 -> -phi1.
+      n1_ = dihedral ? q : 2 * q;
+      break;
+  }
   double total = 0;
   for (int j = 0; j < nPhi_; ++j) {
     const double w = std::cos(j * step_ * kRad) - std::cos((j + 1) * step_ * kRad);
@@ -157,10 +181,17 @@ OrientationGrid::OrientationGrid(double resolution, SampleSymmetry sample)
     total += w * n1_ * n2_;
   }
   for (double& w : weightOfRow_) w /= total;
+  const std::vector<Matrix3>& sheet = Orthorhombic_Rotations();
   if (sample == SampleSymmetry::Orthorhombic)
-    sampleOps_ = Orthorhombic_Rotations();
+    sampleOps_ = sheet;
+  else if (sample == SampleSymmetry::Monoclinic)
+    sampleOps_ = {sheet[0], sheet[3]};  // the two-fold about ND
   else
-    sampleOps_ = {Orthorhombic_Rotations().front()};
+    sampleOps_ = {sheet[0]};
+}
+
+bool OrientationGrid::Phi1_Periodic() const {
+  return !(sample_ == SampleSymmetry::Orthorhombic && crystal_.Dihedral());
 }
 
 EulerAngles OrientationGrid::Centre(size_t cell) const {
@@ -169,23 +200,34 @@ EulerAngles OrientationGrid::Centre(size_t cell) const {
 }
 
 size_t OrientationGrid::Cell_Of(const Matrix3& m) const {
-  const double range = Phi1_Range();
+  const double range1 = Phi1_Range(), rangePhi = Phi_Range(), range2 = Phi2_Range();
+  auto index = [&](double x, int n) { return std::clamp(int(x / step_), 0, n - 1); };
+  auto over = [](double x, double range) { return x > range ? x - range : 0.0; };
+  // Of the equivalents whose angles lie in the box the first cell, so that every equivalent of an
+  // orientation lands in the same one where the box holds it more than once (the cube's three
+  // times); rounding at the box's edges is forgiven by taking the least overshoot.
+  double bestOver = 1e300;
+  size_t best = 0;
   for (const Matrix3& o : sampleOps_) {
     const Matrix3 om = Multiply(o, m);
-    for (const Matrix3& s : Cubic_Rotations()) {
+    for (const Matrix3& s : crystal_.Rotations()) {
       const EulerAngles e = Euler_Of(Multiply(om, s));
-      if (e.Phi > 90 + 1e-9 || e.phi1 >= range + 1e-9 || e.phi2 >= 90 + 1e-9) continue;
-      auto index = [&](double x, int n) { return std::clamp(int(x / step_), 0, n - 1); };
-      return Index(index(e.phi1, n1_), index(e.Phi, nPhi_), index(e.phi2, n2_));
+      const double out =
+          std::max(0.0, over(e.phi1, range1) + over(e.Phi, rangePhi) + over(e.phi2, range2) - 1e-9);
+      const size_t cell = Index(index(e.phi1, n1_), index(e.Phi, nPhi_), index(e.phi2, n2_));
+      if (out < bestOver || (out == bestOver && cell < best)) {
+        bestOver = out;
+        best = cell;
+      }
     }
   }
-  return 0;  // not reached: the box holds every orientation
+  return best;
 }
 
 double Odf::At(double phi1, double Phi, double phi2) const {
   const double step = grid.Resolution();
   const double range = grid.Phi1_Range();
-  const bool periodic1 = grid.Sample() == SampleSymmetry::Triclinic;
+  const bool periodic1 = grid.Phi1_Periodic();
   // Fractional cell coordinates of the point, centres at whole numbers.
   const double x = phi1 / step - 0.5, y = Phi / step - 0.5, z = phi2 / step - 0.5;
   const int x0 = int(std::floor(x)), y0 = int(std::floor(y)), z0 = int(std::floor(z));
@@ -200,7 +242,7 @@ double Odf::At(double phi1, double Phi, double phi2) const {
     const bool inside = iy >= 0 && iy < grid.NPhi() && (periodic1 || (ix >= 0 && ix < grid.N1()));
     if (inside) {
       const int i1 = ((ix % grid.N1()) + grid.N1()) % grid.N1();
-      const int i2 = ((iz % grid.N2()) + grid.N2()) % grid.N2();  // the cube's four-fold axis
+      const int i2 = ((iz % grid.N2()) + grid.N2()) % grid.N2();  // the crystal's axis along z
       cell = grid.Index(i1, iy, i2);
     } else {
       // A neighbour across the edge of the box: the cell of an equivalent orientation.
@@ -213,60 +255,19 @@ double Odf::At(double phi1, double Phi, double phi2) const {
 }
 
 std::optional<std::array<int, 3>> Label_Indices(std::string_view label) {
-  std::string s(label);
-  // Brackets off; what is left is digits, minus signs, blanks and commas.
-  while (!s.empty() && std::isspace(static_cast<unsigned char>(s.back()))) s.pop_back();
-  size_t b = 0;
-  while (b < s.size() && std::isspace(static_cast<unsigned char>(s[b]))) ++b;
-  s = s.substr(b);
-  if (s.size() >= 2 &&
-      ((s.front() == '(' && s.back() == ')') || (s.front() == '{' && s.back() == '}') ||
-       (s.front() == '[' && s.back() == ']')))
-    s = s.substr(1, s.size() - 2);
-  std::vector<long long> idx;
-  const bool separated = s.find_first_of(" ,\t") != std::string::npos;
-  size_t i = 0;
-  while (i < s.size()) {
-    const char c = s[i];
-    if (c == ' ' || c == ',' || c == '\t') {
-      ++i;
-      continue;
-    }
-    int sign = 1;
-    if (c == '-') {
-      sign = -1;
-      ++i;
-    }
-    if (i >= s.size() || !std::isdigit(static_cast<unsigned char>(s[i]))) return std::nullopt;
-    long long v = 0;
-    if (separated) {
-      size_t digits = 0;
-      while (i < s.size() && std::isdigit(static_cast<unsigned char>(s[i])) && digits < 6) {
-        v = v * 10 + (s[i++] - '0');
-        ++digits;
-      }
-      if (i < s.size() && std::isdigit(static_cast<unsigned char>(s[i]))) return std::nullopt;
-    } else {
-      v = s[i++] - '0';  // one digit per index when nothing separates them
-    }
-    idx.push_back(sign * v);
-    if (idx.size() > 3) return std::nullopt;
-  }
-  if (idx.size() != 3) return std::nullopt;
-  long long g = std::gcd(std::gcd(std::llabs(idx[0]), std::llabs(idx[1])), std::llabs(idx[2]));
-  if (g == 0) return std::nullopt;
-  return std::array<int, 3>{int(idx[0] / g), int(idx[1] / g), int(idx[2] / g)};
+  const std::optional<PlaneHkl> p = Read_Plane_Label(label);
+  if (!p) return std::nullopt;
+  const int g = std::gcd(std::gcd(std::abs(p->h), std::abs(p->k)), std::abs(p->l));
+  return std::array<int, 3>{p->h / g, p->k / g, p->l / g};
 }
 
 OdfResult Compute_Odf(const std::vector<RawFigure>& figures, const UnitCell& cell,
                       const OdfOptions& options) {
   OdfResult result;
-  if (!Cubic_Cell(cell)) {
-    result.error = "an ODF is computed for cubic crystals only, and this cell is not cubic";
-    return result;
-  }
-  const OrientationGrid grid(options.resolution, options.sample);
+  const CrystalSymmetry symmetry = CrystalSymmetry::Of(cell);
+  const OrientationGrid grid(options.resolution, options.sample, symmetry);
   const PoleGrid poleGrid = PoleGrid::For(grid);
+  const bool fourIndices = Uses_Four_Indices(cell);
 
   std::vector<Problem> problems;
   for (size_t number = 0; number < figures.size(); ++number) {
@@ -276,6 +277,25 @@ OdfResult Compute_Odf(const std::vector<RawFigure>& figures, const UnitCell& cel
     const auto hkl = Label_Indices(raw.label);
     if (!hkl) {
       result.notes.push_back(name + " left out: its label names no plane (hkl)");
+      continue;
+    }
+    if (Plane_Label_Indices(raw.label) == 4 && !fourIndices) {
+      result.notes.push_back(name + " left out: a " + Crystal_System_Name(symmetry.Lattice()) +
+                             " cell does not name planes by four indices");
+      continue;
+    }
+    const PlaneHkl plane{(*hkl)[0], (*hkl)[1], (*hkl)[2]};
+    // Two figures of different planes that the class makes one family, as (10-11) and (01-11)
+    // under 6/mmm, were measured as different figures: the class cannot hold them apart, and the
+    // first is taken. The same plane again (a second measurement of it) is used as before.
+    const auto same = std::find_if(problems.begin(), problems.end(), [&](const Problem& p) {
+      const std::array<int, 3>& q = p.used.hkl;
+      const bool samePlane = q == *hkl || q == std::array<int, 3>{-plane.h, -plane.k, -plane.l};
+      return !samePlane && Same_Family({q[0], q[1], q[2]}, plane, symmetry);
+    });
+    if (same != problems.end()) {
+      result.notes.push_back(name + " left out: " + symmetry.Name() +
+                             " cannot tell its family from that of " + same->used.label);
       continue;
     }
     Problem p;
@@ -301,17 +321,19 @@ OdfResult Compute_Odf(const std::vector<RawFigure>& figures, const UnitCell& cel
   }
   // Two figures of the same family carry the same poles: at least two families are needed.
   std::vector<std::array<int, 3>> families;
-  for (const Problem& p : problems) {
-    std::array<int, 3> key{std::abs(p.used.hkl[0]), std::abs(p.used.hkl[1]),
-                           std::abs(p.used.hkl[2])};
-    std::sort(key.begin(), key.end());
-    if (std::find(families.begin(), families.end(), key) == families.end()) families.push_back(key);
-  }
+  for (const Problem& p : problems)
+    if (std::none_of(families.begin(), families.end(), [&](const std::array<int, 3>& f) {
+          return Same_Family({f[0], f[1], f[2]}, {p.used.hkl[0], p.used.hkl[1], p.used.hkl[2]},
+                             symmetry);
+        }))
+      families.push_back(p.used.hkl);
   if (families.size() < 2) {
     result.error = "an ODF needs at least two pole figures of different families";
     return result;
   }
-  for (Problem& p : problems) p.projection = Project(grid, poleGrid, p.used.hkl);
+  for (Problem& p : problems)
+    p.projection = Project(grid, poleGrid,
+                           Family_Normals({p.used.hkl[0], p.used.hkl[1], p.used.hkl[2]}, cell));
 
   const size_t nCells = grid.Size();
   std::vector<double> f(nCells, 1.0), logSum(nCells), wSum(nCells);
@@ -351,7 +373,11 @@ OdfResult Compute_Odf(const std::vector<RawFigure>& figures, const UnitCell& cel
     return rpMean / double(problems.size());
   };
 
+  // The random ODF's RP: an ODF whose figures stay further from the measured ones than the flat
+  // start did has cells too coarse for the figures' peaks.
   double rpPrev = evaluate();
+  result.randomRp = rpPrev;
+  result.stopReason = "iteration limit";
   int iteration = 0;
   while (iteration < options.maxIterations) {
     ++iteration;
@@ -370,15 +396,35 @@ OdfResult Compute_Odf(const std::vector<RawFigure>& figures, const UnitCell& cel
     for (double& v : f) v /= integral;
     const double rp = evaluate();
     if (options.progress) options.progress(iteration, rp);
-    const bool done = std::fabs(rpPrev - rp) < options.stopChange;
+    // Converged only on a step where the RP fell, and not in the first few: a sharp texture's RP
+    // first rises while WIMV builds its peaks, and a flat step there is no convergence. The RP
+    // that counting statistics leave is the data's; iterating on would only over-sharpen.
+    const bool done =
+        iteration >= options.minIterations && rp <= rpPrev && rpPrev - rp < options.stopChange;
     rpPrev = rp;
-    if (done) break;
+    if (done) {
+      result.stopReason = "converged";
+      break;
+    }
   }
   result.iterations = iteration;
+  result.meanRp = rpPrev;
   for (Problem& p : problems) result.figures.push_back(p.used);
+  if (result.meanRp > result.randomRp) {
+    char text[256];
+    std::snprintf(text, sizeof text,
+                  "the figures are sharper than %g° cells can hold: the mean RP %.1f %% is above "
+                  "the random ODF's %.1f %%",
+                  grid.Resolution(), result.meanRp, result.randomRp);
+    std::string warning = text;
+    if (grid.Resolution() > 2.5) warning += "; finer cells (2.5°) hold them";
+    result.warnings.push_back(warning);
+    result.coarseCells = true;
+  }
 
   result.odf.grid = grid;
   result.odf.f = std::move(f);
+  result.odf.cell = cell;
   double j = 0;
   size_t best = 0;
   for (size_t c = 0; c < nCells; ++c) {
@@ -430,7 +476,7 @@ Quat Mul(const Quat& a, const Quat& b) {
 }
 
 // The targets of a volume fraction: every variant v of the orientation turned by each of the
-// cube's rotations, v * S. The cosine of half the angle from q to the nearest of them is the
+// crystal's rotations, v * S. The cosine of half the angle from q to the nearest of them is the
 // largest |q . t|.
 struct Targets {
   std::vector<Quat> all;
@@ -442,29 +488,19 @@ struct Targets {
   }
 };
 
-}  // namespace
+// The sample's rotations a share is counted round: those given, or the grid's own where they are
+// more (each cell of a symmetric grid stands for its turned copies).
+const std::vector<Matrix3>& Variants(const OrientationGrid& grid, const std::vector<Matrix3>& ops) {
+  return ops.size() > grid.Sample_Rotations().size() ? ops : grid.Sample_Rotations();
+}
 
-double Volume_Fraction(const Odf& odf, const EulerAngles& at, const std::vector<Matrix3>& sampleOps,
-                       double within) {
+// The share of the volume within `within` degrees by `degrees(phi1, Phi, phi2)`, a distance that
+// moves by at most the sum of the three angles' changes: cells whose centre is further than that
+// from the boundary count whole or not at all, the others point by point.
+template <typename Distance>
+double Share_Within(const Odf& odf, double within, const Distance& degrees) {
   const OrientationGrid& grid = odf.grid;
   if (odf.f.size() != grid.Size()) return 0;
-  // Each cell of an orthorhombic grid stands for its copies turned by the sheet's symmetry, so
-  // there the ball is counted round every variant of the orientation.
-  const bool sheet = sampleOps.size() > 1 || grid.Sample() == SampleSymmetry::Orthorhombic;
-  const Quat g = Bunge_Quat(at.phi1, at.Phi, at.phi2);
-  static const std::vector<Quat> cube = [] {
-    std::vector<Quat> q;
-    for (const Matrix3& m : Cubic_Rotations()) q.push_back(Quat_Of(m));
-    return q;
-  }();
-  Targets targets;
-  for (const Matrix3& o : sheet ? Orthorhombic_Rotations() : grid.Sample_Rotations())
-    for (const Quat& s : cube) targets.all.push_back(Mul(Mul(Quat_Of(o), g), s));
-  // Within `within` degrees: cos of half the angle at least this.
-  const double inside = std::cos(0.5 * within * kRad);
-  auto degrees = [](double cosHalf) { return 2 * std::acos(std::min(1.0, cosHalf)) / kRad; };
-  // A turn by at most the sum of the three angle offsets separates a cell's points from its
-  // centre, so only cells near the boundary of the ball are looked at point by point.
   const double step = grid.Resolution();
   const double reach = 1.5 * step;
   double fraction = 0;
@@ -472,7 +508,7 @@ double Volume_Fraction(const Odf& odf, const EulerAngles& at, const std::vector<
   for (size_t c = 0; c < grid.Size(); ++c) {
     if (odf.f[c] == 0) continue;
     const EulerAngles e = grid.Centre(c);
-    const double d = degrees(targets.Cos_Half(Bunge_Quat(e.phi1, e.Phi, e.phi2)));
+    const double d = degrees(e.phi1, e.Phi, e.phi2);
     double share;
     if (d <= within - reach) {
       share = 1;
@@ -489,7 +525,7 @@ double Volume_Fraction(const Odf& odf, const EulerAngles& at, const std::vector<
             const double p2 = e.phi2 - 0.5 * step + (k + 0.5) * off;
             const double w = std::sin(P * kRad);
             all += w;
-            if (targets.Cos_Half(Bunge_Quat(p1, P, p2)) >= inside) in += w;
+            if (degrees(p1, P, p2) <= within) in += w;
           }
       share = all > 0 ? in / all : 0;
     }
@@ -498,7 +534,53 @@ double Volume_Fraction(const Odf& odf, const EulerAngles& at, const std::vector<
   return std::clamp(fraction, 0.0, 1.0);
 }
 
+Point3 Unit(const Point3& v) {
+  const double l = std::sqrt(v.x * v.x + v.y * v.y + v.z * v.z);
+  return l > 0 ? Point3{v.x / l, v.y / l, v.z / l} : Point3{0, 0, 1};
+}
+
+Point3 Times(const Matrix3& m, const Point3& v) {
+  return {m[0][0] * v.x + m[0][1] * v.y + m[0][2] * v.z,
+          m[1][0] * v.x + m[1][1] * v.y + m[1][2] * v.z,
+          m[2][0] * v.x + m[2][1] * v.y + m[2][2] * v.z};
+}
+
+}  // namespace
+
+double Volume_Fraction(const Odf& odf, const EulerAngles& at, const std::vector<Matrix3>& sampleOps,
+                       double within) {
+  const Quat g = Bunge_Quat(at.phi1, at.Phi, at.phi2);
+  Targets targets;
+  for (const Matrix3& o : Variants(odf.grid, sampleOps))
+    for (const Matrix3& s : odf.grid.Crystal().Rotations())
+      targets.all.push_back(Mul(Mul(Quat_Of(o), g), Quat_Of(s)));
+  return Share_Within(odf, within, [&](double p1, double P, double p2) {
+    return 2 * std::acos(std::min(1.0, targets.Cos_Half(Bunge_Quat(p1, P, p2)))) / kRad;
+  });
+}
+
+double Fibre_Volume(const Odf& odf, const Point3& crystal, const Point3& sample,
+                    const std::vector<Matrix3>& sampleOps, double within) {
+  // The crystal direction's equivalents (the inversion makes d and -d one), and the sample
+  // direction's variants.
+  std::vector<Point3> dirs, targets;
+  const Point3 d = Unit(crystal);
+  for (const Matrix3& s : odf.grid.Crystal().Rotations()) dirs.push_back(Times(s, d));
+  for (const Matrix3& o : Variants(odf.grid, sampleOps)) targets.push_back(Times(o, Unit(sample)));
+  return Share_Within(odf, within, [&](double p1, double P, double p2) {
+    const Matrix3 g = Orientation_Matrix(p1, P, p2);
+    double best = 0;
+    for (const Point3& v : dirs) {
+      const Point3 y = Times(g, v);
+      for (const Point3& t : targets)
+        best = std::max(best, std::fabs(y.x * t.x + y.y * t.y + y.z * t.z));
+    }
+    return std::acos(std::min(1.0, best)) / kRad;
+  });
+}
+
 std::vector<FibreProfile> Fibre_Profiles(const Odf& odf, double step) {
+  if (odf.grid.Crystal().Lattice() != CrystalSystem::Cubic) return {};
   std::vector<FibreProfile> out(3);
   out[0].name = "alpha";
   out[1].name = "gamma";
@@ -520,13 +602,48 @@ std::vector<FibreProfile> Fibre_Profiles(const Odf& odf, double step) {
   return out;
 }
 
+FibreProfile Fibre_Profile(const Odf& odf, const std::string& name, const Point3& crystal,
+                           const Point3& sample, double step) {
+  FibreProfile p;
+  p.name = name;
+  p.title = name;
+  p.axis = "ω (°)";  // the turn about the sample direction
+  // g0 carries the crystal direction onto the sample direction by the shortest turn; the fibre
+  // is g0 followed by every turn about the sample direction.
+  const Point3 d = Unit(crystal), s = Unit(sample);
+  const Point3 axis{d.y * s.z - d.z * s.y, d.z * s.x - d.x * s.z, d.x * s.y - d.y * s.x};
+  const double sinA = std::sqrt(axis.x * axis.x + axis.y * axis.y + axis.z * axis.z);
+  const double cosA = d.x * s.x + d.y * s.y + d.z * s.z;
+  auto turn = [](const Point3& u, double c, double sn) {  // about the unit axis u
+    const double t = 1 - c;
+    return Matrix3{{{t * u.x * u.x + c, t * u.x * u.y - sn * u.z, t * u.x * u.z + sn * u.y},
+                    {t * u.x * u.y + sn * u.z, t * u.y * u.y + c, t * u.y * u.z - sn * u.x},
+                    {t * u.x * u.z - sn * u.y, t * u.y * u.z + sn * u.x, t * u.z * u.z + c}}};
+  };
+  Point3 u = axis;
+  if (sinA < 1e-9) {
+    // Parallel or opposite: any axis square to the direction serves.
+    u = std::fabs(d.x) < 0.9 ? Point3{0, -d.z, d.y} : Point3{-d.z, 0, d.x};
+  }
+  const Matrix3 g0 = sinA < 1e-9 && cosA > 0 ? turn(Point3{0, 0, 1}, 1, 0)
+                                             : turn(Unit(u), sinA < 1e-9 ? -1 : cosA, sinA);
+  const int n = int(std::lround(360.0 / step));
+  for (int k = 0; k <= n; ++k) {
+    const double w = k * step * kRad;
+    const EulerAngles e = Euler_Of(Multiply(turn(s, std::cos(w), std::sin(w)), g0));
+    p.points.emplace_back(k * step, odf.At(e.phi1, e.Phi, e.phi2));
+  }
+  return p;
+}
+
 RawFigure Recalculated_Figure(const Odf& odf, const std::array<int, 3>& hkl) {
   const PoleGrid pg = PoleGrid::For(odf.grid);
-  const Projection p = Project(odf.grid, pg, hkl);
+  const PlaneHkl plane{hkl[0], hkl[1], hkl[2]};
+  const Projection p = Project(odf.grid, pg, Family_Normals(plane, odf.cell));
   std::vector<double> calc;
   p.Apply(odf.grid, odf.f, calc);
   RawFigure fig;
-  fig.label = "(" + std::to_string(hkl[0]) + std::to_string(hkl[1]) + std::to_string(hkl[2]) + ")";
+  fig.label = Plane_Text(plane, odf.cell);
   for (int k = 0; k < pg.nTilt; ++k) fig.tilts.push_back(k * pg.step);
   for (int j = 0; j < pg.nAz; ++j) fig.azimuths.push_back(j * pg.step);
   for (int k = 0; k < pg.nTilt; ++k) {

@@ -18,15 +18,13 @@ PoleGrid PoleGrid::For(const OrientationGrid& grid) {
   return p;
 }
 
-std::vector<std::array<double, 3>> Family_Normals(const std::array<int, 3>& hkl) {
+std::vector<std::array<double, 3>> Family_Normals(PlaneHkl plane, const UnitCell& cell) {
   std::vector<std::array<double, 3>> out;
-  const double len =
-      std::sqrt(double(hkl[0]) * hkl[0] + double(hkl[1]) * hkl[1] + double(hkl[2]) * hkl[2]);
-  if (len == 0) return out;
-  for (const Matrix3& s : Cubic_Rotations()) {
-    std::array<double, 3> v{};
-    for (int i = 0; i < 3; ++i)
-      v[i] = (s[i][0] * hkl[0] + s[i][1] * hkl[1] + s[i][2] * hkl[2]) / len;
+  const std::array<Point3, 3> edges = Cell_Edges(cell);
+  for (const PlaneHkl& q : Equivalent_Planes(plane, CrystalSymmetry::Of(cell))) {
+    const Point3 n = Plane_Normal(edges, q);
+    if (n.x == 0 && n.y == 0 && n.z == 0) continue;  // a flat cell
+    const std::array<double, 3> v{n.x, n.y, n.z};
     bool seen = false;
     for (const auto& w : out) {
       const double d = v[0] * w[0] + v[1] * w[1] + v[2] * w[2];
@@ -38,9 +36,8 @@ std::vector<std::array<double, 3>> Family_Normals(const std::array<int, 3>& hkl)
 }
 
 Projection Project(const OrientationGrid& grid, const PoleGrid& poles,
-                   const std::array<int, 3>& hkl) {
+                   const std::vector<std::array<double, 3>>& normals) {
   Projection p;
-  const auto normals = Family_Normals(hkl);
   const auto& ops = grid.Sample_Rotations();
   const double step = grid.Resolution();
   // Points within each cell, so a cell's poles spread over the patch the cell covers and the

@@ -39,8 +39,8 @@ struct Projection {
                       std::vector<double>& logSum, std::vector<double>& wSum) const;
 };
 
-// The plane normals of the cube's family {h k l}, one of each antipodal pair, as unit vectors.
-std::vector<std::array<double, 3>> Family_Normals(const std::array<int, 3>& hkl);
-
+// The projection of the poles `normals` (unit vectors in Cartesian crystal axes, one of each
+// antipodal pair: a family's Family_Normals) of every cell onto the figure's points. Every
+// figure's map, for the reconstruction and the recalculated figures alike, is made here.
 Projection Project(const OrientationGrid& grid, const PoleGrid& poles,
-                   const std::array<int, 3>& hkl);
+                   const std::vector<std::array<double, 3>>& normals);

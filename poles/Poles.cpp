@@ -148,7 +148,8 @@ std::array<Point3, 3> Corner_Edges(const CrystalState& state) {
 }  // namespace
 
 bool Uses_Corner_Planes(const CrystalState& state) {
-  return state.System == CrystalSystem::Cubic && state.Families == kDefaultCircleFamilies;
+  return state.Symmetry.Lattice() == CrystalSystem::Cubic &&
+         state.Families == kDefaultCircleFamilies;
 }
 
 bool ProjectPlanePole(CrystalState& state) {
@@ -184,7 +185,7 @@ void ListFamilyPlanes(CrystalState& state, bool hideLower, int figure,
                       std::vector<PlottedPole>& poles) {
   const double cx = FigureCentre[figure].x, cy = FigureCentre[figure].y;
   const std::array<Point3, 3> edges = Corner_Edges(state);
-  for (const PlaneHkl& p : Equivalent_Planes(state.Families[figure], state.System)) {
+  for (const PlaneHkl& p : Equivalent_Planes(state.Families[figure], state.Symmetry)) {
     if (!ProjectNormal(state, Plane_Normal(edges, p))) continue;
     if (!hideLower) state.PoleUpper = 1;
     if (state.PoleUpper != 1) continue;
@@ -238,7 +239,7 @@ std::vector<PlaneNormal> FamilyNormals(const CrystalState& state, int figure) {
   if (figure < 0 || figure > 2) return normals;
   if (!Uses_Corner_Planes(state)) {
     const std::array<Point3, 3> edges = Corner_Edges(state);
-    for (const PlaneHkl& p : Equivalent_Planes(state.Families[figure], state.System)) {
+    for (const PlaneHkl& p : Equivalent_Planes(state.Families[figure], state.Symmetry)) {
       const Point3 n = Plane_Normal(edges, p);
       if (n.x == 0 && n.y == 0 && n.z == 0) continue;
       normals.push_back({n, {p.h, p.k, p.l}});

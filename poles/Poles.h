@@ -20,7 +20,7 @@ bool SelectPole100(CrystalState& state, int number);
 
 // Whether the poles are those of the cube's corner planes, as the window has always drawn them:
 // a cubic cell showing {111}, {110}, {100}. Otherwise each circle shows every plane of its family
-// (state.Families) under the symmetry of state.System once, its normal through the reciprocal
+// (state.Families) under the symmetry of state.Symmetry once, its normal through the reciprocal
 // lattice of the corners' edges, so planes of one family share one d-spacing in any cell.
 bool Uses_Corner_Planes(const CrystalState& state);
 

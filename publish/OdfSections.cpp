@@ -31,18 +31,24 @@ std::vector<double> Odf_Levels(const Odf& odf, std::vector<double> levels) {
 }
 
 OdfRanges Odf_Ranges(const OrientationGrid& g) {
-  return {g.Phi1_Range(), g.NPhi() * g.Resolution(), g.N2() * g.Resolution()};
+  return {g.Phi1_Range(), g.Phi_Range(), g.Phi2_Range()};
 }
 
 namespace {
 
-// Every variant of a named component by the crystal's and the sheet's symmetry, once.
+// The named components of the crystal: those of cubic metals for a cubic lattice, none else.
+std::span<const TextureComponent> Named_Components(const CrystalSymmetry& crystal) {
+  return crystal.Lattice() == CrystalSystem::Cubic ? Texture_Components()
+                                                   : std::span<const TextureComponent>();
+}
+
+// Every variant of a named component by the crystal's and the sheet's symmetry.
 template <typename Visit>
-void For_Each_Variant(Visit visit) {
-  for (const TextureComponent& c : Texture_Components()) {
+void For_Each_Variant(const CrystalSymmetry& crystal, Visit visit) {
+  for (const TextureComponent& c : Named_Components(crystal)) {
     const Matrix3 m = Orientation_Matrix(c.phi1, c.Phi, c.phi2);
     for (const Matrix3& o : Orthorhombic_Rotations())
-      for (const Matrix3& sym : Cubic_Rotations())
+      for (const Matrix3& sym : crystal.Rotations())
         visit(Short_Name(c.name), Euler_Of(Multiply(Multiply(o, m), sym)));
   }
 }
@@ -75,11 +81,12 @@ OdfSectionsScene Odf_Sections_Scene(const Odf& odf, const std::vector<double>& v
   }
   char caption[256];
   std::snprintf(caption, sizeof caption,
-                "Bunge angles; cubic crystal, %s sample; %g° cells, WIMV; contours at %s mrd",
-                Sample_Symmetry_Name(odf.grid.Sample()), odf.grid.Resolution(), list.c_str());
+                "Bunge angles; %s crystal, %s sample; %g° cells, WIMV; contours at %s mrd",
+                odf.grid.Crystal().Name(), Sample_Symmetry_Name(odf.grid.Sample()),
+                odf.grid.Resolution(), list.c_str());
   scene.caption = caption;
   std::vector<std::string> names;
-  for (const TextureComponent& c : Texture_Components())
+  for (const TextureComponent& c : Named_Components(odf.grid.Crystal()))
     if (std::find(names.begin(), names.end(), Short_Name(c.name)) == names.end())
       names.push_back(Short_Name(c.name));
   scene.keyRoom = names.size();
@@ -98,7 +105,7 @@ OdfSectionsScene Odf_Sections_Scene(const Odf& odf, const std::vector<double>& v
     sec.contours = Grid_Contours(sec.f, sec.nx, sec.ny, sec.step, levels);
     // The named components, each where it or a variant of it by the crystal's and the sheet's
     // symmetry lies within 2.5 degrees of the section and inside its map.
-    For_Each_Variant([&](const std::string& name, const EulerAngles& e) {
+    For_Each_Variant(odf.grid.Crystal(), [&](const std::string& name, const EulerAngles& e) {
       const double x = ofPhi1 ? e.phi2 : e.phi1, held = ofPhi1 ? e.phi1 : e.phi2;
       const double heldRange = ofPhi1 ? range.phi1 : range.phi2;
       if (e.Phi > range.Phi + 0.01 || x > xRange + 0.01 || x < -0.01) return;
@@ -115,9 +122,10 @@ OdfSectionsScene Odf_Sections_Scene(const Odf& odf, const std::vector<double>& v
   return scene;
 }
 
-std::vector<OdfFibreMark> Odf_Fibre_Marks(double phi1, double Phi, double phi2) {
+std::vector<OdfFibreMark> Odf_Fibre_Marks(double phi1, double Phi, double phi2,
+                                          const CrystalSymmetry& crystal) {
   std::vector<OdfFibreMark> marks;
-  For_Each_Variant([&](const std::string& name, const EulerAngles& e) {
+  For_Each_Variant(crystal, [&](const std::string& name, const EulerAngles& e) {
     double at = 0;
     if (std::isnan(phi1)) {
       if (Apart(e.Phi, Phi, 360) > 2.5 || Apart(e.phi2, phi2, 360) > 2.5) return;

@@ -28,7 +28,8 @@ struct OdfRanges {
 };
 OdfRanges Odf_Ranges(const OrientationGrid& grid);
 
-// The named components along a fibre of two fixed angles (NaN for the one that runs), each where
-// it or a variant of it by the crystal's and the sheet's symmetry lies within 2.5 degrees of it:
-// its place along the running angle.
-std::vector<OdfFibreMark> Odf_Fibre_Marks(double phi1, double Phi, double phi2);
+// The named components (of cubic metals: none for another lattice) along a fibre of two fixed
+// angles (NaN for the one that runs), each where it or a variant of it by the crystal's and the
+// sheet's symmetry lies within 2.5 degrees of it: its place along the running angle.
+std::vector<OdfFibreMark> Odf_Fibre_Marks(double phi1, double Phi, double phi2,
+                                          const CrystalSymmetry& crystal = {});

@@ -21,7 +21,36 @@ constexpr std::array<TextureComponent, 13> kComponents{{
     {"Alpha fibre", "{113}<110>", 0, 25, 45},
 }};
 
+// 30 degrees: the middle of the 20 - 40 degrees that basal poles of Ti, Zr and cold-rolled Mg
+// split by; the 15 degrees round it take in the whole range.
+constexpr double kS = 0.5, kC = 0.86602540378443865;  // sin and cos of 30 degrees
+
+constexpr std::array<LatticeComponent, 7> kHexagonal{{
+    {"Basal fibre", "<0001>∥ND", 0, 0, 0, true, {0, 0, 1}, {0, 0, 1}},
+    {"Basal, split toward TD", "<0001> 30° ND→TD", 0, 0, 0, true, {0, 0, 1}, {0, kS, kC}},
+    {"Basal, split toward RD", "<0001> 30° ND→RD", 0, 0, 0, true, {0, 0, 1}, {kS, 0, kC}},
+    {"Prismatic <10-10>∥RD", "<10-10>∥RD", 0, 0, 0, true, {kC, kS, 0}, {1, 0, 0}},
+    {"Prismatic <11-20>∥RD", "<11-20>∥RD", 0, 0, 0, true, {1, 0, 0}, {1, 0, 0}},
+    {"Basal <11-20>∥RD", "{0001}<11-20>", 0, 0, 0, false, {}, {}},
+    {"Basal <10-10>∥RD", "{0001}<10-10>", 0, 0, 30, false, {}, {}},
+}};
+
+constexpr std::array<LatticeComponent, 1> kAxial{{
+    {"c axis fibre", "c∥ND", 0, 0, 0, true, {0, 0, 1}, {0, 0, 1}},
+}};
+
 }  // namespace
+
+std::span<const LatticeComponent> Lattice_Components(CrystalSystem lattice) {
+  switch (lattice) {
+    case CrystalSystem::Hexagonal:
+      return kHexagonal;
+    case CrystalSystem::Cubic:
+      return {};
+    default:
+      return kAxial;
+  }
+}
 
 std::span<const TextureComponent> Texture_Components() {
   return kComponents;

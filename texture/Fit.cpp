@@ -203,9 +203,9 @@ Model Build_Model(const PoleFigureStore& store, const UnitCell& cell) {
     for (const PlaneNormal& n : FamilyNormals(state, k))
       if (!Contains(families[k], n.normal)) families[k].push_back(n.normal);
   // The proper rotations of the cell's Laue group: each family's planes are closed under them.
-  model.symmetry = Symmetry_Rotations(state.System);
-  model.cubic = state.System == CrystalSystem::Cubic;
-  model.hexagonal = state.System == CrystalSystem::Hexagonal;
+  model.symmetry = state.Symmetry.Rotations();
+  model.cubic = state.Symmetry.Lattice() == CrystalSystem::Cubic;
+  model.hexagonal = state.Symmetry.Lattice() == CrystalSystem::Hexagonal;
   model.a = cell.a;
   model.c = cell.c;
   int aboutZ = 0;

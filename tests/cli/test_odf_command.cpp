@@ -137,6 +137,45 @@ TEST_F(OdfCommand, RealSamplesGiveAnOdf) {
   }
 }
 
+// A hexagonal sample (magnesium, popLA's six figures): the ODF of its class, the hexagonal
+// components and the fibre asked for, and inverse pole figures in four indices, drawn and in JSON.
+TEST_F(OdfCommand, HexagonalOdfWithFibresAndInversePoleFigures) {
+  for (const char* laue : {"6/mmm", "-3m"}) {
+    const RenderRun r =
+        Odf({"--json", "--cell", "3.21,3.21,5.21,90,90,120", "--laue", laue, "--fibre", "0001:ND",
+             "--fibre", "11-20:RD", "--ipf", "ipf.svg", Test_Data("popla.GPF")});
+    ASSERT_EQ(r.exitCode, 0) << r.err.toStdString();
+    EXPECT_TRUE(
+        r.out.contains(QString("ODF: hexagonal crystal %1, triclinic sample").arg(laue).toUtf8()))
+        << r.out.toStdString();
+    const QJsonObject j = Last_Json(r);
+    EXPECT_EQ(j["crystal_symmetry"].toString(), laue);
+    EXPECT_EQ(j["figures"].toArray().size(), 6);
+    for (const QJsonValue rp : j["rp"].toObject()) EXPECT_LT(rp.toDouble(), 10);
+    EXPECT_EQ(j["stop"].toString(), "converged");
+    EXPECT_LT(j["mean_rp"].toDouble(), j["random_rp"].toDouble());
+    EXPECT_TRUE(j["warnings"].toArray().isEmpty());
+    QStringList names;
+    for (const QJsonValue c : j["components"].toArray()) names << c.toObject()["name"].toString();
+    EXPECT_TRUE(names.contains("Basal fibre")) << names.join(", ").toStdString();
+    EXPECT_TRUE(names.contains("Prismatic <10-10>∥RD"));
+    // The fibre asked for: f along it, a turn about RD from 0 to 360 degrees.
+    const QJsonArray along = j["fibres"].toObject()["<11-20>∥RD"].toArray();
+    ASSERT_EQ(along.size(), 73);
+    EXPECT_EQ(along.last().toArray()[0].toDouble(), 360);
+    const QJsonObject ipf = j["ipf"].toObject();
+    for (const char* axis : {"ND", "RD", "TD"}) {
+      const QJsonObject a = ipf[axis].toObject();
+      EXPECT_EQ(a["max_at"].toArray().size(), 4) << axis;
+      EXPECT_GE(a["max"].toDouble(), a["min"].toDouble()) << axis;
+      EXPECT_GE(a["min"].toDouble(), 0) << axis;
+    }
+    QFile svg(dir.filePath("ipf.svg"));
+    ASSERT_TRUE(svg.open(QIODevice::ReadOnly));
+    EXPECT_TRUE(svg.readAll().contains("<svg"));
+  }
+}
+
 TEST_F(OdfCommand, PoplaUsesAllFourFigures) {
   const RenderRun r = Odf({"--json", Test_Data("popla.epf")});
   ASSERT_EQ(r.exitCode, 0) << r.err.toStdString();
@@ -157,11 +196,18 @@ TEST_F(OdfCommand, Refusals) {
       {{Test_Data("formats/Rigaku_xrd_111.asc"), Test_Data("formats/philips-111.txt")},
        1,
        "an ODF needs at least two pole figures of different families"},
-      {{"--cell", "1,1,1.6,90,90,90", goss},
-       1,
-       "an ODF is computed for cubic crystals only, and this cell is not cubic"},
       {{"--resolution", "3", goss}, 2, "--resolution is 2.5, 5, 7.5 or 10"},
-      {{"--sample-symmetry", "cubic", goss}, 2, "--sample-symmetry is triclinic or orthorhombic"},
+      {{"--sample-symmetry", "cubic", goss},
+       2,
+       "--sample-symmetry is triclinic, monoclinic or orthorhombic"},
+      {{"--laue", "6/mmm", goss}, 2, "--laue 6/mmm is not a class of a cubic cell (m-3, m-3m)"},
+      {{"--laue", "6mm", goss}, 2, "--laue is one of -1, 2/m, mmm"},
+      {{"--fibre", "0001:ND", goss},
+       2,
+       "--fibre 0001:ND: a cubic cell does not name directions by four indices"},
+      {{"--fibre", "111:XD", goss}, 2, "the sample axis of a fibre is RD, TD or ND"},
+      {{"--fibre", "111", goss}, 2, "a fibre is a direction and a sample axis"},
+      {{goss, "--ipf", "ipf.gif"}, 1, "must end in .pdf, .svg or .png"},
       {{"--component", "1,2", goss}, 2, "--component"},
       {{"--sections", "0,120", goss}, 2, "--sections are phi2 values from 0 to 90"},
       {{"--frobnicate", goss}, 2, "unknown option"},
@@ -285,8 +331,6 @@ TEST_F(OdfCommand, RenderRecalculatedAndDifference) {
       {{"--recalculated", "--difference", in}, "use one"},
       {{"--resolution", "5", in}, "--resolution is for the ODF of --recalculated or --difference"},
       {{"--recalculated", "--euler", "0,0,0"}, "--recalculated needs pole-figure files"},
-      {{"--recalculated", "--cell", "3.21,3.21,5.21,90,90,120", in},
-       "--recalculated computes the ODF of a cubic crystal; the cell is hexagonal"},
   };
   for (const auto& c : refusals) {
     const RenderRun x = render(c.args);

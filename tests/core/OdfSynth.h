@@ -3,8 +3,9 @@
 // Test-only: pole figures of a texture with a known truth. Orientations are drawn one by one
 // (Gaussian components plus a random part), their poles are counted into the cells of each
 // figure's grid as a diffractometer counts them, and the share of the drawn orientations within
-// 15 degrees of each component is counted directly. Rotations, the cube's symmetry and the angle
-// between orientations are computed here on their own (unit quaternions), not by the program.
+// 15 degrees of each component is counted directly. Rotations, the crystal's symmetry (the cube's
+// unless another is given) and the angle between orientations are computed here on their own
+// (unit quaternions), not by the program.
 
 #include <array>
 #include <cmath>
@@ -67,17 +68,32 @@ inline const std::vector<Quat>& Cube() {
   return ops;
 }
 
+// The turns of an axial crystal: the n-fold axis along z and, for a dihedral group, n two-fold
+// axes in the plane square to it, the first at `firstTwoFold` degrees from x, the others every
+// 180 / n degrees. n = 6 with two-folds at 0 is 622 (6/mmm), n = 3 with two-folds at 0 is 321 (-3m
+// on hexagonal axes), n = 2 is 222 (mmm), n = 4 is 422 (4/mmm).
+inline std::vector<Quat> Axial(int n, bool dihedral, double firstTwoFold = 0) {
+  std::vector<Quat> o;
+  for (int k = 0; k < n; ++k) o.push_back(About(2, 360.0 * k / n));
+  if (dihedral)
+    for (int k = 0; k < n; ++k) {
+      const double a = (firstTwoFold + 180.0 * k / n) * kRad;
+      o.push_back({0, std::cos(a), std::sin(a), 0});
+    }
+  return o;
+}
+
 // The two-fold turns of rolled sheet about RD, TD and ND, with the identity.
 inline const std::vector<Quat>& Sheet() {
   static const std::vector<Quat> ops{{1, 0, 0, 0}, {0, 1, 0, 0}, {0, 0, 1, 0}, {0, 0, 0, 1}};
   return ops;
 }
 
-// Degrees between a and b up to the cube's symmetry (b turned by its crystal symmetry).
-inline double Angle(const Quat& a, const Quat& b) {
+// Degrees between a and b up to the crystal's symmetry (b turned by it; the cube's by default).
+inline double Angle(const Quat& a, const Quat& b, const std::vector<Quat>& symmetry = Cube()) {
   const Quat ai{a[0], -a[1], -a[2], -a[3]};
   double best = 0;
-  for (const Quat& s : Cube()) {
+  for (const Quat& s : symmetry) {
     const Quat d = Mul(ai, Mul(b, s));
     best = std::max(best, std::fabs(d[0]));
   }
@@ -95,7 +111,15 @@ struct Texture {
   bool sheet = false;                 // each drawn orientation turned by a random sheet symmetry
   int count = 400000;
   uint32_t seed = 7;
+  std::vector<Quat> symmetry = Cube();  // of the crystal, for the truth
+  // The sample's turns when not the sheet's: each drawn orientation turned by one of them.
+  std::vector<Quat> sampleTurns = {};
 };
+
+inline const std::vector<Quat>& Sample_Turns(const Texture& t) {
+  static const std::vector<Quat> none{{1, 0, 0, 0}};
+  return !t.sampleTurns.empty() ? t.sampleTurns : t.sheet ? Sheet() : none;
+}
 
 struct Drawn {
   std::vector<Quat> orientations;
@@ -133,18 +157,19 @@ inline Drawn Draw(const Texture& t) {
       for (double& v : r) v /= l;
       q = r;
     }
-    if (t.sheet) q = Mul(Sheet()[size_t(unit(rng) * 4) % 4], q);
+    const std::vector<Quat>& turns = Sample_Turns(t);
+    if (turns.size() > 1)
+      q = Mul(turns[size_t(unit(rng) * double(turns.size())) % turns.size()], q);
     d.orientations.push_back(q);
   }
   for (const Component& c : t.components) {
     const Quat g = Bunge(c.phi1, c.Phi, c.phi2);
     std::vector<Quat> variants;
-    for (const Quat& o : t.sheet ? Sheet() : std::vector<Quat>{{1, 0, 0, 0}})
-      variants.push_back(Mul(o, g));
+    for (const Quat& o : Sample_Turns(t)) variants.push_back(Mul(o, g));
     size_t in = 0;
     for (const Quat& q : d.orientations)
       for (const Quat& v : variants)
-        if (Angle(v, q) <= 15) {
+        if (Angle(v, q, t.symmetry) <= 15) {
           ++in;
           break;
         }
@@ -157,17 +182,39 @@ inline Drawn Draw(const Texture& t) {
 // each grid point (tilt within half a step, azimuth within half a step; the centre a round cap),
 // divided by the patch's solid angle and scaled by `scale`. With counting noise, each patch's
 // count is a Poisson draw around `perMrd` counts per mrd.
-inline RawFigure Figure(const Drawn& d, std::array<int, 3> hkl, double maxTilt, double step,
-                        double scale, double perMrd = 0, uint32_t seed = 3) {
+// The normals of a family: every turn of `normal` by the symmetry, one of each antipodal pair.
+inline std::vector<std::array<double, 3>> Family(std::array<double, 3> normal,
+                                                 const std::vector<Quat>& symmetry) {
+  const double len =
+      std::sqrt(normal[0] * normal[0] + normal[1] * normal[1] + normal[2] * normal[2]);
+  for (double& x : normal) x /= len;
   std::vector<std::array<double, 3>> normals;
-  const double len = std::sqrt(double(hkl[0] * hkl[0] + hkl[1] * hkl[1] + hkl[2] * hkl[2]));
-  for (const Quat& s : Cube()) {
-    const auto v = Turn(s, {hkl[0] / len, hkl[1] / len, hkl[2] / len});
+  for (const Quat& s : symmetry) {
+    const auto v = Turn(s, normal);
     bool seen = false;
     for (const auto& w : normals)
       seen |= std::fabs(std::fabs(v[0] * w[0] + v[1] * w[1] + v[2] * w[2]) - 1) < 1e-9;
     if (!seen) normals.push_back(v);
   }
+  return normals;
+}
+
+// The figure of the poles `normals` (one of each antipodal pair) under the label.
+inline RawFigure Figure(const Drawn& d, const std::string& label,
+                        const std::vector<std::array<double, 3>>& normals, double maxTilt,
+                        double step, double scale, double perMrd = 0, uint32_t seed = 3);
+
+inline RawFigure Figure(const Drawn& d, std::array<int, 3> hkl, double maxTilt, double step,
+                        double scale, double perMrd = 0, uint32_t seed = 3) {
+  return Figure(
+      d, "(" + std::to_string(hkl[0]) + std::to_string(hkl[1]) + std::to_string(hkl[2]) + ")",
+      Family({double(hkl[0]), double(hkl[1]), double(hkl[2])}, Cube()), maxTilt, step, scale,
+      perMrd, seed);
+}
+
+inline RawFigure Figure(const Drawn& d, const std::string& label,
+                        const std::vector<std::array<double, 3>>& normals, double maxTilt,
+                        double step, double scale, double perMrd, uint32_t seed) {
   const int rings = int(std::lround(maxTilt / step)) + 1, around = int(std::lround(360 / step));
   std::vector<std::vector<double>> counts(rings, std::vector<double>(around, 0));
   for (const Quat& q : d.orientations)
@@ -184,7 +231,7 @@ inline RawFigure Figure(const Drawn& d, std::array<int, 3> hkl, double maxTilt, 
     }
   std::mt19937_64 rng(seed);
   RawFigure f;
-  f.label = "(" + std::to_string(hkl[0]) + std::to_string(hkl[1]) + std::to_string(hkl[2]) + ")";
+  f.label = label;
   const double poles = double(d.orientations.size()) * normals.size();
   for (int k = 0; k < rings; ++k) {
     f.tilts.push_back(k * step);

@@ -205,37 +205,129 @@ TEST(Crystal, SameFamily) {
   EXPECT_FALSE(Same_Family({1, 0, 0}, {0, 0, 1}, CrystalSystem::Hexagonal));
   EXPECT_TRUE(Same_Family({1, 0, 0}, {0, 0, 1}, CrystalSystem::Trigonal));  // rhombohedral axes
   EXPECT_FALSE(Same_Family({0, 0, 0}, {0, 0, 0}, CrystalSystem::Cubic));
+  // The class decides, not the lattice: (10-11) and (01-11) are one family under 6/mmm, two under
+  // -3m (the rhombohedra r and z of quartz); (120) and (210) one under 4/mmm, two under 4/m;
+  // (123) and (213) one under m-3m, two under m-3.
+  const CrystalSymmetry d6h(CrystalSystem::Hexagonal, LaueClass::D6h),
+      d3d(CrystalSystem::Hexagonal, LaueClass::D3d), s6(CrystalSystem::Hexagonal, LaueClass::S6),
+      c4h(CrystalSystem::Tetragonal, LaueClass::C4h), th(CrystalSystem::Cubic, LaueClass::Th);
+  EXPECT_TRUE(Same_Family({1, 0, 1}, {0, 1, 1}, d6h));
+  EXPECT_FALSE(Same_Family({1, 0, 1}, {0, 1, 1}, d3d));
+  EXPECT_TRUE(Same_Family({1, 0, 1}, {-1, 1, 1}, d3d));  // (10-11) turned by 120 degrees: (-1101)
+  EXPECT_TRUE(Same_Family({1, 0, 1}, {0, 1, -1}, d3d));  // and by the two-fold about a3: (01-1-1)
+  EXPECT_TRUE(Same_Family({1, 0, 1}, {0, 1, -1}, s6));   // -(0-111), by 120 degrees and inverted
+  EXPECT_FALSE(Same_Family({1, 0, 1}, {0, 1, 1}, s6));
+  EXPECT_TRUE(Same_Family({1, 2, 1}, {2, 1, -1}, d3d));  // (12-31) and (21-3-1): two-fold about a3
+  EXPECT_FALSE(Same_Family({1, 2, 1}, {2, 1, -1}, s6));
+  EXPECT_TRUE(Same_Family({1, 2, 0}, {2, 1, 0}, CrystalSystem::Tetragonal));
+  EXPECT_FALSE(Same_Family({1, 2, 0}, {2, 1, 0}, c4h));
+  EXPECT_FALSE(Same_Family({1, 2, 3}, {2, 1, 3}, th));
+  EXPECT_TRUE(Same_Family({1, 2, 3}, {3, 1, 2}, th));
 }
 
-// The turns of each system map every plane normal onto the normal of a plane of its family, and
-// form a group of proper rotations of the expected order.
-TEST(Crystal, SymmetryRotationsAgreeWithThePlanes) {
+// A table of the 11 Laue classes (International Tables A): the proper rotations of each form a
+// group of the expected order, map every plane normal of a cell of the class's lattice onto the
+// normal of a plane of its family (so the rotations and the index rule agree), and the standard
+// sector holds one direction of every set of equivalent ones, as much of the sphere as the group
+// leaves.
+TEST(Crystal, LaueClassesRotationsFamiliesAndSectors) {
   struct Case {
+    LaueClass laue;
+    const char* name;
     UnitCell cell;
     size_t order;
   };
-  const Case cases[] = {{kCube, 24}, {kMg, 12},  {kRhombo, 6},   {kTetra, 8},
-                        {kOrtho, 4}, {kMono, 2}, {kTriclinic, 1}};
+  const Case cases[] = {
+      {LaueClass::Ci, "-1", kTriclinic, 1}, {LaueClass::C2h, "2/m", kMono, 2},
+      {LaueClass::D2h, "mmm", kOrtho, 4},   {LaueClass::C4h, "4/m", kTetra, 4},
+      {LaueClass::D4h, "4/mmm", kTetra, 8}, {LaueClass::S6, "-3", kMg, 3},
+      {LaueClass::D3d, "-3m", kMg, 6},      {LaueClass::C6h, "6/m", kMg, 6},
+      {LaueClass::D6h, "6/mmm", kMg, 12},   {LaueClass::Th, "m-3", kCube, 12},
+      {LaueClass::Oh, "m-3m", kCube, 24},   {LaueClass::S6, "-3", kRhombo, 3},
+      {LaueClass::D3d, "-3m", kRhombo, 6},
+  };
+  auto multiply = [](const Matrix3& a, const Matrix3& b) {
+    Matrix3 m{};
+    for (int i = 0; i < 3; ++i)
+      for (int j = 0; j < 3; ++j)
+        for (int k = 0; k < 3; ++k) m[i][j] += a[i][k] * b[k][j];
+    return m;
+  };
+  auto same = [](const Matrix3& a, const Matrix3& b) {
+    for (int i = 0; i < 3; ++i)
+      for (int j = 0; j < 3; ++j)
+        if (std::abs(a[i][j] - b[i][j]) > 1e-9) return false;
+    return true;
+  };
   for (const Case& c : cases) {
-    const CrystalSystem system = Crystal_System_Of(c.cell);
-    const auto turns = Symmetry_Rotations(system);
-    ASSERT_EQ(turns.size(), c.order) << Crystal_System_Name(system);
+    UnitCell cell = c.cell;
+    cell.laue = c.laue;
+    const CrystalSymmetry sym = CrystalSymmetry::Of(cell);
+    ASSERT_EQ(sym.Laue(), c.laue) << c.name;
+    EXPECT_STREQ(sym.Name(), c.name);
+    EXPECT_EQ(Laue_Class_Named(c.name), c.laue);
+    const std::vector<Matrix3>& turns = sym.Rotations();
+    ASSERT_EQ(turns.size(), c.order) << c.name;
     EXPECT_EQ(turns[0], (Matrix3{{{1, 0, 0}, {0, 1, 0}, {0, 0, 1}}}));
-    const auto edges = Cell_Edges(c.cell);
-    for (const Matrix3& m : turns) {
-      const double det = m[0][0] * (m[1][1] * m[2][2] - m[1][2] * m[2][1]) -
-                         m[0][1] * (m[1][0] * m[2][2] - m[1][2] * m[2][0]) +
-                         m[0][2] * (m[1][0] * m[2][1] - m[1][1] * m[2][0]);
-      EXPECT_NEAR(det, 1, 1e-12);
+    for (const Matrix3& a : turns) {
+      const double det = a[0][0] * (a[1][1] * a[2][2] - a[1][2] * a[2][1]) -
+                         a[0][1] * (a[1][0] * a[2][2] - a[1][2] * a[2][0]) +
+                         a[0][2] * (a[1][0] * a[2][1] - a[1][1] * a[2][0]);
+      EXPECT_NEAR(det, 1, 1e-12) << c.name;
+      for (const Matrix3& b : turns) {
+        const Matrix3 ab = multiply(a, b);
+        EXPECT_TRUE(
+            std::any_of(turns.begin(), turns.end(), [&](const Matrix3& t) { return same(t, ab); }))
+            << c.name << ": not closed";
+      }
+    }
+    // With the inversion, a family holds twice as many planes as the rotations give a general
+    // plane's normal.
+    EXPECT_EQ(Equivalent_Planes({1, 2, 3}, sym).size(), 2 * c.order) << c.name;
+    const auto edges = Cell_Edges(cell);
+    for (const Matrix3& m : turns)
       for (const PlaneHkl f : {PlaneHkl{1, 0, 0}, PlaneHkl{1, 1, 0}, PlaneHkl{1, 2, 3}}) {
         const Point3 n = Turn(m, Plane_Normal(edges, f));
         bool found = false;
-        for (const PlaneHkl& q : Equivalent_Planes(f, system))
+        for (const PlaneHkl& q : Equivalent_Planes(f, sym))
           found = found || Dot(n, Plane_Normal(edges, q)) > 1 - 1e-9;
-        EXPECT_TRUE(found) << Crystal_System_Name(system) << " " << Family_Text(f, c.cell);
+        EXPECT_TRUE(found) << c.name << " " << Family_Text(f, cell);
       }
+    // The sector: of random directions with their equivalents (and opposites), exactly one lies
+    // in it (off its edges), and its area is the sphere's over twice the order.
+    if (c.cell.a == kRhombo.a) continue;
+    const StandardSector sector = sym.Sector();
+    uint32_t seed = 12345;
+    auto next = [&] {
+      seed = seed * 1664525u + 1013904223u;
+      return double(seed) / 4294967296.0;
+    };
+    for (int k = 0; k < 300; ++k) {
+      const double z = 2 * next() - 1, a = 2 * kPi * next(), r = std::sqrt(1 - z * z);
+      const Point3 v{r * std::cos(a), r * std::sin(a), z};
+      int inside = 0;
+      for (const Matrix3& m : turns)
+        for (double sign : {1.0, -1.0}) {
+          const Point3 w = Turn(m, v);
+          inside += sector.Contains({sign * w.x, sign * w.y, sign * w.z});
+        }
+      EXPECT_EQ(inside, 1) << c.name;
     }
+    double area = 0;
+    const int steps = 400;
+    for (int i = 0; i < steps; ++i) {
+      const double az =
+          sector.azimuthFrom + (sector.azimuthTo - sector.azimuthFrom) * (i + 0.5) / steps;
+      area += (1 - std::cos(sector.Max_Tilt(az) * kPi / 180)) *
+              (sector.azimuthTo - sector.azimuthFrom) * kPi / 180 / steps;
+    }
+    EXPECT_NEAR(area, 4 * kPi / (2.0 * c.order), 1e-3) << c.name;
   }
+  // The classes a lattice allows, the highest the default.
+  EXPECT_EQ(Laue_Classes_Of(CrystalSystem::Hexagonal).size(), 4u);
+  EXPECT_EQ(CrystalSymmetry(CrystalSystem::Hexagonal).Laue(), LaueClass::D6h);
+  EXPECT_EQ(CrystalSymmetry(CrystalSystem::Cubic, LaueClass::D6h).Laue(), LaueClass::Oh);
+  EXPECT_FALSE(Laue_Class_Named("6/mm"));
 }
 
 // The Weiss zone law: the normal of (h k l) is perpendicular to every lattice vector [u v w] with

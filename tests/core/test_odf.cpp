@@ -48,10 +48,20 @@ TEST_P(OdfTextures, VolumeFractionsMaximumAndRp) {
   const odfsynth::Drawn drawn = odfsynth::Draw(c.texture);
   OdfOptions options;
   options.sample = c.sample;
+  std::vector<double> rp;
+  options.progress = [&](int, double v) { rp.push_back(v); };
   const OdfResult r = Compute_Odf(Figures(drawn, 80, c.perMrd), kCube, options);
   ASSERT_TRUE(r.error.empty()) << r.error;
   ASSERT_EQ(r.figures.size(), 3u);
   EXPECT_TRUE(All_Finite(r.odf));
+  // These converge on a falling RP well after the first iterations: they stop at the first
+  // iteration whose mean RP moved by less than 0.1 points, as they always did.
+  rp.insert(rp.begin(), r.randomRp);
+  int first = 0;
+  for (size_t i = 1; i < rp.size() && first == 0; ++i)
+    if (std::fabs(rp[i] - rp[i - 1]) < 0.1) first = int(i);
+  EXPECT_EQ(r.iterations, first);
+  EXPECT_EQ(r.stopReason, "converged");
 
   const auto& ops = c.texture.sheet
                         ? Orthorhombic_Rotations()
@@ -235,10 +245,6 @@ TEST(Odf, RefusesWhatItCannotUse) {
        kCube,
        "an ODF needs at least two pole figures of different families"},
       {"no figure", {}, kCube, "an ODF needs at least two pole figures of different families"},
-      {"tetragonal", three, UnitCell{1, 1, 1.2, 90, 90, 90},
-       "an ODF is computed for cubic crystals only, and this cell is not cubic"},
-      {"hexagonal", three, UnitCell{1, 1, 1, 90, 90, 120},
-       "an ODF is computed for cubic crystals only, and this cell is not cubic"},
   };
   for (const Refusal& x : refusals) {
     const OdfResult r = Compute_Odf(x.figures, x.cell);

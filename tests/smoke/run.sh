@@ -63,12 +63,23 @@ stop() {
   app_pid=""
 }
 
-start
-eval "$(xdotool getwindowgeometry --shell "$win")"  # X, Y of the client area
 pixel() {  # colour of screen pixel (x, y) as r,g,b
   import -window root -crop "1x1+$1+$2" -depth 8 txt:- 2>/dev/null |
     sed -n '2s/.*(\([0-9]*\),\([0-9]*\),\([0-9]*\).*/\1,\2,\3/p'
 }
+# X, Y of the form: the client area's, below the menu bar, whose foot is found as the first row
+# of the picture's grey ground.
+form_origin() {
+  eval "$(xdotool getwindowgeometry --shell "$win")"
+  for dy in $(seq 0 80); do
+    [ "$(pixel $((X + 2)) $((Y + dy)))" = "191,191,191" ] && { Y=$((Y + dy)); return; }
+  done
+  echo "no picture below the menu bar"
+  exit 1
+}
+
+start
+form_origin
 
 before=$(pixel $((X + 155)) $((Y + 145)))
 [ "$before" != "255,0,0" ] || { echo "pole shown before any redraw"; exit 1; }
@@ -86,7 +97,7 @@ stop
 
 if [ -n "$measured" ]; then
   start "$measured"
-  eval "$(xdotool getwindowgeometry --shell "$win")"
+  form_origin
   # Inside each disc, away from the diameters: measured greys, not the empty frame's white. The
   # sample holds {110} and {100} figures (and two of families without a circle, which a message
   # names); its {111} circle stays empty. Checked above the centre: the message's box, centred

@@ -19,7 +19,10 @@
 #include "FakePlatform.h"
 #include "app/AboutWindow.h"
 #include "app/AppState.h"
+#include "app/Language.h"
 #include "app/MainWindow.h"
+#include "app/Widgets.h"
+#include "poles/Poles.h"
 
 // Writes a fixture file into dir and gives its path.
 inline QString WriteFile(const QTemporaryDir& dir, const char* name, const QByteArray& bytes) {

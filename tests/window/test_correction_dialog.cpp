@@ -228,7 +228,7 @@ TEST_F(CorrectionsWindow, Refusals) {
     EXPECT_TRUE(form->Corrections().defocusPath.empty());
     EXPECT_EQ(form->Corrections().background, PFCorrections::Background::FromFile);
   }
-  // A random standard of another reflection: the figure shown is refused with the reason.
+  // A random standard of another reflection: the figure is shown uncorrected, with the reason.
   form->Open_PF_File(form.get(), measured);
   ASSERT_TRUE(Process.Store.PFLoaded[0]);
   Choose(d->DefocusNone);
@@ -242,16 +242,17 @@ TEST_F(CorrectionsWindow, Refusals) {
       "(111): the defocusing measurement random_200.nja measured at 2-theta 44.74, the figure at "
       "38.47 (more than 0.5 degrees apart)"))
       << platform.messages[0].text.toStdString();
-  EXPECT_EQ(Process.Store.PFLoaded, (std::array<uint8_t, 3>{0, 0, 0}));
-  // popLA's figures are corrected already: a correction asked of one is refused.
+  EXPECT_EQ(platform.messages[0].icon, MsgIcon::Warning);
+  EXPECT_EQ(Process.Store.PFLoaded, (std::array<uint8_t, 3>{1, 0, 0}));
+  // popLA's figures are corrected already: a correction asked of one is not made.
   platform.messages.clear();
   form->Open_PF_File(form.get(), QStringLiteral(POLE_TEST_DATA "/popla.epf"));
   ASSERT_EQ(platform.messages.size(), 1u);
   EXPECT_EQ(platform.messages[0].icon, MsgIcon::Warning);
   EXPECT_TRUE(platform.messages[0].text.contains(kCorrectedLayoutRefusal))
       << platform.messages[0].text.toStdString();
-  EXPECT_EQ(Process.Store.PFLoaded, (std::array<uint8_t, 3>{0, 0, 0}));
-  // Without corrections it loads.
+  EXPECT_TRUE(Any_PF_Loaded(Process.Store));  // as measured
+  // Without corrections it loads as it is.
   d = OpenDialog();
   ASSERT_NE(d, nullptr);
   Choose(d->DefocusNone);

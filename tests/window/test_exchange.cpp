@@ -333,20 +333,20 @@ TEST_F(Exchange, DroppedFilesLoadAsTheButtonWould) {
   EXPECT_NE(SurfacePixel(340, 60), kWhite);  // the {110} figure is drawn
   EXPECT_TRUE(platform.messages.empty());
 
-  // Two files for one circle: one message naming both, nothing loaded.
+  // Two files for one circle: one message naming both, the picture as it was.
   const QString gpf = QStringLiteral(POLE_TEST_DATA "/popla.GPF");
   EXPECT_TRUE(Drop({QUrl::fromLocalFile(second), QUrl::fromLocalFile(gpf)}));
   ASSERT_EQ(platform.messages.size(), 1u);
   EXPECT_EQ(platform.messages.back().text, second + QStringLiteral(" and ") + gpf +
                                                QStringLiteral(" both give {100}; load only one"));
-  EXPECT_EQ(Process.Store.PFLoaded, (std::array<uint8_t, 3>{0, 0, 0}));
+  EXPECT_EQ(Process.Store.PFLoaded, (std::array<uint8_t, 3>{0, 1, 1}));
 
   const QString missing = dir.filePath(QStringLiteral("gone.epf"));
   EXPECT_TRUE(Drop({QUrl::fromLocalFile(missing)}));
   ASSERT_FALSE(platform.messages.empty());
   EXPECT_EQ(platform.messages.back().icon, MsgIcon::Warning);
   EXPECT_TRUE(platform.messages.back().text.contains(missing));
-  EXPECT_EQ(Process.Store.PFLoaded, (std::array<uint8_t, 3>{0, 0, 0}));
+  EXPECT_EQ(Process.Store.PFLoaded, (std::array<uint8_t, 3>{0, 1, 1}));
 }
 
 TEST_F(Exchange, AnythingButALocalFileIsRefused) {

@@ -10,7 +10,8 @@
 
 #include "PoleSynth.h"
 #include "WindowFixture.h"
-#include "app/WindowShared.h"
+#include "app/CellEditors.h"
+#include "app/CirclePanels.h"
 #include "compose/Compose.h"
 #include "poles/Figures.h"
 #include "poles/Poles.h"
@@ -233,11 +234,18 @@ TEST_F(Families, AHexagonalCellTakesTheBasalPrismAndPyramidalCirclesAndGivesThem
   EXPECT_EQ(form->Panel1->text(), QStringLiteral("111"));
   EXPECT_EQ(Process.Store.PFLabel[1], "110");
 
-  // Circles the user chose stay through a change of the cell.
-  Process.Store.SlotFamily = {{{1, 1, 2}, {1, 1, 0}, {1, 0, 0}}};
+  // A circle the user chose belongs to the crystal system it was chosen for: {311} of a cubic
+  // cell would read as (31-41) of a hexagonal one. Another system brings its own circles, and
+  // the figures go where its equivalence puts them.
+  form->Circles().Set_Circle_Family(form.get(), 0, {3, 1, 1});
+  ASSERT_EQ(Process.Store.SlotFamily[0], (PlaneHkl{3, 1, 1}));
   form->SBgamma->setValue(120);
-  EXPECT_EQ(Process.Store.SlotFamily[0], (PlaneHkl{1, 1, 2}));
-  EXPECT_EQ(form->Panel1->text(), QStringLiteral("11-22"));
+  EXPECT_EQ(Process.Store.SlotFamily, kHexagonalCircleFamilies);
+  EXPECT_EQ(form->Panel1->text(), QStringLiteral("0002"));
+  EXPECT_EQ(form->Panel2->text(), QStringLiteral("10-10"));
+  EXPECT_EQ(Process.Store.PFLabel[0], "001");
+  EXPECT_EQ(Process.Store.PFLabel[1], "100");
+  EXPECT_EQ(Process.Store.PFLabel[2], "101");
 }
 
 TEST_F(Families, CellsOfAnyAngleWithinTheBarsDrawFinitePoles) {

@@ -117,6 +117,31 @@ TEST_F(FitOrientationMenu, AnOrientationWithoutMirrorSymmetryPutsThePolesOnThePe
   EXPECT_GE(PolesOnPeaks(), 8);
 }
 
+// One set of indices on the screen: the box names the orientation as the Miller edits show it,
+// reduced or not as "Uprość wskaźniki Millera." says; and only the fitted orientation's poles
+// show, not those of the orientation the bars held before.
+TEST_F(FitOrientationMenu, TheBoxNamesTheEditsIndicesAndOnlyTheFittedPoles) {
+  synth::Texture t;
+  t.components = {{38, 51, 22, 1, 6}};
+  Open(t, "general.epf");
+  for (bool reduce : {true, false}) {
+    SCOPED_TRACE(reduce ? "reduced" : "as converted");
+    if (form->CBSimply->isChecked() != reduce) Click(form->CBSimply);
+    form->SBfi1->setValue(200);  // somewhere else, its poles drawn
+    Click(form->Redraw);
+    Fit();
+    const QString edits = QStringLiteral("(%1 %2 %3)[%4 %5 %6]")
+                              .arg(form->EH->text(), form->EK->text(), form->EL->text(),
+                                   form->EU->text(), form->EV->text(), form->EW->text());
+    EXPECT_TRUE(LastMessage().contains(QString::fromUtf8("Wskaźniki Millera: ") + edits + '\n'))
+        << LastMessage().toStdString() << " / " << edits.toStdString();
+    // The picture is the figures with the fitted poles alone: what "Czyść" leaves of it.
+    const QImage fitted = form->SurfaceImage();
+    Click(form->BClean);
+    EXPECT_EQ(form->SurfaceImage(), fitted);
+  }
+}
+
 TEST_F(FitOrientationMenu, SpeaksTheWindowsLanguageAndSaysWhenThereIsNoComponent) {
   Click(form->BLanguage);
   EXPECT_EQ(Action()->text(), QStringLiteral("Fit orientation"));
@@ -159,7 +184,7 @@ TEST_F(FitOrientationMenu, SaysWhenTheRangeCannotFixTheOrientation) {
   EXPECT_EQ(Bars(), before);
 }
 
-TEST_F(FitOrientationMenu, EndsMillerEditingAndIsDisabledWithoutFigures) {
+TEST_F(FitOrientationMenu, EndsMillerEditingAndOutlivesAFailedLoad) {
   Open(Goss(), "goss.epf");
   Type(form->EH, QStringLiteral("3"));  // Miller editing: the Euler bars are disabled
   ASSERT_FALSE(form->SBfi1->isEnabled());
@@ -168,12 +193,9 @@ TEST_F(FitOrientationMenu, EndsMillerEditingAndIsDisabledWithoutFigures) {
   EXPECT_TRUE(form->CBSimply->isVisibleTo(form.get()));
   EXPECT_FALSE(form->BToEuler->isVisibleTo(form.get()));
 
-  // A file that cannot be read leaves no measured figure to fit.
+  // A file that cannot be read leaves the figures shown, and what to fit with them.
   form->Open_PF_File(form.get(), dir.filePath(QStringLiteral("missing.epf")));
-  EXPECT_FALSE(Action()->isEnabled());
-  const size_t messages = platform.messages.size();
-  Fit();  // as a shortcut or a stale menu would
-  EXPECT_EQ(platform.messages.size(), messages);
+  EXPECT_TRUE(Action()->isEnabled());
 }
 
 }  // namespace

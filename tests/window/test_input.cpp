@@ -49,10 +49,10 @@ TEST_F(Input, EdgeLengthKeystrokes) {
   Type(form->Ea, QStringLiteral("-"));
   EXPECT_EQ(form->Ea->text(), QStringLiteral("1.5"));
   EXPECT_EQ(platform.beeps, 2);
-  Type(form->Ea, QStringLiteral("79"));  // a fifth character is refused by the edit itself
-  EXPECT_EQ(form->Ea->text(), QStringLiteral("1.57"));
-  EXPECT_EQ(form->La->text(), QStringLiteral("1.57"));
-  EXPECT_TRUE(PanelsAre(kRed));  // edge lengths never mark the figures stale
+  Type(form->Ea, QStringLiteral("664917"));  // a ninth character is refused by the edit itself
+  EXPECT_EQ(form->Ea->text(), QStringLiteral("1.566491"));
+  EXPECT_EQ(form->La->text(), QStringLiteral("1.566491"));
+  EXPECT_TRUE(PanelsAre(kRed));
 
   form->Eb->setText(QStringLiteral("ab"));  // every rejected last character is removed in turn
   EXPECT_EQ(form->Eb->text(), QString());
@@ -60,11 +60,14 @@ TEST_F(Input, EdgeLengthKeystrokes) {
   EXPECT_EQ(platform.beeps, 4);
 }
 
-TEST_F(Input, EdgeLengthChangeLeavesPanelsEvenWithRedrawAlways) {
+// A new edge changes the poles: the panels turn red, also with "Zawsze", which leaves an edge
+// being typed alone until the next recomputation.
+TEST_F(Input, EdgeLengthChangeTurnsThePanelsRed) {
   form->CBPrzerysuj->click();
   ASSERT_TRUE(PanelsAre(kLime));
   Type(form->Ea, QStringLiteral("2"));
-  EXPECT_TRUE(PanelsAre(kLime));
+  EXPECT_TRUE(PanelsAre(kRed));
+  EXPECT_EQ(form->Ea->text(), QStringLiteral("12"));
   form->SBalfa->setValue(60);  // an angle recomputes at once
   EXPECT_EQ(form->Lalfa->text(), QStringLiteral("60"));
   EXPECT_TRUE(PanelsAre(kLime));

@@ -1,4 +1,5 @@
 #include "WindowFixture.h"
+#include "app/FormView.h"
 
 class Language : public WindowTest {};
 
@@ -6,7 +7,7 @@ TEST_F(Language, ToggleTwiceRestoresPolish) {
   auto* lang = Find<QPushButton>("BLanguage");
   // Every control keeps its place in both languages; only label boxes grow to their text.
   std::vector<std::pair<QWidget*, QPoint>> places;
-  for (QWidget* w : form->findChildren<QWidget*>(Qt::FindDirectChildrenOnly))
+  for (QWidget* w : form->Form().findChildren<QWidget*>(Qt::FindDirectChildrenOnly))
     places.emplace_back(w, w->pos());
   Click(lang);
   for (const auto& [w, at] : places) EXPECT_EQ(w->pos(), at) << w->objectName().toStdString();
@@ -18,7 +19,9 @@ TEST_F(Language, ToggleTwiceRestoresPolish) {
   EXPECT_EQ(form->Label1->text(), QStringLiteral("Unit cell."));
   EXPECT_EQ(form->Label18->text(), QStringLiteral("Miller indices:"));
   EXPECT_EQ(form->CBSimply->text(), QStringLiteral("Reduce Miller indices."));
-  EXPECT_EQ(form->RBShow2->text(), QStringLiteral("Interpolated areas"));
+  // The words of the command line and the README.
+  EXPECT_EQ(form->RBShow1->text(), QStringLiteral("Cells"));
+  EXPECT_EQ(form->RBShow2->text(), QStringLiteral("Shading"));
   EXPECT_EQ(form->CBAll->text(), QStringLiteral("Hide poles of the lower hemisphere."));
   EXPECT_EQ(form->CBSymmetry->text(), QStringLiteral("Show mirror-image poles."));
   // Not translated.

@@ -50,7 +50,7 @@ class Loading : public WindowTest {
   QTemporaryDir dir;
 };
 
-TEST_F(Loading, FilesThatAreNoRegularFileOrTooLargeWarnAtOnceAndLoadNothing) {
+TEST_F(Loading, FilesThatAreNoRegularFileOrTooLargeWarnAtOnceAndChangeNothing) {
   const QString fifo = dir.filePath(QStringLiteral("pipe.pf"));
   ASSERT_EQ(::mkfifo(QFile::encodeName(fifo).constData(), 0600), 0);
   const QString big = Write("big.pf", SmallFigure("(110)"));
@@ -74,6 +74,7 @@ TEST_F(Loading, FilesThatAreNoRegularFileOrTooLargeWarnAtOnceAndLoadNothing) {
       Load(Write("good.pf", SmallFigure("(110)")));
       ASSERT_FALSE(NothingLoaded());
       const size_t before = platform.messages.size();
+      const QImage shown = form->SurfaceImage();
       Load(c.path);
       ASSERT_EQ(platform.messages.size(), before + 1);
       EXPECT_EQ(platform.messages.back().icon, MsgIcon::Warning);
@@ -81,9 +82,10 @@ TEST_F(Loading, FilesThatAreNoRegularFileOrTooLargeWarnAtOnceAndLoadNothing) {
                                                          : "Nie można otworzyć pliku \"%1\": %2")
                                    .arg(c.path, QString::fromUtf8(english ? c.english : c.polish));
       EXPECT_EQ(LastMessage(), expected);
-      EXPECT_TRUE(NothingLoaded());
-      EXPECT_EQ(Process.FrameReady, 1);  // the frames were composed again, empty
-      EXPECT_EQ(SurfacePixel(370, 60), kWhite);
+      // The figures shown stay, and so does the picture.
+      EXPECT_EQ(Process.Store.PFLoaded, (std::array<uint8_t, 3>{0, 1, 0}));
+      EXPECT_EQ(Process.FrameReady, 1);
+      EXPECT_EQ(form->SurfaceImage(), shown);
     }
   }
 }
@@ -146,13 +148,14 @@ TEST_F(Loading, TitleNamesTheFileShown) {
   EXPECT_EQ(form->windowTitle(), QStringLiteral("popla.epf - ") + polish);
   Click(form->BLanguage);
   EXPECT_EQ(form->windowTitle(), QStringLiteral("popla.epf - ") + english);
+  // A file that shows nothing leaves the figures, and the title, as they were.
   Load(Write("other.pf", "no figure here\r\n"));
-  EXPECT_EQ(form->windowTitle(), english);
+  EXPECT_EQ(form->windowTitle(), QStringLiteral("popla.epf - ") + english);
   Load(Write("third.pf", SmallFigure("(100)")));
   Load(dir.filePath(QStringLiteral("missing.pf")));
-  EXPECT_EQ(form->windowTitle(), english);
+  EXPECT_EQ(form->windowTitle(), QStringLiteral("third.pf - ") + english);
   Click(form->BLanguage);
-  EXPECT_EQ(form->windowTitle(), polish);
+  EXPECT_EQ(form->windowTitle(), QStringLiteral("third.pf - ") + polish);
 }
 
 TEST_F(Loading, FileGivingNoFigureWarnsInTheCurrentLanguage) {
@@ -178,6 +181,7 @@ TEST_F(Loading, FileGivingNoFigureWarnsInTheCurrentLanguage) {
         Click(mode);
         Load(Write("good.pf", SmallFigure("(111)")));
         const size_t before = platform.messages.size();
+        const QImage shown = form->SurfaceImage();
         const QString path = Write("nothing.pf", c.bytes);
         Load(path);
         ASSERT_EQ(platform.messages.size(), before + 1);
@@ -197,9 +201,9 @@ TEST_F(Loading, FileGivingNoFigureWarnsInTheCurrentLanguage) {
         const QString note = QString::fromUtf8(english ? c.english : c.polish);
         EXPECT_EQ(LastMessage(),
                   expected + '\n' + layouts + (note.isEmpty() ? QString() : '\n' + note));
-        EXPECT_TRUE(NothingLoaded());
+        EXPECT_EQ(Process.Store.PFLoaded, (std::array<uint8_t, 3>{1, 0, 0}));
         EXPECT_EQ(form->Progress->value(), form->Progress->maximum());
-        EXPECT_EQ(SurfacePixel(150, 60), kWhite);  // the picture is cleared as before
+        EXPECT_EQ(form->SurfaceImage(), shown);  // the picture stays as it was
       }
     }
   }
@@ -264,9 +268,10 @@ TEST_F(Loading, ANoteWithNothingLeftOutIsATooltipNotABox) {
   ASSERT_EQ(platform.messages.size(), 1u);
   EXPECT_EQ(platform.messages[0].icon, MsgIcon::Information);
   EXPECT_EQ(form->FigureTip(off), LastMessage());
-  // A file that gives nothing leaves no note of the one before.
+  // A file that gives nothing leaves the figures shown, and their note.
+  const QString note = form->FigureTip(off);
   Load(Write("none.pf", "no figure here\r\n"));
-  EXPECT_EQ(form->FigureTip(off), QString());
+  EXPECT_EQ(form->FigureTip(off), note);
 }
 
 // Loading new figures wipes the poles drawn over the old ones: the panels turn red until Redraw,
@@ -278,8 +283,8 @@ TEST_F(Loading, PanelsTurnRedWhenALoadWipesThePoles) {
   Load(path);
   EXPECT_TRUE(PanelsAre(kRed));
   Click(form->Redraw);
-  Load(dir.filePath(QStringLiteral("missing.pf")));  // a failed load clears the picture too
-  EXPECT_TRUE(PanelsAre(kRed));
+  Load(dir.filePath(QStringLiteral("missing.pf")));  // a failed load leaves picture and poles
+  EXPECT_TRUE(PanelsAre(kLime));
   Click(form->CBPrzerysuj);
   ASSERT_TRUE(PanelsAre(kLime));
   Load(path);
@@ -323,9 +328,9 @@ TEST_F(Loading, AFigureOfNoNamedFamilyIsPlacedWhereTheUserSays) {
   EXPECT_EQ(Process.Store.PFMax[1], 35.0);  // azimuth 270, halfway between the counts 30 and 40
   EXPECT_TRUE(platform.messages.empty());
 
-  // Closed without an answer: nothing is loaded and nothing more is said.
+  // Closed without an answer: nothing new is loaded and nothing more is said.
   Load(path);
-  EXPECT_TRUE(NothingLoaded());
+  EXPECT_EQ(Process.Store.PFLoaded, (std::array<uint8_t, 3>{0, 1, 0}));
   EXPECT_TRUE(platform.messages.empty());
   Click(form->BLanguage);
   platform.choiceAnswers << 2;

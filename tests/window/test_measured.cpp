@@ -1,10 +1,12 @@
 #include <QDir>
 #include <QFile>
+#include <QLabel>
 #include <QTemporaryDir>
 #include <cmath>
 #include <functional>
 
 #include "WindowFixture.h"
+#include "app/Legend.h"
 #include "formats/Layouts.h"
 
 namespace {
@@ -69,7 +71,8 @@ TEST_F(Measured, OnlyTheLoadedFamiliesAreRendered) {
         1)
         << layout.name;
   }
-  EXPECT_EQ(platform.lastMoreFilters.first(), QStringLiteral("popLA (*.pf *.epf *.PF *.EPF)"));
+  EXPECT_EQ(platform.lastMoreFilters.first(),
+            QStringLiteral("popLA (*.pf *.epf *.gpf *.PF *.EPF *.GPF)"));
   EXPECT_EQ(platform.lastMoreFilters.last(), QStringLiteral("All files (*)"));
   EXPECT_TRUE(platform.lastMoreFilters.contains(QStringLiteral("LaboTex EPF (*.epf *.EPF)")));
   EXPECT_EQ(Process.MeasuredShown, 1);
@@ -179,7 +182,7 @@ TEST_F(Measured, FileThatCannotBeOpenedIsReportedAndTheFramesStayEmpty) {
   EXPECT_TRUE(platform.messages[0].text.contains(QStringLiteral("missing.pf")));
   EXPECT_TRUE(platform.messages[0].text.startsWith(QString::fromUtf8("Nie można")));
   EXPECT_EQ(Process.MeasuredShown, 1);
-  EXPECT_FALSE(Rendered(1));
+  EXPECT_TRUE(Rendered(1));  // a load that fails leaves the picture as it was
 
   Click(form->BLanguage);
   Load(dir.filePath(QStringLiteral("missing.pf")));
@@ -210,4 +213,42 @@ TEST_F(Measured, BrokenFileNeverDrawsOutsideOrCrashes) {
   EXPECT_EQ(Process.FrameReady, 1);
   for (QRadioButton* mode : {form->RBShow2, form->RBShow3}) Click(mode);
   EXPECT_EQ(Process.FrameReady, 1);
+}
+
+// The legend beside the picture: white is nothing and black each figure's maximum, in mrd, the
+// figure divided by its mean over the measured range with each ring weighted by the area of its
+// band on the sphere; in contours mode the levels drawn, as many as the track bar asks.
+TEST_F(Measured, TheLegendGivesEachFiguresRangeInMrd) {
+  Load(Write("rings.pf", Figure("(111)", [](int i, int) { return 25 * i; })));
+  // The mean worked out here: ring i stands for the band half a step (5 degrees) to either side
+  // of i * 5 degrees, ring 0 for the disc within 2.5 degrees, none beyond the equator.
+  constexpr double kDeg = 3.14159265358979323846 / 180;
+  double sum = 0, area = 0;
+  for (int i = 0; i <= 18; ++i) {
+    const double from = i == 0 ? 0 : std::min(5.0 * i - 2.5, 90.0);
+    const double to = std::min(5.0 * i + 2.5, 90.0);
+    const double w = std::cos(from * kDeg) - std::cos(to * kDeg);
+    sum += w * 0.25 * i;  // the file's 25 i over its divisor 100
+    area += w;
+  }
+  const double topMrd = 0.25 * 18 / (sum / area);
+  const Legend::Scale& s = form->Scale_Legend().Scales()[0];
+  ASSERT_TRUE(s.shown);
+  EXPECT_TRUE(s.mrd);
+  EXPECT_NEAR(s.top, topMrd, 1e-9 * topMrd);
+  EXPECT_FALSE(form->Scale_Legend().Scales()[1].shown);
+  const QString text = form->Scale_Legend().Text()->text();
+  EXPECT_TRUE(
+      text.contains(QString::fromUtf8("{111}: 0 – %1 mrd").arg(QLocale().toString(topMrd, 'g', 3))))
+      << text.toStdString();
+  EXPECT_TRUE(text.contains(QString::fromUtf8("Figury zmierzone."))) << text.toStdString();
+
+  form->TBContur->setValue(7);
+  Click(form->RBShow3);
+  // Seven levels evenly from nothing to the maximum: the five between them are drawn, each
+  // within a grey step of its share of the maximum.
+  const Legend::Scale& c = form->Scale_Legend().Scales()[0];
+  ASSERT_EQ(c.levels.size(), 5u);
+  for (size_t k = 0; k < c.levels.size(); ++k)
+    EXPECT_NEAR(c.levels[k], topMrd * double(k + 1) / 6, topMrd / 255) << k;
 }

@@ -5,8 +5,10 @@
 
 #include "PoleSynth.h"
 #include "WindowFixture.h"
+#include "app/Legend.h"
 #include "app/OdfAction.h"
 #include "app/OdfWindow.h"
+#include "app/StatusLine.h"
 #include "poles/Figures.h"
 #include "texture/Components.h"
 
@@ -210,6 +212,37 @@ TEST_F(OdfMenu, TheSwitchShowsTheRecalculatedFiguresUntilAnotherFileIsLoaded) {
   EXPECT_TRUE(form->ComputeOdf->isEnabled());
 }
 
+// Recalculated figures say so: the readout gives the ODF's values in mrd (they are no counts),
+// and the status bar and the legend name where the figures come from.
+TEST_F(OdfMenu, RecalculatedFiguresAreNamedAndReadInMrd) {
+  OpenPopla();
+  Compute();
+  const QPoint at(FigureCentre[1].x + 20, FigureCentre[1].y - 30);
+  const QString measured = form->FigureTip(at);
+  EXPECT_TRUE(measured.contains(QString::fromUtf8("zliczenia"))) << measured.toStdString();
+  EXPECT_TRUE(form->Status().Recalculated->text().isEmpty());
+  form->ShowRecalculated->trigger();
+  for (bool english : {false, true}) {
+    SCOPED_TRACE(english ? "English" : "Polish");
+    const QString tip = form->FigureTip(at);
+    EXPECT_FALSE(tip.contains(english ? QStringLiteral("counts") : QStringLiteral("zliczenia")))
+        << tip.toStdString();
+    EXPECT_TRUE(tip.contains(english ? QStringLiteral(" mrd, recalculated from the ODF")
+                                     : QString::fromUtf8(" mrd, przeliczona z ODF")))
+        << tip.toStdString();
+    EXPECT_EQ(form->Status().Recalculated->text(), english
+                                                       ? QStringLiteral("Recalculated from the ODF")
+                                                       : QStringLiteral("Przeliczone z ODF"));
+    EXPECT_TRUE(form->Scale_Legend().Text()->text().contains(
+        english ? QStringLiteral("Figures recalculated from the ODF.")
+                : QStringLiteral("Figury przeliczone z ODF.")));
+    Click(form->BLanguage);
+  }
+  form->ShowRecalculated->trigger();
+  EXPECT_TRUE(form->Status().Recalculated->text().isEmpty());
+  EXPECT_EQ(form->FigureTip(at), measured);
+}
+
 TEST_F(OdfMenu, ALoadDuringTheComputationLeavesItsResultUnshown) {
   OpenPopla();
   form->ComputeOdf->trigger();
@@ -233,7 +266,6 @@ TEST_F(OdfMenu, RefusalsNameTheReason) {
   };
   const Case cases[] = {
       {"one family", {"(111)"}, "1", "co najmniej dwóch figur biegunowych różnych rodzin"},
-      {"non-cubic cell", {"(111)", "(200)", "(220)"}, "1.5", "ta komórka nie jest regularna"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);

@@ -140,7 +140,7 @@ TEST_F(Review, AnErrorInRedrawEndsTheWholeHandler) {
   Click(form->BClean);
   ASSERT_EQ(platform.messages.size(), 1u);
   EXPECT_EQ(platform.messages[0].text, QStringLiteral("'1..' is not a valid floating point value"));
-  EXPECT_TRUE(PanelsAre(kLime));
+  EXPECT_TRUE(PanelsAre(kRed));  // as the edge left them: stale
 
   // "Zawsze" under "Czyść": wiped, then one failing recomputation.
   platform.messages.clear();

@@ -1,3 +1,4 @@
+#include <QMenuBar>
 #include <QStyle>
 #include <vector>
 
@@ -30,7 +31,7 @@ const std::vector<ControlRow> kControls = {
     {"La", "QLabel", 96, 368, 6, 13, "1"},
     {"Lb", "QLabel", 96, 392, 6, 13, "1"},
     {"Lc", "QLabel", 96, 416, 6, 13, "1"},
-    {"Label11", "QLabel", 280, 240, 88, 13, "Podaj kąty Euler'a:"},
+    {"Label11", "QLabel", 280, 240, 88, 13, "Podaj kąty Eulera:"},
     {"Label12", "QLabel", 240, 272, 8, 16, "φ"},
     {"Lfi1", "QLabel", 419, 272, 6, 13, "0"},
     {"Label13", "QLabel", 428, 266, 6, 13, "o"},
@@ -126,13 +127,17 @@ TEST_F(WindowLayout, EveryControlInPlaceWithItsCaption) {
 
 TEST_F(WindowLayout, WindowAndSettingsAtStart) {
   EXPECT_EQ(form->windowTitle(), QStringLiteral("Figury biegunowe - O.P. (ver 1.0 Final)"));
-  EXPECT_EQ(form->size(), QSize(680, 481));
-  EXPECT_EQ(form->minimumSize(), form->maximumSize());
-  EXPECT_FALSE(form->windowFlags() & Qt::WindowMinimizeButtonHint);
-  EXPECT_FALSE(form->windowFlags() & Qt::WindowMaximizeButtonHint);
+  // The form of the description, 680 x 481 at 100 %, right under the menu bar; the window
+  // around it grows, and the picture with it.
+  QWidget* area = form->findChild<QWidget*>(QStringLiteral("FormArea"));
+  ASSERT_NE(area, nullptr);
+  EXPECT_EQ(area->size(), QSize(680, 481));
+  EXPECT_EQ(area->mapTo(form.get(), QPoint(0, 0)), QPoint(0, form->menuBar()->height()));
+  EXPECT_LT(form->minimumSize().width(), form->maximumSize().width());
   EXPECT_EQ(form->pos(), QPoint(193, 105));
 
-  for (const char* name : {"Ea", "Eb", "Ec"}) EXPECT_EQ(Find<QLineEdit>(name)->maxLength(), 4);
+  // Eight characters: zinc's a = 2.665 and more.
+  for (const char* name : {"Ea", "Eb", "Ec"}) EXPECT_EQ(Find<QLineEdit>(name)->maxLength(), 8);
   for (const char* name : {"EH", "EK", "EL", "EU", "EV", "EW"})
     EXPECT_GT(Find<QLineEdit>(name)->maxLength(), 1000);
   // Gamma reaches 120, the hexagonal cell's angle.
@@ -172,7 +177,9 @@ TEST_F(WindowLayout, WindowAndSettingsAtStart) {
   EXPECT_EQ(dialog->FilterName, QString::fromUtf8("Wszystkie pliki figur biegunowych"));
   EXPECT_TRUE(dialog->FilterPattern.startsWith(QStringLiteral("*.pf *.epf *.xrdml")));
   // One filter per layout, popLA's first, then every file.
-  EXPECT_EQ(dialog->MoreFilters.first(), QStringLiteral("popLA (*.pf *.epf *.PF *.EPF)"));
+  EXPECT_EQ(dialog->MoreFilters.first(),
+            QStringLiteral("popLA (*.pf *.epf *.gpf *.PF *.EPF *.GPF)"));
+  EXPECT_TRUE(dialog->FilterPattern.split(QLatin1Char(' ')).contains(QStringLiteral("*.gpf")));
   EXPECT_EQ(dialog->MoreFilters.last(), QStringLiteral("All files (*)"));
   EXPECT_TRUE(dialog->MoreFilters.contains(QStringLiteral("LaboTex EPF (*.epf *.EPF)")));
 }

@@ -1,13 +1,13 @@
 // Scroll bars as the old toolkit moved them: arrow keys the way they point, one step a notch of
 // the wheel.
 
+#include "app/ScrollBarHabits.h"
+
 #include <QKeyEvent>
 #include <QScrollBar>
 #include <QWheelEvent>
 
-#include "app/MainWindow.h"
-
-bool TForm1::ScrollBarKey(QScrollBar* bar, QKeyEvent* event) {
+bool ScrollBarHabits::ScrollBarKey(QScrollBar* bar, QKeyEvent* event) {
   if (event->modifiers() & (Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier)) return false;
   QAbstractSlider::SliderAction action;
   switch (event->key()) {
@@ -39,7 +39,7 @@ bool TForm1::ScrollBarKey(QScrollBar* bar, QKeyEvent* event) {
   return true;
 }
 
-void TForm1::ScrollBarWheel(QScrollBar* bar, QWheelEvent* event) {
+void ScrollBarHabits::ScrollBarWheel(QScrollBar* bar, QWheelEvent* event) {
   const QPoint delta = event->angleDelta();
   const int d = delta.y() != 0 ? delta.y() : delta.x();
   if (bar != wheelBar_) {
@@ -62,13 +62,13 @@ void TForm1::ScrollBarWheel(QScrollBar* bar, QWheelEvent* event) {
   event->accept();
 }
 
-bool TForm1::eventFilter(QObject* watched, QEvent* event) {
+bool ScrollBarHabits::eventFilter(QObject* watched, QEvent* event) {
   auto* bar = qobject_cast<QScrollBar*>(watched);
-  if (!bar || !bar->isEnabled()) return QWidget::eventFilter(watched, event);
+  if (!bar || !bar->isEnabled()) return QObject::eventFilter(watched, event);
   if (event->type() == QEvent::KeyPress) return ScrollBarKey(bar, static_cast<QKeyEvent*>(event));
   if (event->type() == QEvent::Wheel) {
     ScrollBarWheel(bar, static_cast<QWheelEvent*>(event));
     return true;
   }
-  return QWidget::eventFilter(watched, event);
+  return QObject::eventFilter(watched, event);
 }

@@ -1,0 +1,48 @@
+#pragma once
+
+#include <QString>
+#include <array>
+
+#include "app/ActionHost.h"
+#include "app/Platform.h"
+#include "app/Rooms.h"
+
+struct WindowActions;
+class OdfComputation;
+class QObject;
+class QProgressBar;
+class QWidget;
+class WindowDocument;
+
+// The texture entries of the menus on the window's side: "Fit orientation", "Compute ODF" and the
+// switch between the measured figures and the ones recalculated from the ODF. What the actions
+// need of the window they reach through ActionHost.
+class TextureActions : private ActionHost {
+ public:
+  TextureActions(PlatformServices& platform, WindowActions& actions, WindowDocument& doc,
+                 CellSource& cells, PictureCycle& cycle, QProgressBar* gauge, QWidget* owner);
+
+  OdfComputation* Odf_Work() const { return odfWork_; }
+  // Whether the actions can run: measured figures are shown, no ODF is being computed.
+  void Update_Actions();
+  void FitOrientationClick(QObject* Sender);
+  void ComputeOdfClick(QObject* Sender);
+  void ShowRecalculatedClick(QObject* Sender);
+
+ private:
+  QWidget* Action_Owner() override { return owner_; }
+  PlatformServices& Action_Platform() override { return platform_; }
+  bool Action_English() const override;
+  const PoleFigureStore& Action_Store() const override;
+  CellOrientation Action_Cell() override;
+  void Action_Show_Orientation(const std::array<int, 3>& degrees) override;
+  QString Action_Indices() const override;
+
+  PlatformServices& platform_;
+  WindowActions& actions_;
+  WindowDocument& doc_;
+  CellSource& cells_;
+  PictureCycle& cycle_;
+  QWidget* owner_;
+  OdfComputation* odfWork_;
+};
