@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <cmath>
 
-#include "compose/Compose.h"
 #include "geometry/Stereo.h"
 #include "measured/Normalise.h"
 #include "measured/Render.h"
@@ -56,9 +55,10 @@ Readout ReadAt(const PoleFigureStore& store, const std::vector<PlottedPole>& pol
 Readout ReadAt(const PoleFigureStore& store, const std::vector<PlottedPole>& poles, int px, int py,
                Projection projection) {
   Readout out;
-  // A sample at (x, y) is drawn into pixel (trunc(x - 1/2), trunc(y - 1/2)) (DataPixelShift):
-  // the point half a pixel below and right of the pixel's middle stands for it.
-  const double x = px + 0.5 + DataPixelShift, y = py + 0.5 + DataPixelShift;
+  // The pixel's middle stands for it: pixel x covers x .. x + 1, the rule the picture drawn at a
+  // scale shares. (At 100 % the data are drawn half a pixel up and left of it, to lie under the
+  // poles' discs: compose's DataPixelShift.)
+  const double x = px + 0.5, y = py + 0.5;
   for (int f = 0; f < 3; ++f) {
     const double dx = x - FigureCentre[f].x, dy = y - FigureCentre[f].y;
     if (std::hypot(dx, dy) <= RimRadius) {

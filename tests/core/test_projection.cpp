@@ -12,6 +12,7 @@
 
 #include "PoleSynth.h"
 #include "compose/Compose.h"
+#include "compose/ScaledPicture.h"
 #include "formats/FigureFile.h"
 #include "measured/Gauge.h"
 #include "measured/Render.h"
@@ -321,6 +322,32 @@ TEST(EqualArea, PolesAndCellsOnSchmidtsRadius) {
         ++checked;
       }
     EXPECT_GE(checked, 8);
+  }
+  // The window's picture drawn again at a scale, in the equal-area projection: each node's
+  // peak at Schmidt's radius.
+  for (const Field& c : {kFields[1], kFields[4]}) {
+    SCOPED_TRACE(testing::Message() << "at a scale, tilt " << c.tilt << ", grid " << c.step);
+    const synth::Texture t = SharpTexture(c);
+    PoleFigureStore store;
+    ASSERT_TRUE(Load(t, store));
+    ComposeSettings s;
+    s.mode = DisplayMode::Shaded;
+    s.projection = Projection::EqualArea;
+    const double scale = 3;
+    Picture pic;
+    Compose_Scaled_Figures(pic, scale, &store, s);
+    for (const NodePole& p : PolesOnNodes(t)) {
+      const Point off = Projected(p.alpha, p.beta, true);
+      const Point at{(FigureCentre[p.figure].x + off.x) * scale,
+                     (FigureCentre[p.figure].y + off.y) * scale};
+      const Point peak = DarkestAround(at, 4 * scale, [&](int x, int y) {
+        if (!pic.Contains(x, y)) return -1;
+        const Color px = pic.Pixel(x, y);
+        return px.r == px.g && px.g == px.b && px.r > 0 ? static_cast<int>(px.r) : -1;
+      });
+      EXPECT_LE(Distance(peak, at), scale)
+          << "figure " << p.figure << " at alpha " << p.alpha << ", beta " << p.beta;
+    }
   }
   for (const Field& c : {kFields[0], kFields[1], kFields[2]}) {
     SCOPED_TRACE(testing::Message() << "cells, tilt " << c.tilt);

@@ -153,9 +153,8 @@ TEST(Readout, AnglesValueAndPoles) {
   const std::vector<PlottedPole> poles = ListPoles(cube, true);
   EXPECT_EQ(poles.size(), 8u + 8u + 10u);
 
-  // The {100} pole at the centre of the right figure: (001) reached through two planes. The data
-  // of a point X are drawn in pixel trunc(X - 1/2), the pixel read for it.
-  Readout r = ReadAt(store, poles, 559, 109);
+  // The {100} pole at the centre of the right figure: (001) reached through two planes.
+  Readout r = ReadAt(store, poles, 560, 110);
   ASSERT_TRUE(r.inside);
   EXPECT_EQ(r.figure, 2);
   EXPECT_LT(r.alpha, 1.0);
@@ -184,19 +183,16 @@ TEST(Readout, AnglesValueAndPoles) {
   for (const PlottedPole& p : poles) {
     if (p.figure != 0) continue;
     ++seen;
-    const Readout over =
-        ReadAt(store, poles, static_cast<int>(p.x - 0.5), static_cast<int>(p.y - 0.5));
-    // The pixel stands for a point within half a pixel of the pole along each axis: at 55 degrees
-    // a pixel of radius is a degree of tilt.
-    EXPECT_NEAR(over.alpha, tilt111, 0.75) << p.x << "," << p.y;
+    const Readout over = ReadAt(store, poles, static_cast<int>(p.x), static_cast<int>(p.y));
+    EXPECT_NEAR(over.alpha, tilt111, 0.5) << p.x << "," << p.y;
   }
   EXPECT_EQ(seen, 8);
 
-  // In the equal-area projection the same pixel reads the tilt of Schmidt's radius,
-  // 2 asin(r / (99.5 sqrt 2)), for the point it stands for: 19 pixels right of the centre.
+  // In the equal-area projection a pixel reads the tilt of Schmidt's radius,
+  // 2 asin(r / (99.5 sqrt 2)), for the point it stands for: its middle.
   const Readout ea = ReadAt(store, poles, 578, 109, Projection::EqualArea);
-  EXPECT_NEAR(ea.alpha, 2 * std::asin(19 / (99.5 * std::sqrt(2.0))) * 180 / M_PI, 1e-6);
-  EXPECT_NEAR(ea.beta, 90, 1e-6);
+  EXPECT_NEAR(ea.alpha, 2 * std::asin(std::hypot(18.5, 0.5) / (99.5 * std::sqrt(2.0))) * 180 / M_PI,
+              1e-6);
 
   // Between the figures and in the corner of a figure's square: outside every rim.
   EXPECT_FALSE(ReadAt(store, poles, 230, 110).inside);

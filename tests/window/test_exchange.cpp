@@ -390,14 +390,13 @@ TEST_F(Exchange, TooltipReadsTheCellUnderThePointer) {
     area += w;
   }
   const double mean = sum / area;
-  // Pixel (578, 109) of the right figure shows the data of the point half a pixel below and right
-  // of its middle (a sample at X is drawn in pixel trunc(X - 1/2)): 19 pixels right of the centre
-  // at its height, tilt 2 atan(19 / 99.5) = 21.6 and azimuth 90.0: ring 4 (17.5 to 22.5 degrees),
-  // value 18 (87.5 to 92.5 degrees), the first field of the ring's second line.
+  // Pixel (578, 109) of the right figure: its middle lies 18.5 pixels right of the centre and
+  // half a pixel above it, at tilt 2 atan(18.51 / 99.5) = 21.1 and azimuth 91.5: ring 4 (17.5 to
+  // 22.5 degrees), value 18 (87.5 to 92.5 degrees), the first field of the ring's second line.
   const double value = Field(lines[first + 4 * 4 + 1], 0, 100);
   const QString mrd = QString::number(value / mean, 'f', 2);
   const QString polish =
-      QString::fromUtf8("α = 21.6°, β = 90.0°\nfigura (200)\nWartość: %1 mrd, zliczenia: %2")
+      QString::fromUtf8("α = 21.1°, β = 91.5°\nfigura (200)\nWartość: %1 mrd, zliczenia: %2")
           .arg(mrd, QString::number(value));
   EXPECT_EQ(form->FigureTip(QPoint(578, 109)), polish);
 
@@ -408,7 +407,7 @@ TEST_F(Exchange, TooltipReadsTheCellUnderThePointer) {
 
   Click(form->BLanguage);
   EXPECT_EQ(form->FigureTip(QPoint(578, 109)),
-            QString::fromUtf8("α = 21.6°, β = 90.0°\nfigure (200)\nValue: %1 mrd, %2 counts")
+            QString::fromUtf8("α = 21.1°, β = 91.5°\nfigure (200)\nValue: %1 mrd, %2 counts")
                 .arg(mrd, QString::number(value)));
 
   // Between the figures and in a square's corner: no readout, but what the load did.
