@@ -102,6 +102,23 @@ Point RedAround(Point around, double radius, Red red) {
   return n ? Point{sx / n, sy / n} : Point{-1e9, -1e9};
 }
 
+// The peak of a window picture's grey data within 5 pixels of `at`, leaving out what frames (when
+// given) draws black there: its rims and diameters over the data.
+Point GreyPeak(const Picture& figures, Point at, const Picture* frames = nullptr) {
+  return DarkestAround(at, 5, [&](int x, int y) {
+    if (frames && frames->Pixel(x, y) == Color{0, 0, 0}) return -1;
+    const Color px = figures.Pixel(x, y);
+    return px.r == px.g && px.g == px.b ? static_cast<int>(px.r) : -1;
+  });
+}
+
+// The middle of the red disc within 5 pixels of `at` in a window picture.
+Point PoleDisc(const Picture& poles, Point at) {
+  return RedAround(at, 5, [&](int x, int y) {
+    return poles.Contains(x, y) && poles.Pixel(x, y) == (Color{255, 0, 0});
+  });
+}
+
 double Distance(Point a, Point b) {
   return std::hypot(a.x - b.x, a.y - b.y);
 }
@@ -160,13 +177,8 @@ TEST(OneProjection, PolesOnTheirPeaksInTheWindow) {
       for (const NodePole& p : expected) {
         const Point off = Projected(p.alpha, p.beta);
         const Point at{FigureCentre[p.figure].x + off.x, FigureCentre[p.figure].y + off.y};
-        const Point peak = DarkestAround(at, 5, [&](int x, int y) {
-          const Color px = figures.Pixel(x, y);
-          return px.r == px.g && px.g == px.b ? px.r : -1;
-        });
-        const Point disc = RedAround(at, 5, [&](int x, int y) {
-          return poles.Contains(x, y) && poles.Pixel(x, y) == (Color{255, 0, 0});
-        });
+        const Point peak = GreyPeak(figures, at);
+        const Point disc = PoleDisc(poles, at);
         // A cell's pixels quantise each of its edges by up to half a pixel (the pixel on an edge
         // shows the outer cell): its middle may lie that much farther from the true peak.
         const double cellSlack = mode == DisplayMode::Cells ? 0.5 : 0.0;
@@ -263,14 +275,8 @@ TEST(OnePixelRule, PeaksWithinAPixelOfTheirDiscs) {
           const Point off = Projected(p.alpha, p.beta, equalArea);
           const Point at{FigureCentre[p.figure].x + off.x, FigureCentre[p.figure].y + off.y};
           // The rims and diameters drawn over the data are no data.
-          const Point peak = DarkestAround(at, 5, [&](int x, int y) {
-            const Color px = figures.Pixel(x, y);
-            if (frames.Pixel(x, y) == Color{0, 0, 0}) return -1;
-            return px.r == px.g && px.g == px.b ? px.r : -1;
-          });
-          const Point disc = RedAround(at, 5, [&](int x, int y) {
-            return poles.Contains(x, y) && poles.Pixel(x, y) == (Color{255, 0, 0});
-          });
+          const Point peak = GreyPeak(figures, at, &frames);
+          const Point disc = PoleDisc(poles, at);
           // A cell's edges are quantised by up to half a pixel as well.
           const double cellSlack = mode == DisplayMode::Cells ? 0.6 : 0.0;
           EXPECT_LE(Distance(peak, disc), 1.0 + cellSlack)
