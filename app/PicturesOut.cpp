@@ -84,7 +84,8 @@ bool PicturesOut::PaperPicture(PaperFormat format, QByteArray& bytes, QString& r
       Process.MeasuredShown == 1 && Any_PF_Loaded(Process.Store) ? &Process.Store : nullptr;
   PaperOutput out;
   std::string why;
-  if (!Draw_Paper_Figure(format, store, settings, poles, PaperSettings{}, out, why)) {
+  if (!Draw_Paper_Figure(format, store, settings, poles, Window_Paper_Settings(doc_.Recalculated()),
+                         out, why)) {
     reason = QString::fromStdString(why);
     return false;
   }

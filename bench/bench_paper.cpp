@@ -3,6 +3,7 @@
 #include <benchmark/benchmark.h>
 
 #include "compose/Compose.h"
+#include "formats/FigureFile.h"
 #include "formats/PopLA.h"
 #include "measured/PoleFigureStore.h"
 #include "publish/PaperFigure.h"
@@ -46,6 +47,37 @@ void Levels(benchmark::State& state) {
   for (auto _ : state) benchmark::DoNotOptimize(Window_Contour_Levels(store, 0, 8));
 }
 BENCHMARK(Levels)->Unit(benchmark::kMillisecond);
+
+// The four figures of popla.epf ((110), (200), (103), (112)) in one row, as `render --families
+// 110,100,103,112 -o fig.pdf` draws them: two stores of three circles, the contour lines of all
+// four at the shared mrd levels, the PDF. Goal: within 40 ms.
+void FourFigures(benchmark::State& state) {
+  const std::vector<PlaneHkl> families{{1, 1, 0}, {1, 0, 0}, {1, 0, 3}, {1, 1, 2}};
+  PoleFigureStore stores[2];
+  for (int g = 0; g < 2; ++g) {
+    PFPlacing placing;
+    placing.families = {families[2 * g], families[2 * g + 1], families[2 * g]};
+    Load_Figure_File(stores[g], POLE_TEST_DATA "/popla.epf", placing);
+  }
+  std::vector<PaperCircle> circles;
+  for (int k = 0; k < 4; ++k) circles.push_back({families[k], &stores[k / 2], k % 2});
+  ComposeSettings s;
+  s.mode = DisplayMode::Contours;
+  s.poles = PoleSettings{{1, 1, 1, 90, 90, 90, 35, 45, 0}, false, false};
+  size_t bytes = 0;
+  for (auto _ : state) {
+    const PaperScene scene =
+        Build_Paper_Circles(circles, {}, s, Paper_Circle_Poles(s, families), PaperSettings{});
+    PaperOutput out;
+    std::string error;
+    if (!Draw_Paper_Scene(PaperFormat::Pdf, nullptr, s, scene, PaperSettings{}, out, error))
+      state.SkipWithError(error.c_str());
+    bytes = out.bytes.size();
+    benchmark::DoNotOptimize(out);
+  }
+  state.counters["bytes"] = static_cast<double>(bytes);
+}
+BENCHMARK(FourFigures)->Unit(benchmark::kMillisecond);
 
 BENCHMARK_CAPTURE(Paper, pdf_contours, PaperFormat::Pdf, DisplayMode::Contours)
     ->Unit(benchmark::kMillisecond);

@@ -112,11 +112,16 @@ CellOrientation Parse_Cell(const std::string& text) {
   return CellOrientation{v[0], v[1], v[2], v[3], v[4], v[5]};
 }
 
-PlaneHkl Parse_Family(const std::string& option, const std::string& text) {
+PlaneHkl Parse_Family(const std::string& option, const std::string& text, const UnitCell* cell) {
   const std::optional<PlaneHkl> plane = Read_Plane_Label(text);
   if (!plane)
     throw Usage{option + " needs a plane family such as 111, 200, 112 or 10-11, not '" + text +
                 "'"};
+  if (cell && Plane_Label_Indices(text) == 4 && !Uses_Four_Indices(*cell))
+    throw Usage{option + " " + text +
+                ": four indices name a plane of hexagonal axes, but the cell is " +
+                Crystal_System_Name(Crystal_System_Of(*cell)) +
+                " (a hexagonal cell: --cell A,A,C,90,90,120, --lattice A,C or --material)"};
   return *plane;
 }
 
@@ -156,19 +161,25 @@ bool Parse_Placing_Option(const std::string& option, const std::string& value, P
   PFPlacing& p = args.placing;
   if (option == "--family") {
     p.family = Parse_Family(option, value);
+    if (Plane_Label_Indices(value) == 4) args.fourIndexGiven.push_back(option + " " + value);
   } else if (option == "--families") {
     args.familiesGiven = true;
+    args.familiesAuto = false;
+    args.familyList.clear();
     if (value == "auto") {
       args.familiesAuto = true;
       return true;
     }
     const std::vector<std::string> parts = Split_Commas(value);
-    if (parts.size() != 3)
+    if (parts.empty() || parts.size() > kMaxFamilies)
       throw Usage{
-          "--families needs three families F1,F2,F3 (such as 111,200,220 or "
+          "--families needs 1 to 12 families F1,F2,... (such as 111,200,220 or "
           "0002,10-10,10-11) or auto, not '" +
           value + "'"};
-    for (int k = 0; k < 3; ++k) p.families[k] = Parse_Family(option, parts[k]);
+    for (const std::string& part : parts) {
+      args.familyList.push_back(Parse_Family(option, part));
+      if (Plane_Label_Indices(part) == 4) args.fourIndexGiven.push_back(option + " " + part);
+    }
   } else if (option == "--material") {
     p.material = Find_Material(value);
     if (!p.material) {
@@ -194,7 +205,7 @@ bool Parse_Placing_Option(const std::string& option, const std::string& value, P
   return true;
 }
 
-void Finish_Placing(PlacingArgs& args, const std::optional<UnitCell>& cell) {
+void Finish_Placing(PlacingArgs& args, const std::optional<UnitCell>& cell, size_t maxCircles) {
   PFPlacing& p = args.placing;
   if (p.material && p.latticeA > 0)
     throw Usage{"--material and --lattice both give the lattice; use one"};
@@ -206,8 +217,32 @@ void Finish_Placing(PlacingArgs& args, const std::optional<UnitCell>& cell) {
     p.cell = Material_Cell(*p.material);
   else if (p.latticeA > 0 && p.latticeC > 0)
     p.cell = {p.latticeA, p.latticeA, p.latticeC, 90, 90, 120};
-  // A hexagonal cell without --families shows the basal, prism and pyramidal planes.
-  if (!args.familiesGiven && Uses_Four_Indices(p.cell)) p.families = kHexagonalCircleFamilies;
+  for (const std::string& given : args.fourIndexGiven) {
+    const size_t blank = given.find(' ');
+    Parse_Family(given.substr(0, blank), given.substr(blank + 1), &p.cell);
+  }
+  if (args.familyList.size() > maxCircles)
+    throw Usage{"--families: " + std::to_string(args.familyList.size()) +
+                " families are for paper figures (render --style paper, or an SVG or PDF); "
+                "this picture has " +
+                std::to_string(maxCircles) + " circles"};
+  // A hexagonal cell shows the basal, prism and pyramidal planes unless told otherwise.
+  const CircleFamilies own =
+      Uses_Four_Indices(p.cell) ? kHexagonalCircleFamilies : kDefaultCircleFamilies;
+  if (!args.familiesGiven) p.families = own;
+  if (args.familyList.empty()) return;
+  // The circles take the families given, and those left open the circles' own not given.
+  const CrystalSymmetry system = CrystalSymmetry::Of(p.cell);
+  std::vector<PlaneHkl> circles(
+      args.familyList.begin(),
+      args.familyList.begin() +
+          static_cast<std::ptrdiff_t>(std::min<size_t>(3, args.familyList.size())));
+  for (const PlaneHkl& f : own) {
+    bool taken = false;
+    for (const PlaneHkl& c : args.familyList) taken = taken || Same_Family(c, f, system);
+    if (!taken && circles.size() < 3) circles.push_back(f);
+  }
+  for (size_t k = 0; k < 3 && k < circles.size(); ++k) p.families[k] = circles[k];
 }
 
 FigureLoad Load_Placed(PoleFigureStore& store, const std::vector<std::string>& paths,
@@ -225,6 +260,7 @@ FigureLoad Load_Placed(PoleFigureStore& store, const std::vector<std::string>& p
     for (const PlaneHkl& c : chosen) taken = taken || Same_Family(c, f, system);
     if (!taken && chosen.size() < 3) chosen.push_back(f);
   }
+  args.familyList = load.familiesHeld;
   CircleFamilies families = args.placing.families;
   for (size_t k = 0; k < 3 && k < chosen.size(); ++k) families[k] = chosen[k];
   if (families == args.placing.families) return load;
@@ -241,11 +277,14 @@ else its 2-theta indexed against --material, --lattice or a cubic or hexagonal
 2-theta's is replaced by the one family that fits the 2-theta (kept when none
 or several do), with a note. The note line on stderr names every figure not
 drawn and why.
-  --families F1,F2,F3|auto
-                         the families of the three circles (default 111,110,100;
+  --families F1,F2,...|auto
+                         the families of the circles (default 111,110,100;
                          0002,10-10,10-11 for a hexagonal cell), e.g.
                          111,200,220, 110,200,112 or 0002,10-10,10-11; auto
-                         takes the first three families the files hold
+                         takes the families the files hold. Three circles,
+                         the first ones given; paper figures of render take 1
+                         to 12 (auto: every family held). Four indices are
+                         refused under a cell that is not hexagonal
   --family HKL           the family of a figure whose file names no (hkl);
                          it replaces an (hkl) of the file name
   --material NAME        index figures without (hkl) by their 2-theta (and the
@@ -285,13 +324,13 @@ bool Parse_Figure_Option(const std::string& name, const std::string& value,
   return true;
 }
 
-void Finish_Figure_Options(FigureOptions& options) {
+void Finish_Figure_Options(FigureOptions& options, size_t maxCircles) {
   std::optional<UnitCell> cell;
   if (options.cell) {
     const CellOrientation& c = *options.cell;
     cell = UnitCell{c.a, c.b, c.c, c.alpha, c.beta, c.gamma};
   }
-  Finish_Placing(options.placing, cell);
+  Finish_Placing(options.placing, cell, maxCircles);
 }
 
 const char* Cell_Help() {

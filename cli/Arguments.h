@@ -45,17 +45,28 @@ struct PlacingArgs {
   bool familiesAuto = false;  // --families auto
   bool familiesGiven = false;
   bool cellGiven = false;  // --cell given: --material then only indexes
+  // --families as given, 1 to 12 of them; the three circles take the first three, and the
+  // families they leave open keep the circles' own.
+  std::vector<PlaneHkl> familyList;
+  // The families given in four indices, as "--families 10-10", checked against the cell.
+  std::vector<std::string> fourIndexGiven;
 };
+
+// The most families --families takes.
+inline constexpr size_t kMaxFamilies = 12;
 
 // Takes --family, --families, --material and --lattice into args, or Usage; false for another
 // option.
 bool Parse_Placing_Option(const std::string& option, const std::string& value, PlacingArgs& args);
 
-// After every option: a cell from --cell (cellGiven) or, without one, from --material.
-void Finish_Placing(PlacingArgs& args, const std::optional<UnitCell>& cell);
+// After every option: a cell from --cell (cellGiven) or, without one, from --material. A family
+// given in four indices under a cell that is not hexagonal is refused (Usage), as are more
+// families than the command has circles for (maxCircles).
+void Finish_Placing(PlacingArgs& args, const std::optional<UnitCell>& cell, size_t maxCircles = 3);
 
 // Loads files as Load_Figure_Files does; with --families auto, the circles take the first three
-// families the files hold (the default circles' families fill up the rest).
+// families the files hold (the default circles' families fill up the rest), and args.familyList
+// all of them.
 FigureLoad Load_Placed(PoleFigureStore& store, const std::vector<std::string>& paths,
                        PlacingArgs& args, const PFCorrections& corrections);
 
@@ -84,8 +95,8 @@ bool Figure_Option_Takes_Value(const std::string& name);
 bool Parse_Figure_Option(const std::string& name, const std::string& value, FigureOptions& options);
 
 // After every option: the cell from --cell, or from --material or --lattice without it, and the
-// circles' families for that cell (Finish_Placing).
-void Finish_Figure_Options(FigureOptions& options);
+// circles' families for that cell (Finish_Placing), of at most maxCircles circles.
+void Finish_Figure_Options(FigureOptions& options, size_t maxCircles = 3);
 
 // The help lines of --cell, --normalise and --combine, for the commands' help beside
 // Placing_Help and Corrections_Help.
@@ -114,8 +125,10 @@ bool Normalise_Figures(PoleFigureStore& store, const std::vector<std::string>& i
                        std::vector<std::string>& notes);
 
 // A plane family however its label is written ("111", "(1 1 0)", "10-11"), or Usage naming the
-// option.
-PlaneHkl Parse_Family(const std::string& option, const std::string& text);
+// option. With a cell, a label of four indices (hexagonal axes) under a cell that is not
+// hexagonal is refused, naming the label and the cell: "10-10" would otherwise be read as (100).
+PlaneHkl Parse_Family(const std::string& option, const std::string& text,
+                      const UnitCell* cell = nullptr);
 
 // Why a load refused a file whose figures name no family, with what would name them.
 std::string Needs_Family_Text(const FigureLoad& load);

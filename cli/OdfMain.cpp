@@ -14,6 +14,7 @@
 #include "files/PictureFile.h"
 #include "formats/FigureFile.h"
 #include "formats/Layouts.h"
+#include "publish/OdfSections.h"
 #include "texture/Components.h"
 
 namespace {
@@ -30,8 +31,8 @@ struct OdfCommand : FigureOptions {
   std::optional<LaueClass> laue;
   bool json = false;
   std::string sectionsFile, fibresFile, exportFile, ipfFile;
-  std::vector<double> sections{0, 45, 65};
-  std::vector<double> levels;  // empty: 1, 2, 4, 8, ... up to the maximum
+  OdfSectionsRequest sections;  // which sections, levels, columns, width, components
+  bool sectionsGiven = false;   // --sections, else the default ones within the ODF's range
 };
 
 std::vector<double> Parse_List(const std::string& option, const std::string& text) {
@@ -46,12 +47,44 @@ std::vector<double> Parse_List(const std::string& option, const std::string& tex
   return out;
 }
 
+// --sections: angles, or runs FROM:TO:STEP ("0:90:5", nineteen sections), at most
+// OdfMaxSections in all; each from 0 to 360 (the ODF's own range is checked against it).
+std::vector<double> Parse_Sections(const std::string& text) {
+  std::vector<double> out;
+  for (const std::string& part : Split_Commas(text)) {
+    const size_t colon = part.find(':');
+    if (colon == std::string::npos) {
+      for (double v : Parse_List("--sections", part)) out.push_back(v);
+    } else {
+      const std::string rest = part.substr(colon + 1);
+      const size_t second = rest.find(':');
+      double from = 0, to = 0, step = 0;
+      if (second == std::string::npos || !Parse_Number(part.substr(0, colon), from) ||
+          !Parse_Number(rest.substr(0, second), to) ||
+          !Parse_Number(rest.substr(second + 1), step) || !(step > 0) || !(to >= from))
+        throw Usage{"--sections takes angles and runs FROM:TO:STEP such as 0:90:5, not '" + part +
+                    "'"};
+      for (int k = 0; from + k * step <= to + 1e-9; ++k) {
+        out.push_back(from + k * step);
+        if (out.size() > OdfMaxSections) break;
+      }
+    }
+    if (out.size() > OdfMaxSections)
+      throw Usage{"--sections: at most " + std::to_string(OdfMaxSections) +
+                  " sections fit one figure (0 to 90 by 2.5)"};
+  }
+  for (double s : out)
+    if (!(s >= 0 && s <= 360)) throw Usage{"--sections are angles from 0 to 360 degrees"};
+  return out;
+}
+
 OdfCommand Parse(const std::vector<std::string>& args) {
   OdfCommand cmd;
   bool onlyFiles = false;
   static const std::vector<std::string> valued{
-      "--resolution", "--sample-symmetry", "--component", "-o",     "--output", "--sections",
-      "--levels-at",  "--fibres",          "--export",    "--laue", "--fibre",  "--ipf"};
+      "--resolution", "--sample-symmetry", "--component", "-o",          "--output",
+      "--sections",   "--levels-at",       "--fibres",    "--export",    "--laue",
+      "--fibre",      "--ipf",             "--columns",   "--sections-of", "--width"};
   for (size_t i = 0; i < args.size(); ++i) {
     const std::string& arg = args[i];
     if (onlyFiles || arg == "-" || arg.empty() || arg[0] != '-') {
@@ -72,6 +105,10 @@ OdfCommand Parse(const std::vector<std::string>& args) {
     }
     if (arg == "--combine") {
       Parse_Figure_Option(arg, "", cmd);
+      continue;
+    }
+    if (arg == "--no-components") {
+      cmd.sections.components = false;
       continue;
     }
     const size_t eq = arg.find('=');
@@ -118,12 +155,22 @@ OdfCommand Parse(const std::vector<std::string>& args) {
     } else if (name == "-o" || name == "--output") {
       cmd.sectionsFile = value;
     } else if (name == "--sections") {
-      cmd.sections = Parse_List(name, value);
-      for (double s : cmd.sections)
-        if (s < 0 || s > 90) throw Usage{"--sections are phi2 values from 0 to 90"};
+      cmd.sections.values = Parse_Sections(value);
+      cmd.sectionsGiven = true;
+    } else if (name == "--sections-of") {
+      if (value != "phi1" && value != "phi2")
+        throw Usage{"--sections-of is phi1 or phi2, not '" + value + "'"};
+      cmd.sections.ofPhi1 = value == "phi1";
+    } else if (name == "--columns") {
+      cmd.sections.columns = Parse_Whole(name, value, 1, static_cast<int>(OdfMaxSections));
+    } else if (name == "--width") {
+      double mm = 0;
+      if (!Parse_Number(value, mm) || !(mm >= 40 && mm <= 1000))
+        throw Usage{"--width needs a width in millimetres from 40 to 1000, not '" + value + "'"};
+      cmd.sections.widthMm = mm;
     } else if (name == "--levels-at") {
-      cmd.levels = Parse_List(name, value);
-      for (double l : cmd.levels)
+      cmd.sections.levels = Parse_List(name, value);
+      for (double l : cmd.sections.levels)
         if (l <= 0) throw Usage{"--levels-at takes levels above 0 (mrd)"};
     } else if (name == "--fibres") {
       cmd.fibresFile = value;
@@ -322,6 +369,29 @@ int OdfMain(int argc, char** argv) {
       return 2;
     }
   }
+  // The sections' angle runs over the range the ODF's grid gives it, which the crystal's and the
+  // sample's symmetry decide: the default sections are those within it, the sections asked for
+  // must lie in it.
+  {
+    const OrientationGrid grid(cmd.options.resolution, cmd.options.sample,
+                               CrystalSymmetry::Of(cell));
+    const double most = cmd.sections.ofPhi1 ? Odf_Ranges(grid).phi1 : Odf_Ranges(grid).phi2;
+    std::vector<double>& values = cmd.sections.values;
+    if (!cmd.sectionsGiven) {
+      values.erase(std::remove_if(values.begin(), values.end(),
+                                  [most](double s) { return s > most + 1e-9; }),
+                   values.end());
+      if (values.size() < 2) values = {0, most / 2};
+    }
+    for (double s : values)
+      if (s < 0 || s > most + 1e-9) {
+        std::fprintf(stderr,
+                     "pole-figures odf: --sections are %s values from 0 to %g\nTry 'pole-figures "
+                     "odf --help' for more.\n",
+                     cmd.sections.ofPhi1 ? "phi1" : "phi2", most);
+        return 2;
+      }
+  }
   std::vector<FibreAxis> fibreAxes;
   for (const std::string& text : cmd.fibres) {
     std::string error;
@@ -390,7 +460,7 @@ int OdfMain(int argc, char** argv) {
   if (!cmd.exportFile.empty()) write(cmd.exportFile, Odf_Export_Text(r.odf));
   if (!cmd.sectionsFile.empty()) {
     std::string error;
-    if (!Write_Odf_Sections(cmd.sectionsFile, r.odf, cmd.sections, cmd.levels, error)) {
+    if (!Write_Odf_Sections(cmd.sectionsFile, r.odf, cmd.sections, error)) {
       std::fprintf(stderr, "%s\n", Shown_Name(cmd.sectionsFile + ": " + error).c_str());
       status = 1;
     }
@@ -463,15 +533,28 @@ Options:
                          unique); -1. Default: the highest of the lattice.
                          The class decides which figures are one family
 )" + std::string(Cell_Help()) +
-         R"(  -o FILE.pdf|svg|png    the ODF sections as a paper figure: phi1 across,
-                         Phi down, contour lines and shading in mrd, the
-                         named components marked, a colour bar
-  --sections LIST        the phi2 of the sections (default 0,45,65)
+         R"(  -o FILE.pdf|svg|png    the ODF sections as a paper figure: a grid of maps,
+                         phi1 across, Phi down, contour lines and shading in
+                         mrd, each titled "phi2 = 45°", the named components
+                         numbered with their names in a key, one colour bar
+  --sections LIST        the angles of the sections (default 0,45,65), or
+                         runs FROM:TO:STEP (0:90:5 gives nineteen); at most
+                         37, within the range the ODF's symmetry gives the
+                         angle
+  --sections-of phi2|phi1
+                         sections of constant phi2 (default, phi1 across) or
+                         of constant phi1 (phi2 across)
+  --columns K            K maps a row (default: as many as leave each map
+                         readable at the width)
+  --width MM             width of the figure in millimetres, 40 to 1000
+                         (default 170)
+  --no-components        no markers of the named components
   --levels-at LIST       contour levels in mrd (default 1, 2, 4, 8, ...)
   --fibres FILE.pdf|svg|png
                          the fibres, f against angle: of a cubic crystal
-                         alpha, gamma and beta; those of --fibre, or
-                         without them the named fibres of another lattice
+                         alpha, gamma and beta (the named components along
+                         them marked); those of --fibre, or without them
+                         the named fibres of another lattice
   --ipf FILE.pdf|svg|png
                          the inverse pole figures of ND, RD and TD in the
                          standard sector of the Laue class, in mrd on one

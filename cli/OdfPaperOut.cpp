@@ -40,11 +40,15 @@ bool Write(const std::string& path, PaperFormat format, PaperOutput& paper, std:
 
 }  // namespace
 
-bool Write_Odf_Sections(const std::string& path, const Odf& odf, const std::vector<double>& phi2,
-                        const std::vector<double>& levels, std::string& error) {
+bool Write_Odf_Sections(const std::string& path, const Odf& odf, const OdfSectionsRequest& request,
+                        std::string& error) {
   PaperFormat format;
   if (!Paper_Format_Of(path, format, error)) return false;
-  const OdfSectionsScene scene = Odf_Sections_Scene(odf, phi2, Odf_Levels(odf, levels));
+  OdfSectionsScene scene =
+      Odf_Sections_Scene(odf, request.values, Odf_Levels(odf, request.levels), request.ofPhi1);
+  scene.columns = request.columns;
+  scene.widthMm = request.widthMm;
+  scene.components = request.components;
   PaperOutput paper;
   if (!Draw_Odf_Sections_In_Module(format, scene, paper, error)) return false;
   return Write(path, format, paper, error);
@@ -64,9 +68,11 @@ bool Write_Odf_Fibres(const std::string& path, const std::vector<FibreProfile>& 
     } else if (f.name == "alpha") {
       c.title = "α fibre (φ1 = 0°, φ2 = 45°)";
       c.axis = "Φ (°)";
+      c.marks = Odf_Fibre_Marks(0, NAN, 45);
     } else if (f.name == "gamma") {
       c.title = "γ fibre (Φ = 54.7°, φ2 = 45°)";
       c.axis = "φ1 (°)";
+      c.marks = Odf_Fibre_Marks(NAN, 54.7356, 45);
     } else {
       c.title = "β fibre (maxima, Brass–S–Copper)";
       c.axis = "φ2 (°)";

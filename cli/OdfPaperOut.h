@@ -13,8 +13,20 @@
 // The format a figure's file name asks for by its ending; false with the reason for another.
 bool Paper_Format_Of(const std::string& path, PaperFormat& format, std::string& error);
 
-bool Write_Odf_Sections(const std::string& path, const Odf& odf, const std::vector<double>& phi2,
-                        const std::vector<double>& levels, std::string& error);
+// What a sections figure shows: the sections' angles (phi2, or phi1 with ofPhi1), the levels
+// (empty: 1, 2, 4, 8, ... mrd), the columns (0: as many as fit), the width and the components.
+struct OdfSectionsRequest {
+  std::vector<double> values{0, 45, 65};
+  std::vector<double> levels;
+  bool ofPhi1 = false;
+  int columns = 0;
+  double widthMm = 170;
+  bool components = true;
+};
+
+// False with the reason.
+bool Write_Odf_Sections(const std::string& path, const Odf& odf, const OdfSectionsRequest& request,
+                        std::string& error);
 bool Write_Odf_Fibres(const std::string& path, const std::vector<FibreProfile>& fibres,
                       std::string& error);
 // The inverse pole figures in the standard sector of the cell's class, indices as the cell writes

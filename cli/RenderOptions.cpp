@@ -37,7 +37,13 @@ const std::map<std::string, std::string>& ValueOptions() {
                                                         {"--width", "--width"},
                                                         {"--dpi", "--dpi"},
                                                         {"--resolution", "--resolution"},
-                                                        {"--sample-symmetry", "--sample-symmetry"}};
+                                                        {"--sample-symmetry", "--sample-symmetry"},
+                                                        {"--columns", "--columns"},
+                                                        {"--levels-at", "--levels-at"},
+                                                        {"--range", "--range"},
+                                                        {"--projection", "--projection"},
+                                                        {"--axes", "--axes"},
+                                                        {"--x-direction", "--x-direction"}};
   return names;
 }
 
@@ -105,13 +111,24 @@ RenderCommand Parse(const std::vector<std::string>& args, int cores) {
     }
     if (arg == "--recalculated" || arg == "--difference") {
       (arg == "--recalculated" ? o.recalculated : o.difference) = true;
+      // "--difference abs": its size alone, as the window's grey shows it.
+      if (arg == "--difference" && i + 1 < args.size() && args[i + 1] == "abs") {
+        o.differenceSize = true;
+        ++i;
+      }
       continue;
     }
-    if (arg == "--reverse" || arg == "--pole-labels" || arg == "--no-scale" || arg == "--raw") {
+    if (arg == "--difference=abs") {
+      o.difference = o.differenceSize = true;
+      continue;
+    }
+    if (arg == "--reverse" || arg == "--pole-labels" || arg == "--no-scale" || arg == "--raw" ||
+        arg == "--label-levels") {
       if (arg == "--reverse") o.paperSettings.reverse = true;
       if (arg == "--pole-labels") o.paperSettings.poleLabels = true;
       if (arg == "--no-scale") o.paperSettings.scale = false;
       if (arg == "--raw") o.paperSettings.raw = true;
+      if (arg == "--label-levels") o.paperSettings.labelLevels = true;
       paperOnly.push_back(arg);
       continue;
     }
@@ -164,8 +181,82 @@ RenderCommand Parse(const std::vector<std::string>& args, int cores) {
         throw Usage{"--mode is cells, shaded or contours, not '" + value + "'"};
     } else if (option == "--levels") {
       o.compose.levels = Parse_Whole(option, value, 5, 8);
+    } else if (option == "--scale" && (value == "shared" || value == "each")) {
+      o.paperSettings.scaleEach = value == "each";
+      paperOnly.push_back("--scale " + value);
     } else if (option == "--scale") {
-      scale = o.scale = Parse_Whole(option, value, 1, 8);
+      int k = 0;
+      if (!Parse_Number(value, k) || k < 1 || k > 8)
+        throw Usage{
+            "--scale needs a whole number from 1 to 8 (window style) or shared or each "
+            "(paper style), not '" +
+            value + "'"};
+      scale = o.scale = k;
+    } else if (option == "--columns") {
+      o.paperSettings.columns = Parse_Whole(option, value, 1, static_cast<int>(kMaxFamilies));
+      paperOnly.push_back(option);
+    } else if (option == "--levels-at") {
+      const std::vector<std::string> parts = Split_Commas(value);
+      std::vector<double> levels;
+      for (const std::string& part : parts) {
+        double v = 0;
+        if (!Parse_Number(part, v) || !std::isfinite(v))
+          throw Usage{
+              "--levels-at needs contour levels in mrd separated by commas, such as "
+              "1,2,4,8, not '" +
+              value + "'"};
+        levels.push_back(v);
+      }
+      if (levels.size() > 20) throw Usage{"--levels-at takes at most 20 levels"};
+      std::sort(levels.begin(), levels.end());
+      levels.erase(std::unique(levels.begin(), levels.end()), levels.end());
+      o.paperSettings.levelsAt = levels;
+      paperOnly.push_back(option);
+    } else if (option == "--range") {
+      const std::vector<double> v = Parse_Reals(option, value, 2);
+      if (!(v[0] < v[1]))
+        throw Usage{"--range needs MIN,MAX in mrd with MIN below MAX, not '" + value + "'"};
+      o.paperSettings.rangeMin = v[0];
+      o.paperSettings.rangeMax = v[1];
+      paperOnly.push_back(option);
+    } else if (option == "--projection") {
+      if (value == "stereographic")
+        o.compose.projection = Projection::Stereographic;
+      else if (value == "equal-area")
+        o.compose.projection = Projection::EqualArea;
+      else
+        throw Usage{"--projection is stereographic or equal-area, not '" + value + "'"};
+    } else if (option == "--axes") {
+      const std::vector<std::string> parts = Split_Commas(value);
+      const bool ok =
+          (parts.size() == 2 || parts.size() == 3) &&
+          std::none_of(parts.begin(), parts.end(), [](const std::string& p) { return p.empty(); });
+      if (!ok)
+        throw Usage{
+            "--axes needs the names of the first and second sample axes, and optionally "
+            "the normal, such as RD,TD or RD,TD,ND, not '" +
+            value + "'"};
+      o.paperSettings.axes[0] = parts[0];
+      o.paperSettings.axes[1] = parts[1];
+      // The normal: ND of a sheet's RD and TD, Z of X and Y, else named by the user or "normal".
+      const std::string a = Lower(parts[0]), b = Lower(parts[1]);
+      o.paperSettings.axes[2] = parts.size() == 3                                      ? parts[2]
+                                : (a == "rd" && b == "td") || (a == "td" && b == "rd") ? "ND"
+                                : (a == "x" && b == "y") || (a == "y" && b == "x")     ? "Z"
+                                                                                       : "normal";
+      paperOnly.push_back(option);
+    } else if (option == "--x-direction") {
+      if (value == "south")
+        o.paperSettings.xDirection = SampleDirection::South;
+      else if (value == "north")
+        o.paperSettings.xDirection = SampleDirection::North;
+      else if (value == "east")
+        o.paperSettings.xDirection = SampleDirection::East;
+      else if (value == "west")
+        o.paperSettings.xDirection = SampleDirection::West;
+      else
+        throw Usage{"--x-direction is south, north, east or west, not '" + value + "'"};
+      paperOnly.push_back(option);
     } else if (option == "--format") {
       format = FormatNamed(value);
       if (!format) throw Usage{"--format is png, svg or pdf, not '" + value + "'"};
@@ -253,7 +344,7 @@ RenderCommand Parse(const std::vector<std::string>& args, int cores) {
                             : lower ? "--lower"
                                     : "--mirror") +
                 " needs an orientation (--euler, --miller or --fit)"};
-  Finish_Figure_Options(o);
+  Finish_Figure_Options(o, kMaxFamilies);
   if (euler || o.fit) {
     PoleSettings poles;
     if (cell) poles.cell = *cell;
@@ -294,6 +385,16 @@ RenderCommand Parse(const std::vector<std::string>& args, int cores) {
   if (!o.paper && !paperOnly.empty())
     throw Usage{paperOnly.front() + " is for the paper style (--style paper, or an SVG or PDF)"};
   if (o.paper && scale) throw Usage{"--scale is for the window style; a paper PNG takes --dpi"};
+  if (!o.paper && o.placing.familyList.size() > 3)
+    throw Usage{"--families: the window style shows three circles; " +
+                std::to_string(o.placing.familyList.size()) +
+                " families are for the paper style (--style paper, or an SVG or PDF)"};
+  if (o.paper) {
+    o.paperSettings.kind = o.recalculated                     ? PaperKind::Recalculated
+                           : o.difference && o.differenceSize ? PaperKind::DifferenceSize
+                           : o.difference                     ? PaperKind::Difference
+                                                              : PaperKind::Measured;
+  }
   const std::string extension = o.format == PaperFormat::Svg   ? ".svg"
                                 : o.format == PaperFormat::Pdf ? ".pdf"
                                                                : ".png";
@@ -367,7 +468,8 @@ std::string Render_Help() {
 
 Draws the {111}, {110} and {100} pole figures of each pole-figure file into a
 680 x 220 PNG picture, exactly as the window shows them, without a display, or
-into a figure for a paper as SVG, PDF or a print PNG.
+into a figure for a paper as SVG, PDF or a print PNG with any number of
+figures.
 
 Output:
   -o, --output PATH      the picture of the one FILE (or of the poles alone);
@@ -383,7 +485,8 @@ Output:
                          or socket is never replaced. An interrupted run
                          leaves no half picture and no temporary file.
   --scale K              each pixel becomes K x K pixels, K from 1 to 8
-                         (default 1; window style only)
+                         (default 1; window style only, which always shows
+                         three circles)
   --format png|svg|pdf   the kind of picture when -o does not name it by its
                          extension (.png, .svg, .pdf), and for -d; default png
 
@@ -391,6 +494,30 @@ Paper figures (SVG and PDF always; PNG with --style paper):
   --style window|paper   a PNG as the window shows it (default) or as a figure
                          for print: true circles, labels, sample axes, a
                          colour scale, vector cells and contour lines
+                         A paper figure shows the circles that hold a figure
+                         (the three circles for poles alone), or those of
+                         --families: 1 to 12 families, auto for every family
+                         the files hold, in file order.
+  --columns K            K figures a row (default: all in one row, wrapped
+                         only where the circles would be too small to read)
+  --levels-at L1,L2,...  contour levels in mrd, the same for every figure, and
+                         the colour bar's ticks (default: 1, 2, 4, 8, ... mrd
+                         below the largest value for a strong texture, evenly
+                         spaced steps for a weak one; printed once, "levels
+                         (mrd): 1 2 4 8")
+  --range MIN,MAX        the colour scale from MIN to MAX mrd; values beyond
+                         take its end colours and the bar says ">= MAX"
+  --scale shared|each    one colour scale and one set of levels for every
+                         figure (default), or each figure its own bar and
+                         levels, and the legend says so
+  --label-levels         each contour line's level written on it
+  --axes NAME1,NAME2[,NAME3]
+                         the names of the first and second sample axes and of
+                         the normal at the centre (default X,Y,Z; RD,TD gives
+                         ND)
+  --x-direction DIR      where the first sample axis points: south (default,
+                         as in the window), north, east or west; data and
+                         poles turn with it
   --colormap NAME        grey (default, the window's scale), viridis, magma
                          or cividis
   --reverse              the colour map end for end
@@ -405,6 +532,14 @@ Paper figures (SVG and PDF always; PNG with --style paper):
                          (default 170, a journal's two-column width)
   --dpi N                resolution of a paper PNG, and of the shading's image
                          in SVG and PDF, 50 to 1200 (default 300)
+  Families of a hexagonal cell are written with four indices, {0002} or
+  {10-10} with a bar over each negative index.
+
+Projection (paper figures and window-style PNGs):
+  --projection P         stereographic (default) or equal-area (Schmidt,
+                         r = R sqrt(2) sin(alpha/2)), for cells, shading,
+                         contours, poles and the measured range alike; the
+                         paper figure's legend names it
 
 Measured figures:
   --mode MODE            cells, shaded or contours (default cells)
@@ -440,10 +575,14 @@ content.
 The orientation distribution (see 'pole-figures odf --help'):
   --recalculated         draw the figures of the circles' families of the ODF
                          computed from every figure of the file(s), complete
-                         to 90 degrees, in mrd, in place of the measured ones
-  --difference           draw |measured - recalculated| (mrd) inside the
-                         measured range: where the ODF does not explain
-                         the measurement
+                         to 90 degrees, in mrd, in place of the measured ones;
+                         a paper figure says "recalculated from the ODF" and
+                         gives each figure's RP
+  --difference [abs]     draw measured - recalculated (mrd) inside the
+                         measured range: where the ODF does not explain the
+                         measurement. A paper figure shows it signed, on a
+                         blue-white-red scale centred on 0 mrd; abs, and the
+                         window style, show its size |measured - recalculated|
   --resolution R         the ODF's cells: 2.5, 5 (default), 7.5 or 10 degrees
   --sample-symmetry S    triclinic (default) or orthorhombic
 

@@ -28,7 +28,8 @@ struct RenderOptions : FigureOptions {
   // difference, measured minus recalculated (mrd) inside the measured range.
   bool recalculated = false;
   bool difference = false;
-  OdfOptions odf;  // resolution and sample symmetry
+  bool differenceSize = false;  // --difference abs: |measured - recalculated|
+  OdfOptions odf;               // resolution and sample symmetry
 };
 
 struct RenderCommand {

@@ -24,16 +24,17 @@ void Compose_Measured_Figures(Picture& pic, const PoleFigureStore& store,
   // contour square reaches into its neighbour's.
   for (int figure = 0; figure < 3; ++figure) {
     if (store.PFLoaded[figure] != 1) continue;
-    const double cx = FigureCentre[figure].x, cy = FigureCentre[figure].y;
+    const double cx = FigureCentre[figure].x - DataPixelShift;
+    const double cy = FigureCentre[figure].y - DataPixelShift;
     switch (settings.mode) {
       case DisplayMode::Cells:
-        Draw_NoInterpolated(pic, store, figure, cx, cy, gauge);
+        Draw_NoInterpolated(pic, store, figure, cx, cy, gauge, settings.projection);
         break;
       case DisplayMode::Shaded:
-        Draw_Interpolated(pic, store, figure, cx, cy, gauge);
+        Draw_Interpolated(pic, store, figure, cx, cy, gauge, settings.projection);
         break;
       case DisplayMode::Contours: {
-        Draw_Interpolated(pic, store, figure, cx, cy, gauge);
+        Draw_Interpolated(pic, store, figure, cx, cy, gauge, settings.projection);
         const int left = FigureLeft[figure];
         contour_plot(pic, canvas, work, left, 10, left + 200, 210, settings.levels, settings.smooth,
                      settings.menuColor, gauge);
@@ -44,7 +45,7 @@ void Compose_Measured_Figures(Picture& pic, const PoleFigureStore& store,
   std::array<MeasuredRange, 3> ranges;
   for (int k = 0; k < 3; ++k)
     if (store.PFLoaded[k] == 1 && render_detail::HeaderUsable(store, k))
-      ranges[k] = {true, PF_Measured_Edge(store, k)};
+      ranges[k] = {true, PF_Measured_Edge(store, k), settings.projection};
   Paint_Clear2(canvas, ranges);
 }
 
@@ -54,7 +55,8 @@ std::vector<float> Window_Contour_Levels(const PoleFigureStore& store, int figur
   Picture pic;
   Compose_Frames(pic);
   CountingGauge gauge;
-  Draw_Interpolated(pic, store, figure, FigureCentre[figure].x, FigureCentre[figure].y, gauge);
+  Draw_Interpolated(pic, store, figure, FigureCentre[figure].x - DataPixelShift,
+                    FigureCentre[figure].y - DataPixelShift, gauge);
   int lo = 1000000, hi = -1000000;
   const int left = FigureLeft[figure];
   for (int y = 10; y < 210; ++y) {
@@ -88,6 +90,7 @@ void Compose_Picture(Picture& pic, const PoleFigureStore* store, const ComposeSe
   if (settings.poles) {
     CrystalState crystal;
     crystal.Families = settings.poles->families;
+    crystal.PoleProjection = settings.projection;
     Orient_Crystal(crystal, settings.poles->cell);
     Plot_Simulated_Poles(pic, crystal, settings.poles->lowerHemisphere, settings.poles->mirror);
   }

@@ -28,6 +28,14 @@ inline constexpr Color DefaultMenuColor{239, 239, 239};
 // and data share one projection.
 inline constexpr double PoleProjectionRadius = kStereoEquator;
 
+// One pixel rule for everything drawn at a point X of the picture: the canvas's box rule, by
+// which a disc of half size h around X covers the pixels trunc(X - h) .. trunc(X + h) - 1 (the
+// poles' discs, h = 2). A single sample of the cells and the shading is the box of half size
+// 1/2 round it, the pixel trunc(X - 1/2): the data renderers are centred this much above and left
+// of each figure's centre, so that a sharp peak lies within a pixel of its pole's disc. (Drawn
+// at trunc(X), as a lone pixel would be, the data sat half a pixel right of and below the discs.)
+inline constexpr double DataPixelShift = 0.5;
+
 // The unit cell and its orientation as the window's edits and scroll bars give them.
 struct CellOrientation {
   double a = 1, b = 1, c = 1;                // edge lengths
@@ -49,6 +57,8 @@ struct ComposeSettings {
   bool smooth = false;  // smoothing of the contour lines
   Color menuColor = DefaultMenuColor;
   std::optional<PoleSettings> poles;  // none: the figures alone
+  // Of every element: cells, shading, contours, poles and range circles.
+  Projection projection = Projection::Stereographic;
 };
 
 // The empty frames: sizes the picture to 680 x 220 and draws the grey ground, the three discs and

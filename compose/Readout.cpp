@@ -49,15 +49,22 @@ bool FindMeasuredCell(const PoleFigureStore& store, int figure, double alpha, do
 
 Readout ReadAt(const PoleFigureStore& store, const std::vector<PlottedPole>& poles, int px,
                int py) {
+  return ReadAt(store, poles, px, py, Projection::Stereographic);
+}
+
+Readout ReadAt(const PoleFigureStore& store, const std::vector<PlottedPole>& poles, int px, int py,
+               Projection projection) {
   Readout out;
-  // A sample at (x, y) is drawn into pixel (trunc(x), trunc(y)): the pixel's middle stands for it.
+  // The pixel's middle stands for it: pixel x covers x .. x + 1, the rule the picture drawn at a
+  // scale shares. (At 100 % the data are drawn half a pixel up and left of it, to lie under the
+  // poles' discs: compose's DataPixelShift.)
   const double x = px + 0.5, y = py + 0.5;
   for (int f = 0; f < 3; ++f) {
     const double dx = x - FigureCentre[f].x, dy = y - FigureCentre[f].y;
     if (std::hypot(dx, dy) <= RimRadius) {
       out.inside = true;
       out.figure = f;
-      const StereoAngles a = StereoAnglesAt(dx, dy);
+      const StereoAngles a = ProjectedAnglesAt(dx, dy, projection);
       out.alpha = a.alpha;
       out.beta = a.beta;
       break;

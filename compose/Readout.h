@@ -3,6 +3,7 @@
 #include <array>
 #include <vector>
 
+#include "geometry/Stereo.h"
 #include "measured/PoleFigureStore.h"
 #include "poles/Poles.h"
 
@@ -35,3 +36,6 @@ struct Readout {
 // The readout of picture pixel (px, py), taken at the pixel's middle. poles are the discs on the
 // picture, as listed by ListPoles when they were plotted.
 Readout ReadAt(const PoleFigureStore& store, const std::vector<PlottedPole>& poles, int px, int py);
+// The same for a picture drawn in the given projection.
+Readout ReadAt(const PoleFigureStore& store, const std::vector<PlottedPole>& poles, int px, int py,
+               Projection projection);

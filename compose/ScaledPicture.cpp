@@ -27,6 +27,7 @@ struct Greys {
   int nA = 0, nB = 0, columns = 0;
   double aStep = 0, bStep = 0;
   std::vector<double> grey;
+  Projection projection = Projection::Stereographic;  // whose radius the shading is linear in
   double G(int i, int j) const { return grey[static_cast<size_t>(i) * nB + j]; }
 };
 
@@ -66,8 +67,9 @@ bool Shaded(const Greys& g, double alpha, double beta, double& grey) {
     if (alpha > PF_Ring_Band(g.aStep, g.nA).to) return false;
     i = outer = g.nA;
   } else {
-    const double r0 = StereoRadius(i * g.aStep), r1 = StereoRadius((i + 1) * g.aStep);
-    t = r1 > r0 ? (StereoRadius(alpha) - r0) / (r1 - r0) : 0;
+    const double r0 = ProjectedRadius(i * g.aStep, g.projection);
+    const double r1 = ProjectedRadius((i + 1) * g.aStep, g.projection);
+    t = r1 > r0 ? (ProjectedRadius(alpha, g.projection) - r0) / (r1 - r0) : 0;
   }
   const int j = static_cast<int>(std::floor(beta / g.bStep));
   if (j < 0 || j >= g.columns) return false;
@@ -99,7 +101,8 @@ void Figure(Picture& pic, double s, int f, const PoleFigureStore* store,
   const double cx = FigureCentre[f].x, cy = FigureCentre[f].y;
   const int x0 = Scaled(220 * f, s), x1 = Scaled(220 * (f + 1), s), y1 = Scaled(220, s);
   const bool loaded = store && store->PFLoaded[f] == 1;
-  const Greys greys = loaded ? Greys_Of(*store, f) : Greys{};
+  Greys greys = loaded ? Greys_Of(*store, f) : Greys{};
+  greys.projection = settings.projection;
   const bool contours = loaded && settings.mode == DisplayMode::Contours;
   // The contour plot's square, as at 100 %.
   if (contours)
@@ -122,7 +125,7 @@ void Figure(Picture& pic, double s, int f, const PoleFigureStore* store,
       }
       Color c = White;
       if (loaded) {
-        const StereoAngles a = StereoAnglesAt(dx, dy);
+        const StereoAngles a = ProjectedAnglesAt(dx, dy, settings.projection);
         if (settings.mode == DisplayMode::Cells) {
           int ring = 0, value = 0;
           if (FindMeasuredCell(*store, f, a.alpha, a.beta, ring, value) && greys.usable) {
@@ -165,7 +168,7 @@ void Figure(Picture& pic, double s, int f, const PoleFigureStore* store,
   if (!loaded) return;
   const double edge = PF_Measured_Edge(*store, f);
   if (!(edge < 90)) return;
-  const double r = StereoRadius(edge) * s;
+  const double r = ProjectedRadius(edge, settings.projection) * s;
   if (!std::isfinite(r)) return;
   for (int v = 0; v < y1; ++v)
     for (int u = x0; u < x1; ++u) {

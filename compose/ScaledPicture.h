@@ -19,8 +19,9 @@
 inline constexpr double kMinPictureScale = 1.0, kMaxPictureScale = 8.0;
 
 // The frames and, when a store is given, its loaded figures in the settings' mode (cells,
-// shading, or contour lines of settings.levels levels) with the measured-range circles, at the
-// scale: the picture is sized 680 s x 220 s (s clamped to kMinPictureScale .. kMaxPictureScale).
+// shading, or contour lines of settings.levels levels) and projection with the measured-range
+// circles, at the scale: the picture is sized 680 s x 220 s (s clamped to kMinPictureScale ..
+// kMaxPictureScale).
 void Compose_Scaled_Figures(Picture& pic, double scale, const PoleFigureStore* store,
                             const ComposeSettings& settings);
 

@@ -5,6 +5,7 @@
 
 #include "geometry/Crystal.h"
 #include "geometry/Point3.h"
+#include "geometry/Stereo.h"
 
 // The oriented unit cell, the projection radius, and the result of one pole projection.
 // Corner k is u*A + v*B + w*C with (u v w) = 100, 110, 010, 101, 111, 011, 001, 000 for k = 0 .. 7.
@@ -20,6 +21,8 @@ struct CrystalState {
   // any other family or cell through the reciprocal lattice of the corners' edges.
   CircleFamilies Families = kDefaultCircleFamilies;
   CrystalSymmetry Symmetry;
+  // The poles' projection: stereographic as the window has always drawn them, or equal-area.
+  Projection PoleProjection = Projection::Stereographic;
 };
 
 // Turns p about the line through centre parallel to axis ('X', 'Y' or 'Z', either case) by angle

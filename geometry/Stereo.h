@@ -54,3 +54,44 @@ inline StereoAngles StereoAnglesAt(double dx, double dy) {
   }
   return a;
 }
+
+// The two projections a figure can be drawn in, with the equator at the same radius: the
+// stereographic one (angles kept, 99.5 tan(alpha / 2)) and Schmidt's equal-area one (areas kept,
+// 99.5 * sqrt(2) * sin(alpha / 2)), which most texture papers print.
+enum class Projection { Stereographic, EqualArea };
+
+inline double EqualAreaRadius(double alphaDegrees) {
+  return kStereoEquator * 1.4142135623730951 * std::sin(0.5 * alphaDegrees * 0.017453292);
+}
+
+// Radius in pixels of tilt alpha (degrees) in either projection.
+inline double ProjectedRadius(double alphaDegrees, Projection projection) {
+  return projection == Projection::EqualArea ? EqualAreaRadius(alphaDegrees)
+                                             : StereoRadius(alphaDegrees);
+}
+
+// The tilt (degrees) at radius r, the inverse of ProjectedRadius for 0 <= r (up to the radius of
+// 180 degrees for the equal-area projection, beyond which the tilt is 180).
+inline double ProjectedTilt(double r, Projection projection) {
+  if (projection == Projection::Stereographic) return StereoTilt(r);
+  const double s = r / (kStereoEquator * 1.4142135623730951);
+  return 2.0 * std::asin(s < 1.0 ? s : 1.0) / 0.017453292;
+}
+
+// A stereographic offset from a figure's centre moved to the same direction's place in the
+// projection: the poles are projected stereographically and redrawn from there.
+inline StereoOffset Reprojected(StereoOffset stereo, Projection projection) {
+  if (projection == Projection::Stereographic) return stereo;
+  const double r = std::hypot(stereo.dx, stereo.dy);
+  if (!(r > 0)) return stereo;
+  const double k = ProjectedRadius(StereoTilt(r), projection) / r;
+  return {stereo.dx * k, stereo.dy * k};
+}
+
+// Tilt and azimuth of an offset in either projection, as StereoAnglesAt gives them.
+inline StereoAngles ProjectedAnglesAt(double dx, double dy, Projection projection) {
+  StereoAngles a = StereoAnglesAt(dx, dy);
+  if (projection != Projection::Stereographic)
+    a.alpha = ProjectedTilt(std::hypot(dx, dy), projection);
+  return a;
+}

@@ -103,8 +103,8 @@ bool ArcUsable(double alphaFrom, double alphaTo, double betaFrom, double betaTo)
 
 void WalkRing(const Reach& reach, double alphaFrom, double alphaTo, RingWalk& walk) {
   walk.steps.clear();
-  walk.r0 = StereoRadius(alphaFrom);
-  walk.rEnd = StereoRadius(alphaTo);
+  walk.r0 = ProjectedRadius(alphaFrom, reach.projection);
+  walk.rEnd = ProjectedRadius(alphaTo, reach.projection);
   if (std::isnan(walk.rEnd)) walk.rEnd = INFINITY;  // cos exactly -1: the radius of 180 degrees
   if (!reach.usable) return;
   // Beyond rMax nothing lands in the picture; this also bounds the walk next to 180 degrees.
@@ -215,7 +215,7 @@ void Circle_Pole(Picture& pic, uint8_t grey, double alphaFrom, double alphaTo, d
 }
 
 void Draw_NoInterpolated(Picture& pic, const PoleFigureStore& store, int figure, double cx,
-                         double cy, Gauge& gauge) {
+                         double cy, Gauge& gauge, Projection projection) {
   if (!HeaderUsable(store, figure)) return;
   const double aStep = store.AlphaStep[figure], bStep = store.BetaStep[figure];
   const int nA = PF_Last_Ring(store, figure);
@@ -225,8 +225,9 @@ void Draw_NoInterpolated(Picture& pic, const PoleFigureStore& store, int figure,
   if (rings.size() < static_cast<size_t>(nA) + 1) return;
   for (int i = 0; i <= nA; ++i)
     if (rings[i].size() < static_cast<size_t>(nB)) return;
-  const Reach reach = ReachOf(pic, cx, cy, FigureSquare(figure));
+  Reach reach = ReachOf(pic, cx, cy, FigureSquare(figure));
   if (!reach.usable) return;
+  reach.projection = projection;
 
   // No intensity above zero (or no sensible maximum): the whole figure at zero intensity.
   const double pfMax = store.PFMax[figure];
@@ -252,4 +253,9 @@ void Draw_NoInterpolated(Picture& pic, const PoleFigureStore& store, int figure,
     }
     gauge.AddProgress(1);
   }
+}
+
+void Draw_NoInterpolated(Picture& pic, const PoleFigureStore& store, int figure, double cx,
+                         double cy, Gauge& gauge) {
+  Draw_NoInterpolated(pic, store, figure, cx, cy, gauge, Projection::Stereographic);
 }

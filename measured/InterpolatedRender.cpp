@@ -15,7 +15,7 @@ void Circle_Pole_Tex(Picture& pic, double alphaFrom, double alphaTo, double beta
 }
 
 void Draw_Interpolated(Picture& pic, const PoleFigureStore& store, int figure, double cx, double cy,
-                       Gauge& gauge) {
+                       Gauge& gauge, Projection projection) {
   if (!HeaderUsable(store, figure)) return;
   const double aStep = store.AlphaStep[figure], bStep = store.BetaStep[figure];
   const int nA = PF_Last_Ring(store, figure);
@@ -26,8 +26,9 @@ void Draw_Interpolated(Picture& pic, const PoleFigureStore& store, int figure, d
   if (rings.size() < static_cast<size_t>(nA) + 1) return;
   for (int i = 0; i <= nA; ++i)
     if (rings[i].size() < static_cast<size_t>(nB)) return;
-  const Reach reach = ReachOf(pic, cx, cy, FigureSquare(figure));
+  Reach reach = ReachOf(pic, cx, cy, FigureSquare(figure));
   if (!reach.usable) return;
+  reach.projection = projection;
 
   // No intensity above zero (or no sensible maximum): the whole figure at zero intensity.
   const double pfMax = store.PFMax[figure];
@@ -49,7 +50,7 @@ void Draw_Interpolated(Picture& pic, const PoleFigureStore& store, int figure, d
   RingWalk walk;
   // Nothing is shaded beyond the equator: a ring measured past it only bends the shading toward
   // its values up to the rim.
-  const double rimRadius = StereoRadius(90.0);
+  const double rimRadius = ProjectedRadius(90.0, projection);
   auto clipAtRim = [&](RingWalk& w) {
     while (!w.steps.empty() && w.steps.back().r > rimRadius) w.steps.pop_back();
   };
@@ -74,4 +75,9 @@ void Draw_Interpolated(Picture& pic, const PoleFigureStore& store, int figure, d
       FillPatch(pic, reach, walk, arcs[j], pool, G(nA, j), G(nA, next(j)), G(nA, j),
                 G(nA, next(j)));
   }
+}
+
+void Draw_Interpolated(Picture& pic, const PoleFigureStore& store, int figure, double cx, double cy,
+                       Gauge& gauge) {
+  Draw_Interpolated(pic, store, figure, cx, cy, gauge, Projection::Stereographic);
 }

@@ -37,7 +37,11 @@ inline constexpr PixelBox FigureSquare(int figure) {
 // more than either renderer advances), so the gauge always fills.
 void Setup_Progress_for_PF(const PoleFigureStore& store, bool contourMode, Gauge& gauge);
 
-// One loaded figure as grey cells around (cx, cy): one annular sector per measured value.
+// One loaded figure as grey cells around (cx, cy): one annular sector per measured value, each
+// tilt at its radius in the projection.
+void Draw_NoInterpolated(Picture& pic, const PoleFigureStore& store, int figure, double cx,
+                         double cy, Gauge& gauge, Projection projection);
+// The same in the stereographic projection.
 void Draw_NoInterpolated(Picture& pic, const PoleFigureStore& store, int figure, double cx,
                          double cy, Gauge& gauge);
 // One cell, alpha and beta in degrees, filled with one grey level; nothing outside `clip`.
@@ -48,6 +52,8 @@ void Circle_Pole(Picture& pic, uint8_t grey, double alphaFrom, double alphaTo, d
 // projected radius and azimuth between neighbouring values, closing round the turn when the ring
 // was measured round a whole turn; beyond the last ring's tilt its values out to the edge of its
 // band.
+void Draw_Interpolated(Picture& pic, const PoleFigureStore& store, int figure, double cx, double cy,
+                       Gauge& gauge, Projection projection);
 void Draw_Interpolated(Picture& pic, const PoleFigureStore& store, int figure, double cx, double cy,
                        Gauge& gauge);
 // One patch shaded bilinearly in projected radius and azimuth between its corner greys:
@@ -90,6 +96,7 @@ struct Reach {
   double rMin = 0;  // samples nearer the centre than this land outside the box
   double rMax = 0;  // and so do samples farther than this
   bool usable = false;
+  Projection projection = Projection::Stereographic;  // of the tilts walked
 };
 // The box is taken within the picture.
 Reach ReachOf(const Picture& pic, double cx, double cy, const PixelBox& box = kWholePicture);

@@ -48,7 +48,7 @@ void Paint_Clear2(Canvas& canvas, const std::array<MeasuredRange, 3>& ranges) {
   for (int k = 0; k < 3; ++k) {
     const MeasuredRange& m = ranges[k];
     if (!m.loaded || !(m.edge < 90)) continue;
-    const double r = StereoRadius(m.edge);
+    const double r = ProjectedRadius(m.edge, m.projection);
     if (!std::isfinite(r)) continue;
     const double cx = 120 + 220 * k;
     canvas.Ellipse(static_cast<int>(cx - r), static_cast<int>(110 - r),

@@ -2,6 +2,7 @@
 
 #include <array>
 
+#include "geometry/Stereo.h"
 #include "raster/Canvas.h"
 
 // The empty figures: grey ground, three white discs with black rims, and their diameters.
@@ -11,6 +12,7 @@ void Paint_Clear(Canvas& canvas);
 struct MeasuredRange {
   bool loaded = false;
   double edge = 90;  // tilt of the outer edge of the last measured ring, degrees
+  Projection projection = Projection::Stereographic;
 };
 
 // Rims and diameters over the rendered figures, and a dotted blue circle at the outer edge of the

@@ -125,7 +125,11 @@ bool ProjectNormal(CrystalState& state, Point3 n) {
     state.PoleUpper = 0;
     d = n.z - R;
   }
-  const double k = R / std::fabs(d);
+  // Equal-area: R sqrt(2) sin(alpha / 2) from the centre, which for a normal of length R is
+  // R / sqrt(R (R + |n.z|)) times its component in the plane.
+  const double k = state.PoleProjection == Projection::EqualArea
+                       ? R / std::sqrt(R * (R + std::fabs(n.z)))
+                       : R / std::fabs(d);
   state.PoleX = n.y * k;  // the sample's y axis points right on the screen
   state.PoleY = n.x * k;  // and its x axis down
   return true;

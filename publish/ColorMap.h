@@ -20,6 +20,9 @@ struct ColorMap {
   Rgb At(double t) const;
 };
 
+// The map of signed differences (blue, white at the middle, red), not one --colormap offers.
+inline constexpr const char* Diverging_Color_Map = "rdbu";
+
 // The names --colormap takes, the default first.
 const std::vector<std::string>& Color_Map_Names();
 

@@ -18,7 +18,7 @@ constexpr double NaN = std::numeric_limits<double>::quiet_NaN();
 
 }  // namespace
 
-bool FigureField::Build(const PoleFigureStore& store, int figure) {
+bool FigureField::Build(const PoleFigureStore& store, int figure, Projection projection) {
   ringRadius_.clear();
   values_.clear();
   if (figure < 0 || figure > 2 || store.PFLoaded[figure] != 1) return false;
@@ -34,7 +34,7 @@ bool FigureField::Build(const PoleFigureStore& store, int figure) {
   if (nA < 0 || nB < 1 || rings.size() < static_cast<size_t>(nA) + 1) return false;
   for (int i = 0; i <= nA; ++i) {
     if (rings[i].size() < static_cast<size_t>(nB)) return false;
-    const double r = StereoRadius(i * aStep);
+    const double r = ProjectedRadius(i * aStep, projection);
     if (i > 0 && !(r > ringRadius_.back())) break;  // a header tilting past a half turn
     ringRadius_.push_back(r);
     values_.emplace_back(rings[i].begin(), rings[i].begin() + nB);
@@ -45,7 +45,7 @@ bool FigureField::Build(const PoleFigureStore& store, int figure) {
   for (double v : values_[0]) centre_ += v;
   centre_ /= nB;
   // Beyond the last ring its values hold out to the edge of its band.
-  outer_ = StereoRadius(PF_Measured_Edge(store, figure));
+  outer_ = ProjectedRadius(PF_Measured_Edge(store, figure), projection);
   min_ = std::numeric_limits<double>::infinity();
   max_ = -min_;
   for (const auto& ring : values_)

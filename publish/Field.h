@@ -7,6 +7,7 @@
 
 #include <vector>
 
+#include "geometry/Stereo.h"
 #include "measured/PoleFigureStore.h"
 
 // The rim of a figure, in the window's pixels from its centre: nothing is drawn beyond it.
@@ -14,8 +15,10 @@ constexpr double PaperRimRadius = 100.0;
 
 class FigureField {
  public:
-  // False when the slot holds no figure the renderers can draw.
-  bool Build(const PoleFigureStore& store, int figure);
+  // False when the slot holds no figure the renderers can draw. The rings lie at their radii in
+  // the projection, and the field is linear in that radius between them.
+  bool Build(const PoleFigureStore& store, int figure,
+             Projection projection = Projection::Stereographic);
   // The intensity at (x, y), in the file's units, interpolated as the window's shading does:
   // linear in the projected radius between rings of nodes (each value at its own tilt), linear in
   // azimuth between nodes; at the centre the mean of ring 0, beyond the last ring that ring's

@@ -17,12 +17,14 @@ struct OdfSectionMarker {
 };
 
 struct OdfSection {
-  double phi2 = 0;  // degrees
-  // f in mrd at phi1 = i * step (i = 0 .. nx - 1), Phi = j * step (j = 0 .. ny - 1), row j first.
+  double phi2 = 0;  // degrees: the section's angle (phi2, or phi1 for sections of constant phi1)
+  // f in mrd at x = i * step (i = 0 .. nx - 1), Phi = j * step (j = 0 .. ny - 1), row j first;
+  // x is phi1 (phi2 for sections of constant phi1).
   int nx = 0, ny = 0;
   double step = 1;
   std::vector<double> f;
-  std::vector<ContourLine> contours;  // points in degrees: x = phi1, y = Phi
+  std::vector<ContourLine> contours;  // points in degrees: x across, y = Phi
+  // The named components in the section; phi1 holds the angle across (x), as f does.
   std::vector<OdfSectionMarker> markers;
 };
 
@@ -33,12 +35,28 @@ struct OdfSectionsScene {
   std::string caption;  // under the maps: symmetry, resolution, method
   double widthMm = 170;
   int dpi = 300;
+  int columns = 0;            // sections a row; 0 as many as leave each map readable
+  std::string across = "φ1";  // the angle across each map
+  std::string held = "φ2";    // the angle each section holds
+  bool components = true;     // the named components, numbered, with their names in a key
+  // Room in the key for this many names, whichever appear (0: those that appear), so that the
+  // sections of one ODF give figures of one size.
+  size_t keyRoom = 0;
+};
+
+// The most sections one figure draws: 0 to 90 degrees by 2.5.
+constexpr size_t OdfMaxSections = 37;
+
+struct OdfFibreMark {
+  double at = 0;  // degrees along the fibre
+  std::string name;
 };
 
 struct OdfFibreCurve {
   std::string title;  // "α fibre"
   std::string axis;   // "Φ (°)"
   std::vector<std::pair<double, double>> points;
+  std::vector<OdfFibreMark> marks;  // the named components along it
 };
 
 struct OdfFibresScene {
@@ -53,7 +71,7 @@ struct OdfFibresScene {
 std::vector<ContourLine> Grid_Contours(const std::vector<double>& values, int nx, int ny,
                                        double step, const std::vector<double>& levels);
 
-// Drawn through cairo as PaperOutput holds it; false with the reason.
+// Drawn through cairo as PaperOutput holds it (with every text's box); false with the reason.
 bool Draw_Odf_Sections(PaperFormat format, const OdfSectionsScene& scene, PaperOutput& out,
                        std::string& error);
 bool Draw_Odf_Fibres(PaperFormat format, const OdfFibresScene& scene, PaperOutput& out,

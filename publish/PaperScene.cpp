@@ -44,44 +44,138 @@ void Append_Plane(TextRuns& runs, const std::array<int, 3>& plane, bool fourInde
   Append_Indices4(runs, {plane[0], plane[1], -(plane[0] + plane[1]), plane[2]}, '(', ')');
 }
 
+void Append_Family(TextRuns& runs, const std::array<int, 3>& family, bool fourIndex) {
+  const size_t from = runs.size();
+  if (fourIndex)
+    Append_Indices4(runs, {family[0], family[1], -(family[0] + family[1]), family[2]}, '{', '}');
+  else
+    Append_Indices(runs, family, '{', '}');
+  for (size_t k = from; k < runs.size(); ++k) runs[k].bold = true;
+}
+
 namespace {
 
 constexpr double MmPerPt = 25.4 / 72.0;
 
-PaperLayout Layout(const PaperSettings& paper, bool title, size_t levelLines, bool caption) {
+// Steps of 1, 2 or 5 times a power of ten, the smallest at least `raw`.
+double NiceStep(double raw) {
+  if (!(raw > 0) || !std::isfinite(raw)) return 1;
+  const double p = std::pow(10.0, std::floor(std::log10(raw)));
+  for (double f : {1.0, 2.0, 5.0})
+    if (raw <= f * p * (1 + 1e-9)) return f * p;
+  return 10 * p;
+}
+
+// Two significant digits: levels of the window's slider, laid over a range, print short.
+double TwoDigits(double v) {
+  if (!(v != 0) || !std::isfinite(v)) return v;
+  const double p = std::pow(10.0, std::floor(std::log10(std::fabs(v))) - 1);
+  return std::round(v / p) * p;
+}
+
+// The texts under the legend's bar, to size its column before anything is drawn.
+struct LegendText {
+  double widestEm = 0;  // at the tick size
+  int lines = 0;
+};
+
+PaperLayout Layout(const PaperSettings& paper, size_t count, bool title, bool kindLine,
+                   const LegendText& legend, bool caption, bool rpLines) {
   PaperLayout L;
   const double W = paper.widthMm;
   L.width = W;
-  L.fontPt = std::clamp(8.0 * W / 170.0, 5.0, 14.0);
-  const double em = L.fontPt * MmPerPt;
   const double margin = 0.015 * W;
+  const int n = static_cast<int>(std::max<size_t>(count, 1));
+  L.bar = paper.scale;
+  L.figureBars = paper.scale && (paper.scaleEach || paper.raw);
+  // A sample axis pointing up puts its name between the circle and its title.
+  const bool northAxis =
+      paper.xDirection == SampleDirection::North || paper.xDirection == SampleDirection::East;
+  // The figures' share of the width for a font size and a number of columns: the legend beside
+  // them, as wide as its widest line, or below them where that would leave them too little.
+  struct Fit {
+    double em, legendW, cell, ownBar, radius;
+    bool below;
+  };
+  auto fit = [&](double fontPt, int columns) {
+    Fit f{};
+    f.em = fontPt * MmPerPt;
+    if (L.bar) {
+      f.legendW = std::max(0.2 * W, legend.widestEm * 0.85 * f.em + 0.4 * f.em);
+      if (f.legendW > 0.34 * W) {
+        f.below = true;
+        f.legendW = 0;
+      }
+    }
+    f.cell = (W - 2 * margin - f.legendW) / columns;
+    // A bar of its own beside each figure takes a share of its cell.
+    f.ownBar = L.figureBars ? std::max(0.22 * f.cell, 4.5 * f.em) : 0;
+    f.radius = (f.cell - f.ownBar) / 2 - 2.4 * f.em;
+    return f;
+  };
+  L.fontPt = std::clamp(8.0 * W / 170.0, 5.0, 14.0);
+  // One row, unless its circles would be too small to read: then as many to a row as leave them
+  // a useful size.
+  L.columns = paper.columns > 0 ? std::min(paper.columns, n) : n;
+  if (paper.columns <= 0)
+    while (L.columns > 1 && fit(L.fontPt, L.columns).radius < 2.5 * L.fontPt * MmPerPt) --L.columns;
+  // Columns too narrow for the text round a circle at the smallest print size take a smaller one.
+  while (fit(L.fontPt, L.columns).radius < 1.5 * L.fontPt * MmPerPt && L.fontPt > 2)
+    L.fontPt *= 0.9;
+  const Fit F = fit(L.fontPt, L.columns);
+  L.rows = (n + L.columns - 1) / L.columns;
+  const double em = F.em;
+  const double tickEm = 0.85 * em;
   const double titleH = title ? 2.4 * em : 0;
-  const double labelH = 2.0 * em;
-  const double scaleW = paper.scale ? 0.2 * W : 0;
-  const double cell = (W - 2 * margin - scaleW) / 3;
-  const double axisPad = 2.0 * em;
-  L.radius = cell / 2 - axisPad;
+  const double kindH = kindLine ? 1.6 * em : 0;
+  const double labelH = northAxis ? 3.1 * em : 2.0 * em;
+  const double axisPad = 2.4 * em;
+  const double rowExtra = rpLines ? 1.2 * em : 0;
+  const double cell = F.cell;
+  L.radius = std::max(0.1, F.radius);
   L.titleY = margin + 1.4 * em;
-  const double top = margin + titleH + labelH;
-  L.labelY = top - 0.8 * em;
-  for (int k = 0; k < 3; ++k) {
-    L.cx[k] = margin + cell * (k + 0.5);
-    L.cy[k] = top + L.radius;
+  L.kindY = margin + titleH + 1.1 * em;
+  const double top = margin + titleH + kindH + labelH;
+  const double rowH = labelH + 2 * L.radius + axisPad + rowExtra;
+  L.cx.resize(count);
+  L.cy.resize(count);
+  L.cellX.resize(count);
+  L.cellW = cell;
+  L.labelY.resize(count);
+  for (size_t k = 0; k < count; ++k) {
+    const int row = static_cast<int>(k) / L.columns, col = static_cast<int>(k) % L.columns;
+    L.cellX[k] = margin + cell * col;
+    L.cx[k] = L.cellX[k] + (cell - F.ownBar) / 2;
+    L.cy[k] = top + row * rowH + L.radius;
+    L.labelY[k] = L.cy[k] - L.radius - (northAxis ? 1.9 : 0.8) * em;
   }
-  double y = top + 2 * L.radius + axisPad;
-  if (levelLines > 0) y += (0.6 + 1.0 * levelLines) * em;
+  double y = top + L.rows * rowH - labelH;  // under the last row
+  if (L.bar) {
+    L.barW = std::min(0.02 * W, 2.0 * em);
+    if (!F.below) {
+      L.barX = margin + L.columns * cell + 0.012 * W;
+      L.barY = top;
+      L.barH = std::max(L.radius, 6 * em);
+      L.textX = L.barX;
+      L.textW = W - margin - L.textX;
+      L.legendY = L.barY + L.barH + 2.0 * em;
+      y = std::max(y, L.legendY + legend.lines * 1.3 * tickEm);
+    } else {
+      // Under the figures: the bar lying on its side would need other ticks, so it stands at
+      // the left with the lines to its right.
+      L.barX = margin;
+      L.barY = y + 2.2 * em;
+      L.barH = 10 * em;
+      L.textX = L.barX + L.barW + 4.0 * em;
+      L.textW = W - margin - L.textX;
+      L.legendY = L.barY + 0.8 * em;
+      y = std::max(L.barY + L.barH + 1.0 * em, L.legendY + legend.lines * 1.3 * tickEm);
+    }
+  }
+  // The caption across the page, under everything else.
   L.captionY = y + 1.2 * em;
   if (caption) y += 2.0 * em;
   L.height = y + margin;
-  L.bar = paper.scale;
-  if (L.bar) {
-    L.barX = margin + 3 * cell + 0.06 * scaleW;
-    L.barW = 0.1 * scaleW;
-    L.barY = top;
-    L.barH = L.radius;
-    L.textX = L.barX;
-    L.textW = scaleW * 0.9;
-  }
   return L;
 }
 
@@ -126,6 +220,67 @@ TextRuns CaptionRuns(const PoleSettings& poles) {
 
 }  // namespace
 
+std::string Paper_Number(double v) {
+  if (std::fabs(v) < 1e-12) v = 0;
+  char buf[32];
+  if (std::fabs(v) >= 100)
+    std::snprintf(buf, sizeof buf, "%.0f", v);
+  else
+    std::snprintf(buf, sizeof buf, "%.3g", v);
+  return buf;
+}
+
+std::vector<double> Paper_Auto_Levels(double bottom, double top) {
+  std::vector<double> levels;
+  if (!(top > bottom) || !std::isfinite(top) || !std::isfinite(bottom)) return levels;
+  if (bottom >= 0 && top > 4) {
+    for (double l = 1; l < top; l *= 2)
+      if (l > bottom) levels.push_back(l);
+    if (levels.size() >= 2) return levels;
+    levels.clear();
+  }
+  const double step = NiceStep((top - bottom) / 5);
+  for (double k = std::floor(bottom / step) + 1; k * step < top - 1e-9 * step; ++k)
+    if (std::fabs(k) > 0.5) levels.push_back(k * step);  // no line at 0
+  return levels;
+}
+
+double Paper_Text_Em(const TextRuns& runs, bool bold) {
+  // DejaVu Sans advances, rounded up a little: digits 0.636 em, most small letters about 0.6.
+  double em = 0;
+  for (const TextRun& run : runs) {
+    const double scale = bold || run.bold ? 1.1 : 1.0;
+    const std::string& t = run.text;
+    for (size_t i = 0; i < t.size();) {
+      const unsigned char c = static_cast<unsigned char>(t[i]);
+      size_t len = c < 0x80 ? 1 : c < 0xe0 ? 2 : c < 0xf0 ? 3 : 4;
+      double w = 0.62;
+      if (c < 0x80) {
+        if (c == ' ' || c == '.' || c == ',' || c == ':' || c == ';' || c == '\'' || c == 'i' ||
+            c == 'l' || c == 'j' || c == '|' || c == '!')
+          w = 0.33;
+        else if (c == '(' || c == ')' || c == '[' || c == ']' || c == 'f' || c == 't' || c == 'r')
+          w = 0.42;
+        else if (c == 'm' || c == 'w' || c == 'M' || c == 'W')
+          w = 0.98;
+        else if (c >= 'A' && c <= 'Z')
+          w = 0.76;
+        else if (c == '{' || c == '}')
+          w = 0.64;
+      } else if (t.compare(i, 2, "\u0305") == 0) {
+        w = 0;  // the bar over an index
+      } else if (len == 3 && t.compare(i, 3, "\u2212") == 0) {
+        w = 0.84;
+      } else if (len == 3 && t.compare(i, 3, "\u2265") == 0) {
+        w = 0.84;
+      }
+      em += w * scale;
+      i += len;
+    }
+  }
+  return em;
+}
+
 std::vector<PlottedPole> Paper_Poles(const ComposeSettings& settings) {
   if (!settings.poles) return {};
   CrystalState crystal;
@@ -134,10 +289,194 @@ std::vector<PlottedPole> Paper_Poles(const ComposeSettings& settings) {
   return ListPoles(crystal, !settings.poles->lowerHemisphere);
 }
 
+std::vector<PlottedPole> Paper_Circle_Poles(const ComposeSettings& settings,
+                                            const std::vector<PlaneHkl>& families) {
+  std::vector<PlottedPole> out;
+  if (!settings.poles) return out;
+  // Three circles at a time, as the cell's poles are listed; a short last group repeats its
+  // first family, whose poles are not kept twice.
+  for (size_t g = 0; g < families.size(); g += 3) {
+    CrystalState crystal;
+    for (size_t k = 0; k < 3; ++k)
+      crystal.Families[k] = families[g + k < families.size() ? g + k : g];
+    Orient_Crystal(crystal, settings.poles->cell);
+    for (PlottedPole p : ListPoles(crystal, !settings.poles->lowerHemisphere)) {
+      if (g + p.figure >= families.size()) continue;
+      const StereoOffset at = Reprojected(
+          {p.x - FigureCentre[p.figure].x, p.y - FigureCentre[p.figure].y}, settings.projection);
+      p.x = at.dx;
+      p.y = at.dy;
+      p.figure += static_cast<int>(g);
+      out.push_back(p);
+    }
+  }
+  return out;
+}
+
+PaperScene Build_Paper_Circles(const std::vector<PaperCircle>& circles, const UnitCell& cell,
+                               const ComposeSettings& settings,
+                               const std::vector<PlottedPole>& poles, const PaperSettings& paper,
+                               const std::function<void()>& alongside) {
+  PaperScene scene;
+  scene.projection = settings.projection;
+  const size_t n = circles.size();
+  scene.figures.resize(n);
+  const bool contours = settings.mode == DisplayMode::Contours;
+  const bool difference =
+      paper.kind == PaperKind::Difference || paper.kind == PaperKind::DifferenceSize;
+  const bool signedDifference = paper.kind == PaperKind::Difference;
+  for (size_t f = 0; f < n; ++f) {
+    PaperFigure& fig = scene.figures[f];
+    const PaperCircle& c = circles[f];
+    fig.familyHkl = c.family;
+    fig.family = Family_Text(c.family, cell);
+    fig.fourIndex = Uses_Four_Indices(cell);
+    fig.rp = c.rp;
+    for (const PlottedPole& p : poles)
+      if (p.figure == static_cast<int>(f)) fig.poles.push_back(p);
+    FigureField field;
+    if (!c.store || !field.Build(*c.store, c.slot, settings.projection)) continue;
+    fig.loaded = true;
+    fig.store = c.store;
+    fig.slot = c.slot;
+    fig.label = c.store->PFLabel[c.slot];
+    fig.min = field.MinValue();
+    fig.max = field.MaxValue();
+    if (const double edge = PF_Measured_Edge(*c.store, c.slot); edge < 90.0)
+      fig.rangeRadius = ProjectedRadius(edge, settings.projection);
+    // In mrd every measured figure is divided by its own area-weighted mean, so one scale compares
+    // like with like; a difference is in mrd already, and raw values keep the file's units.
+    fig.shown = paper.raw || difference ? 1.0 : PF_Mrd_Factor(*c.store, c.slot);
+  }
+
+  // The colour scale's ends: shared by the figures, or each figure's own.
+  auto rangeOf = [&](const std::vector<const PaperFigure*>& figs, double& lo, double& hi) {
+    double dataLo = INFINITY, dataHi = -INFINITY;
+    for (const PaperFigure* fig : figs) {
+      if (!std::isfinite(fig->max) || !(fig->shown > 0)) continue;
+      dataLo = std::min(dataLo, fig->min * fig->shown);
+      dataHi = std::max(dataHi, fig->max * fig->shown);
+    }
+    if (!(dataHi >= dataLo)) dataLo = 0, dataHi = 1;
+    if (signedDifference) {
+      hi = std::max(std::fabs(dataLo), std::fabs(dataHi));
+      if (!(hi > 0)) hi = 1;
+      lo = -hi;
+    } else {
+      lo = 0;
+      hi = dataHi > 0 ? dataHi : 1;
+    }
+    if (!paper.raw) {
+      if (std::isfinite(paper.rangeMin)) lo = paper.rangeMin;
+      if (std::isfinite(paper.rangeMax)) hi = paper.rangeMax;
+    }
+    if (!(hi > lo)) hi = lo + 1;
+    return std::pair{dataLo<lo - 1e-9 * std::fabs(lo), dataHi> hi + 1e-9 * std::fabs(hi)};
+  };
+  auto levelsFor = [&](double lo, double hi) {
+    if (!paper.levelsAt.empty() && !paper.raw) return paper.levelsAt;
+    if (paper.levelRule == PaperLevelRule::Slider || paper.raw) {
+      // The window's n levels split its range in n - 1 equal steps; the lines lie between them.
+      std::vector<double> v;
+      const int steps = std::clamp(settings.levels, 2, 20);
+      for (int k = 1; k < steps; ++k) {
+        const double l = TwoDigits(lo + (hi - lo) * k / steps);
+        if (l > lo && l < hi && (v.empty() || l > v.back())) v.push_back(l);
+      }
+      return v;
+    }
+    return Paper_Auto_Levels(lo, hi);
+  };
+
+  std::vector<const PaperFigure*> loaded;
+  for (const PaperFigure& fig : scene.figures)
+    if (fig.loaded) loaded.push_back(&fig);
+  const bool own = paper.raw || paper.scaleEach;
+  {
+    double lo = 0, hi = 1;
+    const auto [low, high] = rangeOf(loaded, lo, hi);
+    scene.scaleMin = paper.raw ? 0.0 : lo;
+    scene.scaleMax = paper.raw ? 1.0 : hi;
+    scene.clippedLow = low && !own;
+    scene.clippedHigh = high && !own;
+    if (!own) scene.levels = levelsFor(lo, hi);
+  }
+  std::vector<std::vector<double>> figureLevels(n);  // mrd (or the file's units, raw)
+  for (size_t f = 0; f < n; ++f) {
+    PaperFigure& fig = scene.figures[f];
+    if (!fig.loaded) continue;
+    double lo = scene.scaleMin, hi = scene.scaleMax;
+    if (own) {
+      rangeOf({&fig}, lo, hi);
+      if (paper.raw) lo = 0, hi = fig.max > 0 && std::isfinite(fig.max) ? fig.max : 1.0;
+    }
+    fig.top = fig.shown > 0 ? hi / fig.shown : INFINITY;
+    fig.bottom = fig.shown > 0 ? lo / fig.shown : 0;
+    if (contours) {
+      figureLevels[f] = own ? levelsFor(lo, hi) : scene.levels;
+      fig.levels.clear();
+      if (fig.shown > 0)
+        for (double l : figureLevels[f]) fig.levels.push_back(l / fig.shown);
+    }
+  }
+  // The contour lines are most of the work of a paper figure, and the figures are independent:
+  // the others are found beside the first.
+  auto contour = [&](size_t f) {
+    PaperFigure& fig = scene.figures[f];
+    if (!fig.loaded || fig.levels.empty()) return;
+    FigureField field;
+    if (field.Build(*fig.store, fig.slot, settings.projection))
+      fig.contours = Contour_Lines(field, fig.levels);
+  };
+  if (contours && n > 1) {
+    std::vector<std::future<void>> others;
+    for (size_t f = 1; f < n; ++f) others.push_back(std::async(std::launch::async, contour, f));
+    if (alongside) alongside();
+    contour(0);
+    for (auto& o : others) o.get();
+  } else {
+    if (alongside) alongside();
+    if (contours && n == 1) contour(0);
+  }
+
+  scene.units = paper.raw || loaded.empty() ? "intensity" : difference ? "\u0394 mrd" : "mrd";
+  if (settings.poles) {
+    scene.caption = CaptionRuns(*settings.poles);
+    scene.mirror = settings.poles->mirror;
+  }
+  // The legend's lines, to size its column: the levels, each figure's range, the notes.
+  LegendText legend;
+  auto line = [&](const TextRuns& runs) {
+    legend.widestEm = std::max(legend.widestEm, Paper_Text_Em(runs));
+    ++legend.lines;
+  };
+  if (contours && !scene.levels.empty()) {
+    std::string text = "levels (" + scene.units + "):";
+    for (double l : scene.levels) text += " " + Paper_Number(l);
+    line({{text}});
+  }
+  if (own) line({{paper.raw ? "raw: of each figure's maximum" : "each figure on its own scale"}});
+  line({{"min \u2013 max", true}});
+  for (const PaperFigure& fig : scene.figures) {
+    if (!fig.loaded) continue;
+    TextRuns runs;
+    Append_Family(runs, {fig.familyHkl.h, fig.familyHkl.k, fig.familyHkl.l}, fig.fourIndex);
+    runs.push_back({"  " + Paper_Number(fig.min * fig.shown) + " \u2013 " +
+                    Paper_Number(fig.max * fig.shown)});
+    line(runs);
+  }
+  line({{"stereographic, upper hemisphere"}});
+  line({{paper.axes[2] + " at the centre"}});
+  bool rp = false;
+  for (const PaperFigure& fig : scene.figures) rp = rp || std::isfinite(fig.rp);
+  scene.layout = Layout(paper, n, !paper.title.empty(), paper.kind != PaperKind::Measured, legend,
+                        settings.poles.has_value(), rp);
+  return scene;
+}
+
 PaperScene Build_Paper_Scene(const PoleFigureStore* store, const ComposeSettings& settings,
                              const std::vector<PlottedPole>& poles, const PaperSettings& paper,
                              const std::function<void()>& alongside) {
-  PaperScene scene;
   // The circles' families as the poles show them, or as the store holds the figures.
   UnitCell cell;
   CircleFamilies families = store ? store->SlotFamily : kDefaultCircleFamilies;
@@ -146,83 +485,31 @@ PaperScene Build_Paper_Scene(const PoleFigureStore* store, const ComposeSettings
     cell = {c.a, c.b, c.c, c.alpha, c.beta, c.gamma};
     families = settings.poles->families;
   }
-  auto build = [&](int f) {
-    PaperFigure& fig = scene.figures[f];
-    fig.family = Family_Text(families[f], cell);
-    fig.fourIndex = Uses_Four_Indices(cell);
-    for (const PlottedPole& p : poles)
-      if (p.figure == f)
-        fig.poles.push_back({f, p.x - FigureCentre[f].x, p.y - FigureCentre[f].y, p.plane});
-    FigureField field;
-    if (!store || !field.Build(*store, f)) return;
-    fig.loaded = true;
-    fig.label = store->PFLabel[f];
-    fig.min = field.MinValue();
-    fig.max = field.MaxValue();
-    if (const double edge = PF_Measured_Edge(*store, f); edge < 90.0)
-      fig.rangeRadius = StereoRadius(edge);
-    if (settings.mode == DisplayMode::Contours) {
-      // The window's levels: a grey level L of its field bounds the pixels whose grey is at most
-      // L, those of intensity above (254 - L) / 255 of the figure's maximum.
-      const double pfMax = store->PFMax[f] > 0 ? store->PFMax[f] : 0;
-      for (float g : Window_Contour_Levels(*store, f, settings.levels)) {
-        const double v = (254.0 - g) / 255.0 * pfMax;
-        if (v > fig.min && v < fig.max) fig.levels.push_back(v);
-      }
-      fig.contours = Contour_Lines(field, fig.levels);
-      // A level whose region is smaller than the lines can show (the window's top level, which
-      // outlines only the pixels of the maximum) is not listed either.
-      std::vector<double> drawn;
-      for (double v : fig.levels)
-        if (std::any_of(fig.contours.begin(), fig.contours.end(),
-                        [v](const ContourLine& line) { return line.level == v; }))
-          drawn.push_back(v);
-      std::sort(drawn.begin(), drawn.end());
-      fig.levels = drawn;
-    }
-  };
-  // The contour lines are most of the work of a paper figure, and the three figures are
-  // independent: the second and third are found beside the first.
-  if (store && settings.mode == DisplayMode::Contours) {
-    std::future<void> second = std::async(std::launch::async, build, 1);
-    std::future<void> third = std::async(std::launch::async, build, 2);
-    if (alongside) alongside();
-    build(0);
-    second.get();
-    third.get();
-  } else {
-    if (alongside) alongside();
-    for (int f = 0; f < 3; ++f) build(f);
-  }
-
-  // In mrd every figure is divided by its own area-weighted mean, so one scale compares like with
-  // like; raw values mean nothing side by side, so each figure keeps its own scale then.
-  double top = 0;
-  bool anyLoaded = false;
+  const bool anyLoaded = store && Any_PF_Loaded(*store);
+  std::vector<PaperCircle> circles;
+  std::array<int, 3> circleOf{-1, -1, -1};  // each slot's circle
   for (int f = 0; f < 3; ++f) {
-    PaperFigure& fig = scene.figures[f];
-    if (!fig.loaded) continue;
-    anyLoaded = true;
-    fig.shown = paper.raw ? 1.0 : PF_Mrd_Factor(*store, f);
-    if (std::isfinite(fig.max)) top = std::max(top, fig.max * fig.shown);
+    if (paper.loadedCirclesOnly && anyLoaded && store->PFLoaded[f] != 1) continue;
+    circleOf[f] = static_cast<int>(circles.size());
+    circles.push_back({families[f], store, f});
   }
-  scene.scaleMax = paper.raw ? 1.0 : (top > 0 ? top : 1.0);
-  for (PaperFigure& fig : scene.figures) {
-    if (!fig.loaded) continue;
-    if (paper.raw)
-      fig.top = fig.max > 0 && std::isfinite(fig.max) ? fig.max : 1.0;
-    else
-      fig.top = fig.shown > 0 ? scene.scaleMax / fig.shown : INFINITY;
+  std::vector<PlottedPole> offsets;
+  for (PlottedPole p : poles) {
+    if (p.figure < 0 || p.figure > 2 || circleOf[p.figure] < 0) continue;
+    const StereoOffset at = Reprojected(
+        {p.x - FigureCentre[p.figure].x, p.y - FigureCentre[p.figure].y}, settings.projection);
+    p.x = at.dx;
+    p.y = at.dy;
+    p.figure = circleOf[p.figure];
+    offsets.push_back(p);
   }
-  scene.units = paper.raw || !anyLoaded ? "intensity" : "mrd";
-  if (settings.poles) {
-    scene.caption = CaptionRuns(*settings.poles);
-    scene.mirror = settings.poles->mirror;
-  }
-  size_t levelLines = 0;
-  for (const PaperFigure& fig : scene.figures)
-    levelLines =
-        std::max(levelLines, (fig.levels.size() + PaperLevelsALine - 1) / PaperLevelsALine);
-  scene.layout = Layout(paper, !paper.title.empty(), levelLines, settings.poles.has_value());
-  return scene;
+  return Build_Paper_Circles(circles, cell, settings, offsets, paper, alongside);
+}
+
+PaperSettings Window_Paper_Settings(bool recalculated) {
+  PaperSettings paper;
+  paper.levelRule = PaperLevelRule::Slider;
+  paper.loadedCirclesOnly = true;
+  paper.kind = recalculated ? PaperKind::Recalculated : PaperKind::Measured;
+  return paper;
 }

@@ -256,24 +256,47 @@ bool Paper_Fonts_Ready(std::string& error) {
   return error.empty();
 }
 
-void Show_Text(cairo_t* cr, double x, double y, double sizeMm, double align, const TextRuns& runs) {
+namespace {
+
+void PlainOutlines(cairo_t* cr) {
   // Outlines as designed, not fitted to a device's pixels: the same layout on every surface.
   cairo_font_options_t* options = cairo_font_options_create();
   cairo_font_options_set_hint_style(options, CAIRO_HINT_STYLE_NONE);
   cairo_font_options_set_hint_metrics(options, CAIRO_HINT_METRICS_OFF);
   cairo_set_font_options(cr, options);
   cairo_font_options_destroy(options);
+}
+
+double Width(cairo_t* cr, double sizeMm, const std::vector<Piece>& pieces) {
+  double width = 0;
+  for (const Piece& piece : pieces) {
+    Use(cr, piece.face, sizeMm);
+    cairo_text_extents_t extents;
+    cairo_text_extents(cr, piece.text.c_str(), &extents);
+    width += extents.x_advance;
+  }
+  return width;
+}
+
+}  // namespace
+
+double Text_Width(cairo_t* cr, double sizeMm, const TextRuns& runs) {
+  cairo_save(cr);
+  PlainOutlines(cr);
   std::vector<Piece> pieces;
   for (const TextRun& run : runs)
     for (Piece& piece : Pieces(cr, sizeMm, run)) pieces.push_back(std::move(piece));
-  double width = 0;
-  if (align != 0)
-    for (const Piece& piece : pieces) {
-      Use(cr, piece.face, sizeMm);
-      cairo_text_extents_t extents;
-      cairo_text_extents(cr, piece.text.c_str(), &extents);
-      width += extents.x_advance;
-    }
+  const double width = Width(cr, sizeMm, pieces);
+  cairo_restore(cr);
+  return width;
+}
+
+void Show_Text(cairo_t* cr, double x, double y, double sizeMm, double align, const TextRuns& runs) {
+  PlainOutlines(cr);
+  std::vector<Piece> pieces;
+  for (const TextRun& run : runs)
+    for (Piece& piece : Pieces(cr, sizeMm, run)) pieces.push_back(std::move(piece));
+  const double width = align != 0 ? Width(cr, sizeMm, pieces) : 0;
   cairo_move_to(cr, x - align * width, y);
   for (const Piece& piece : pieces) {
     Use(cr, piece.face, sizeMm);

@@ -14,6 +14,9 @@
 // The two faces, loaded once for the process. False with the reason when no font can be found.
 bool Paper_Fonts_Ready(std::string& error);
 
+// The advance of the runs at that size, as Show_Text sets them.
+double Text_Width(cairo_t* cr, double sizeMm, const TextRuns& runs);
+
 // Draws the runs in the current source on the baseline y: starting at x for align 0, centred on it
 // for 0.5, ending at it for 1.
 void Show_Text(cairo_t* cr, double x, double y, double sizeMm, double align, const TextRuns& runs);

@@ -20,3 +20,6 @@ void Append_Indices4(TextRuns& runs, const std::array<int, 4>& indices, char ope
 
 // A plane (h k l) as Append_Indices writes it in parentheses, or as (h k i l) with i = -(h + k).
 void Append_Plane(TextRuns& runs, const std::array<int, 3>& plane, bool fourIndex);
+
+// A family {h k l}, or {h k i l}, in bold, as a figure is titled.
+void Append_Family(TextRuns& runs, const std::array<int, 3>& family, bool fourIndex);

@@ -72,6 +72,68 @@ TEST(RenderOptions, EveryOptionReachesTheSettings) {
             std::vector<std::string>{"ab.png"});
 }
 
+// The paper options reach the paper's settings: any number of families, columns, levels and a
+// range in mrd, one scale or each its own, the projection and the sample axes.
+TEST(RenderOptions, PaperOptionsReachTheSettings) {
+  const RenderCommand c = Parse({"--families",
+                                 "111,200,220,311",
+                                 "--columns",
+                                 "2",
+                                 "--levels-at",
+                                 "4,1,2,1",
+                                 "--range",
+                                 "0,6",
+                                 "--scale",
+                                 "each",
+                                 "--label-levels",
+                                 "--projection",
+                                 "equal-area",
+                                 "--axes",
+                                 "RD,TD",
+                                 "--x-direction",
+                                 "east",
+                                 "a.pf",
+                                 "-o",
+                                 "a.pdf"});
+  ASSERT_EQ(c.kind, RenderCommand::Kind::Run) << c.error;
+  const RenderOptions& o = c.options;
+  EXPECT_EQ(o.placing.familyList,
+            (std::vector<PlaneHkl>{{1, 1, 1}, {2, 0, 0}, {2, 2, 0}, {3, 1, 1}}));
+  const PaperSettings& p = o.paperSettings;
+  EXPECT_EQ(p.columns, 2);
+  EXPECT_EQ(p.levelsAt, (std::vector<double>{1, 2, 4}));
+  EXPECT_EQ(p.rangeMin, 0);
+  EXPECT_EQ(p.rangeMax, 6);
+  EXPECT_TRUE(p.scaleEach);
+  EXPECT_TRUE(p.labelLevels);
+  EXPECT_EQ(o.compose.projection, Projection::EqualArea);
+  EXPECT_EQ(p.axes, (std::array<std::string, 3>{"RD", "TD", "ND"}));
+  EXPECT_EQ(p.xDirection, SampleDirection::East);
+  EXPECT_EQ(p.kind, PaperKind::Measured);
+  // One family in the window's circles: the others keep the circles' own.
+  const RenderCommand one = Parse({"--families", "200", "a.pf"});
+  ASSERT_EQ(one.kind, RenderCommand::Kind::Run) << one.error;
+  EXPECT_EQ(one.options.placing.placing.families,
+            (CircleFamilies{{{2, 0, 0}, {1, 1, 1}, {1, 1, 0}}}));
+  EXPECT_EQ(Parse({"--scale", "3", "a.pf"}).options.scale, 3);
+  EXPECT_EQ(Parse({"--projection", "equal-area", "a.pf"}).options.compose.projection,
+            Projection::EqualArea);  // the window style too
+  // Four indices under a hexagonal cell; what a difference figure shows.
+  EXPECT_EQ(
+      Parse({"--lattice", "3.21,5.21", "--families", "0002,10-10", "a.pf", "-o", "a.svg"}).kind,
+      RenderCommand::Kind::Run);
+  EXPECT_EQ(Parse({"--difference", "a.pf", "-o", "a.pdf"}).options.paperSettings.kind,
+            PaperKind::Difference);
+  EXPECT_EQ(Parse({"--difference", "abs", "a.pf", "-o", "a.pdf"}).options.paperSettings.kind,
+            PaperKind::DifferenceSize);
+  EXPECT_EQ(Parse({"--recalculated", "a.pf", "-o", "a.pdf"}).options.paperSettings.kind,
+            PaperKind::Recalculated);
+  // The refusal of four indices names the label and the cell.
+  EXPECT_EQ(Parse({"--family", "10-10", "a.pf"}).error,
+            "--family 10-10: four indices name a plane of hexagonal axes, but the cell is cubic "
+            "(a hexagonal cell: --cell A,A,C,90,90,120, --lattice A,C or --material)");
+}
+
 // The Miller indices take the window's way to the scroll bars: whole degrees, a skew pair warned
 // about and still drawn, zero vectors refused.
 TEST(RenderOptions, MillerIndicesBecomeTheWindowsWholeDegrees) {
@@ -126,13 +188,23 @@ TEST(RenderOptions, UsageErrorsAreRefused) {
       {"--lower", "a.pf"},           //
       {"--euler", "0,0,0", "--cell", "0,1,1,90,90,90"},
       {"--euler", "0,0,0", "--cell", "1,1,1,90,180,90"},
-      {"-o", "x.png", "a.pf", "b.pf"},                      // one output for several files
-      {"-o", "x.png", "-d", "out", "a.pf"},                 //
-      {"a.pf", "-o", "a.pf"},                               // the output would replace the input
-      {"-d", ".", "a.png"},                                 // a.png -> ./a.png is the input itself
-      {"-d", "out", "x/a.pf", "y/a.pf"},                    // two inputs, one output
-      {"--family", "11", "a.pf"},                           // not a family
-      {"--families", "111,110", "a.pf"},                    // not three
+      {"-o", "x.png", "a.pf", "b.pf"},            // one output for several files
+      {"-o", "x.png", "-d", "out", "a.pf"},       //
+      {"a.pf", "-o", "a.pf"},                     // the output would replace the input
+      {"-d", ".", "a.png"},                       // a.png -> ./a.png is the input itself
+      {"-d", "out", "x/a.pf", "y/a.pf"},          // two inputs, one output
+      {"--family", "11", "a.pf"},                 // not a family
+      {"--families", "111,110,100,112", "a.pf"},  // four in the window's three circles
+      {"--families", "1,1,1,1,1,1,1,1,1,1,1,1,1", "a.pf", "-o", "a.pdf"},  // thirteen
+      {"--family", "10-10", "a.pf"},                        // four indices, cubic cell
+      {"--families", "111,10-11", "a.pf", "-o", "a.pdf"},   //
+      {"--levels-at", "1,x", "a.pf", "-o", "a.pdf"},        //
+      {"--range", "3,1", "a.pf", "-o", "a.pdf"},            // MIN above MAX
+      {"--scale", "every", "a.pf", "-o", "a.pdf"},          //
+      {"--columns", "2", "a.pf"},                           // paper only
+      {"--axes", "RD", "a.pf", "-o", "a.pdf"},              // one name
+      {"--x-direction", "up", "a.pf", "-o", "a.pdf"},       //
+      {"--projection", "schmidt", "a.pf"},                  //
       {"--material", "Unobtainium", "a.pf"},                //
       {"--material", "Al", "--lattice", "4", "a.pf"},       // two lattices
       {"--euler", "0,0,0", "--cell", "1,1.5,1,90,90,120"},  // gamma 120 with a != b

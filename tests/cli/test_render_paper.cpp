@@ -79,6 +79,29 @@ TEST_F(RenderPaper, PrintPngAndFormatsForAFolder) {
   EXPECT_TRUE(QFile::exists(In("out/popla.svg")));
 }
 
+// The four figures of the file in one PDF, each circle titled with its family, the levels in mrd
+// printed once for all, and the note naming where each figure went; a file of one figure gives
+// one circle.
+TEST_F(RenderPaper, AnyNumberOfFiguresInOnePdf) {
+  RenderRun r = Run_Render({real, "--mode", "contours", "--families", "110,200,103,112",
+                            "--columns", "2", "-o", "four.pdf"},
+                           dir.path());
+  ASSERT_EQ(r.exitCode, 0) << r.err.toStdString();
+  EXPECT_TRUE(r.err.contains("(110) in {110}, (200) in {200}, (103) in {103}, (112) in {112}"))
+      << r.err.toStdString();
+  const QString text = PdfText(In("four.pdf"));
+  for (const char* family : {"{110}", "{200}", "{103}", "{112}"})
+    EXPECT_TRUE(text.contains(QLatin1String(family))) << family << "\n" << text.toStdString();
+  EXPECT_EQ(text.count(QStringLiteral("levels (mrd):")), 1) << text.toStdString();
+
+  r = Run_Render({Test_Data("formats/Al_111.gpol"), "-o", "one.pdf"}, dir.path());
+  ASSERT_EQ(r.exitCode, 0) << r.err.toStdString();
+  const QString one = PdfText(In("one.pdf"));
+  EXPECT_TRUE(one.contains(QStringLiteral("{111}"))) << one.toStdString();
+  EXPECT_FALSE(one.contains(QStringLiteral("{110}"))) << one.toStdString();
+  EXPECT_FALSE(one.contains(QStringLiteral("{100}"))) << one.toStdString();
+}
+
 // A refused command line writes nothing and says why; a bad colour map lists the good ones.
 TEST_F(RenderPaper, BadOptionsWriteNothing) {
   const struct {

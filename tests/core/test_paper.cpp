@@ -16,6 +16,7 @@
 #include "compose/Compose.h"
 #include "formats/PopLA.h"
 #include "geometry/Stereo.h"
+#include "measured/Normalise.h"
 #include "measured/PoleFigureStore.h"
 #include "poles/Figures.h"
 #include "publish/ColorMap.h"
@@ -110,39 +111,75 @@ TEST(PaperField, NodesAndEdgesOfTheShading) {
   EXPECT_FALSE(empty.Build(PoleFigureStore{}, 0));
 }
 
-// Every vertex of every contour line lies on its level, and the levels are the window's: all it
-// draws but the top one, which outlines only the maximum's own pixels (1/255 below it).
-TEST(PaperContours, VerticesLieOnTheWindowsLevels) {
+// The contour levels are in mrd and the same in every figure: those given, else one set for the
+// shared range (doubling from 1 mrd below the largest value of any figure, this set reaching
+// 4.7 mrd); each figure's lines lie on them, and the picture prints them once.
+TEST(PaperLevels, SharedInMrdAndOnTheirLines) {
   const PoleFigureStore store = Popla();
-  for (int n = 5; n <= 8; ++n) {
+  ComposeSettings s;
+  s.mode = DisplayMode::Contours;
+  double top = 0;  // the largest value in mrd, from the fields and the normalisation
+  for (int f = 0; f < 3; ++f) {
+    FigureField field;
+    if (field.Build(store, f)) top = std::max(top, field.MaxValue() * PF_Mrd_Factor(store, f));
+  }
+  ASSERT_GT(top, 4);
+  std::vector<double> doubling;
+  for (double l = 1; l < top; l *= 2) doubling.push_back(l);
+  for (const std::vector<double>& given : {std::vector<double>{}, {0.5, 1.5, 3}}) {
+    SCOPED_TRACE(given.empty() ? "chosen" : "given");
+    PaperSettings paper;
+    paper.levelsAt = given;
+    const PaperScene scene = Build_Paper_Scene(&store, s, {}, paper);
+    const std::vector<double> want = given.empty() ? doubling : given;
+    EXPECT_EQ(scene.levels, want);
+    int figures = 0;
+    for (const PaperFigure& fig : scene.figures) {
+      if (!fig.loaded) continue;
+      ++figures;
+      ASSERT_EQ(fig.levels.size(), want.size());
+      for (size_t k = 0; k < want.size(); ++k)
+        EXPECT_NEAR(fig.levels[k] * fig.shown, want[k], 1e-9);
+      FigureField field;
+      ASSERT_TRUE(field.Build(*fig.store, fig.slot));
+      for (const ContourLine& line : fig.contours)
+        for (const FieldPoint& p : line.points)
+          ASSERT_NEAR(field.At(p.x, p.y), line.level, 1e-9 * field.MaxValue());
+    }
+    EXPECT_EQ(figures, 2);
+    PaperOutput out;
+    std::string error;
+    ASSERT_TRUE(Draw_Paper_Scene(PaperFormat::Pdf, &store, s, scene, paper, out, error)) << error;
+    std::string line = "levels (mrd):";
+    for (double l : want) line += " " + Paper_Number(l);
+    EXPECT_EQ(std::count_if(out.texts.begin(), out.texts.end(),
+                            [](const PaperTextBox& t) { return t.text.rfind("levels", 0) == 0; }),
+              1);
+    EXPECT_TRUE(std::any_of(out.texts.begin(), out.texts.end(), [&](const PaperTextBox& t) {
+      return t.text == line;
+    })) << line;
+  }
+}
+
+// The window's "Save figure for paper" lays its slider's n levels over the shared range: n - 1
+// lines at equal steps of the largest value in mrd, the same in every figure.
+TEST(PaperLevels, TheWindowsSliderOverTheSharedRange) {
+  const PoleFigureStore store = Popla();
+  for (int n : {5, 8}) {
     ComposeSettings s;
     s.mode = DisplayMode::Contours;
     s.levels = n;
-    const PaperScene scene = Build_Paper_Scene(&store, s, {}, PaperSettings{});
-    for (int f = 0; f < 3; ++f) {
-      const PaperFigure& fig = scene.figures[f];
-      if (!fig.loaded) continue;
-      SCOPED_TRACE(std::to_string(n) + " levels, figure " + std::to_string(f));
-      std::vector<double> window;
-      for (float g : Window_Contour_Levels(store, f, n))
-        window.push_back((254.0 - g) / 255.0 * store.PFMax[f]);
-      FigureField field;
-      ASSERT_TRUE(field.Build(store, f));
-      // The window's last level is no intensity. Its first, grey 0 (the frame and the maximum's
-      // own pixels), is listed when the paper field, which passes through the measured maximum
-      // at its node, reaches above it: a small loop round the maximum.
-      ASSERT_EQ(window.size(), static_cast<size_t>(n));
-      const std::vector<double> inner(window.rbegin() + 1, window.rend() - 1);
-      const std::vector<double> withTop(window.rbegin() + 1, window.rend());
-      EXPECT_TRUE(fig.levels == inner || fig.levels == withTop);
-      std::set<double> drawn;
-      for (const ContourLine& line : fig.contours) {
-        drawn.insert(line.level);
-        for (const FieldPoint& p : line.points)
-          ASSERT_NEAR(field.At(p.x, p.y), line.level, 1e-9 * field.MaxValue());
-      }
-      EXPECT_EQ(drawn.size(), fig.levels.size());
+    const PaperScene scene = Build_Paper_Scene(&store, s, {}, Window_Paper_Settings(false));
+    ASSERT_EQ(scene.levels.size(), static_cast<size_t>(n - 1));
+    for (int k = 1; k < n; ++k) {
+      // Two significant digits: within half a unit of the second.
+      const double v = scene.scaleMax * k / n;
+      EXPECT_NEAR(scene.levels[k - 1], v, 0.05 * std::pow(10, std::floor(std::log10(v))) + 1e-9);
     }
+    for (const PaperFigure& fig : scene.figures)
+      if (fig.loaded) {
+        EXPECT_EQ(fig.levels.size(), scene.levels.size());
+      }
   }
 }
 
@@ -663,4 +700,258 @@ TEST(PaperScene, CircleFamiliesTitleTheFigures) {
   const PaperScene cubic = Build_Paper_Scene(&store, {}, {}, {});
   EXPECT_EQ(cubic.figures[0].family, "{112}");
   EXPECT_FALSE(cubic.figures[0].fourIndex);
+}
+
+namespace {
+
+// Every text of a drawn picture lies on its page and no two lie over each other.
+void ExpectTextsApart(const PaperOutput& out, const PaperLayout& L) {
+  const double slack = 1e-6;
+  for (size_t i = 0; i < out.texts.size(); ++i) {
+    const PaperTextBox& a = out.texts[i];
+    EXPECT_TRUE(a.x0 >= -slack && a.x1 <= L.width + slack && a.y0 >= -slack &&
+                a.y1 <= L.height + slack)
+        << "'" << a.text << "' at " << a.x0 << ".." << a.x1 << ", " << a.y0 << ".." << a.y1
+        << " on a page of " << L.width << " x " << L.height;
+    for (size_t j = 0; j < i; ++j) {
+      const PaperTextBox& b = out.texts[j];
+      const bool apart = a.x1 <= b.x0 + slack || b.x1 <= a.x0 + slack || a.y1 <= b.y0 + slack ||
+                         b.y1 <= a.y0 + slack;
+      EXPECT_TRUE(apart) << "'" << a.text << "' " << a.x0 << ".." << a.x1 << ", " << a.y0 << ".."
+                         << a.y1 << " over '" << b.text << "' " << b.x0 << ".." << b.x1 << ", "
+                         << b.y0 << ".." << b.y1;
+    }
+  }
+}
+
+bool HasText(const PaperOutput& out, const std::string& text) {
+  return std::any_of(out.texts.begin(), out.texts.end(),
+                     [&](const PaperTextBox& t) { return t.text == text; });
+}
+
+const std::vector<PlaneHkl> kSeven{{1, 1, 1}, {2, 0, 0}, {2, 2, 0}, {3, 1, 1},
+                                   {3, 3, 1}, {4, 2, 0}, {4, 2, 2}};
+
+}  // namespace
+
+// One figure, four, seven, in one row (wrapped only where the circles would be too small to read)
+// or in rows of --columns, at widths from 40 to 1000 mm, with one colour bar or a bar each: every
+// circle and every text (titles, axes, the legend's lines, the caption) on the page, no two texts
+// over each other, no two circles either.
+TEST(PaperLayout, AnyNumberOfFiguresInRowsAndColumns) {
+  const PoleFigureStore store = Bump();  // slot 1
+  struct Case {
+    size_t figures;
+    int columns;
+    double width;
+    bool each, raw;
+    int rows;  // 0: as many as the width needs
+    SampleDirection x = SampleDirection::South;
+  };
+  const Case cases[] = {{1, 0, 170, false, false, 1},
+                        {4, 0, 170, false, false, 1},
+                        {4, 2, 170, false, false, 2},
+                        {7, 3, 170, false, false, 3},
+                        {7, 0, 40, false, false, 0},
+                        {7, 4, 1000, true, false, 2},
+                        {3, 0, 40, true, false, 0},
+                        {4, 2, 40, false, true, 2},
+                        {2, 0, 1000, false, true, 1},
+                        {5, 3, 170, true, false, 2, SampleDirection::East},
+                        {3, 0, 85, false, false, 1, SampleDirection::North},
+                        {3, 0, 85, false, false, 1, SampleDirection::West}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message()
+                 << c.figures << " figures, " << c.columns << " columns, " << c.width << " mm"
+                 << (c.each ? ", each" : "") << (c.raw ? ", raw" : ""));
+    const std::vector<PlaneHkl> families(kSeven.begin(), kSeven.begin() + c.figures);
+    std::vector<PaperCircle> circles;
+    for (const PlaneHkl& f : families) circles.push_back({f, &store, 1});
+    ComposeSettings s;
+    s.mode = DisplayMode::Contours;
+    s.poles = PoleSettings{{1, 1, 1, 90, 90, 90, 35, 45, 0}, false, false};
+    PaperSettings paper;
+    paper.widthMm = c.width;
+    paper.columns = c.columns;
+    paper.scaleEach = c.each;
+    paper.raw = c.raw;
+    paper.dpi = 50;
+    paper.title = "Rolled aluminium, 80 % reduction";
+    paper.xDirection = c.x;
+    paper.axes = {"RD", "TD", "ND"};
+    paper.labelLevels = true;
+    const PaperScene scene =
+        Build_Paper_Circles(circles, {}, s, Paper_Circle_Poles(s, families), paper);
+    const PaperLayout& L = scene.layout;
+    if (c.rows > 0) {
+      EXPECT_EQ(L.rows, c.rows);
+    } else {
+      EXPECT_GT(L.rows, 1);
+    }
+    EXPECT_EQ(L.rows, (static_cast<int>(c.figures) + L.columns - 1) / L.columns);
+    for (size_t f = 0; f < c.figures; ++f) {
+      EXPECT_GE(L.cx[f] - L.radius, 0);
+      EXPECT_LE(L.cx[f] + L.radius, L.width);
+      EXPECT_GE(L.cy[f] - L.radius, 0);
+      EXPECT_LE(L.cy[f] + L.radius, L.height);
+      for (size_t g = 0; g < f; ++g)
+        EXPECT_GE(std::hypot(L.cx[f] - L.cx[g], L.cy[f] - L.cy[g]), 2 * L.radius);
+    }
+    PaperOutput out;
+    std::string error;
+    ASSERT_TRUE(Draw_Paper_Scene(PaperFormat::Pdf, nullptr, s, scene, paper, out, error)) << error;
+    ExpectTextsApart(out, L);
+    for (const PlaneHkl& f : families)
+      EXPECT_TRUE(std::any_of(out.texts.begin(), out.texts.end(), [&](const PaperTextBox& t) {
+        return t.text.rfind(Family_Text(f, {}) + "  (220)", 0) == 0;
+      })) << Family_Text(f, {});
+  }
+}
+
+// Recalculated and difference figures say what they are, each titled with its circle's family
+// alone (the file's own plane only on a measured figure) and its RP under it; a signed difference
+// lies on a diverging map centred on 0 mrd. A hexagonal cell's families read in four indices,
+// a bar over each negative one, in the titles and the min-max lines, with or without poles.
+TEST(PaperTitles, RecalculatedDifferenceAndHexagonalFigures) {
+  PoleFigureStore store = Bump();  // slot 1, "(220)", 0 .. 10
+  const std::vector<PaperCircle> circles{{{1, 1, 0}, &store, 1, 4.25}};
+  ComposeSettings s;
+  struct Case {
+    PaperKind kind;
+    const char* says;  // "" for none
+    const char* title;
+  };
+  for (const Case& c :
+       {Case{PaperKind::Measured, "", "{110}  (220)"},
+        Case{PaperKind::Recalculated, "recalculated from the ODF", "{110}"},
+        Case{PaperKind::Difference, "difference: measured \u2212 recalculated", "{110}"},
+        Case{PaperKind::DifferenceSize, "difference: |measured \u2212 recalculated|", "{110}"}}) {
+    SCOPED_TRACE(c.title + std::string(" ") + c.says);
+    PaperSettings paper;
+    paper.kind = c.kind;
+    const PaperScene scene = Build_Paper_Circles(circles, {}, s, {}, paper);
+    PaperOutput out;
+    std::string error;
+    ASSERT_TRUE(Draw_Paper_Scene(PaperFormat::Pdf, nullptr, s, scene, paper, out, error)) << error;
+    EXPECT_TRUE(HasText(out, c.title));
+    EXPECT_EQ(HasText(out, "{110}  (220)"), c.kind == PaperKind::Measured);
+    if (*c.says) {
+      EXPECT_TRUE(HasText(out, c.says));
+    }
+    EXPECT_TRUE(HasText(out, "RP 4.2 %"));
+    const bool difference = c.kind == PaperKind::Difference || c.kind == PaperKind::DifferenceSize;
+    EXPECT_EQ(scene.units, difference ? "\u0394 mrd" : "mrd");
+    EXPECT_TRUE(HasText(out, scene.units));
+  }
+  // Signed: -5 .. +5 mrd on a scale symmetric about 0, 0 the map's middle.
+  for (auto& ring : store.PFData[1])
+    for (double& v : ring) v -= 5;
+  PaperSettings signedPaper;
+  signedPaper.kind = PaperKind::Difference;
+  const PaperScene d = Build_Paper_Circles(circles, {}, s, {}, signedPaper);
+  EXPECT_DOUBLE_EQ(d.figures[0].shown, 1.0);  // a difference is in mrd already
+  EXPECT_DOUBLE_EQ(d.scaleMin, -d.scaleMax);
+  EXPECT_NEAR(d.scaleMax, 5, 1e-9);
+  EXPECT_DOUBLE_EQ((0 - d.figures[0].bottom) / (d.figures[0].top - d.figures[0].bottom), 0.5);
+
+  const UnitCell hex{3.21, 3.21, 5.21, 90, 90, 120};
+  const PoleFigureStore bump = Bump();
+  for (bool poles : {false, true}) {
+    ComposeSettings h;
+    if (poles) h.poles = PoleSettings{{3.21, 3.21, 5.21, 90, 90, 120, 0, 0, 0}, false, false};
+    const std::vector<PaperCircle> hexCircles{{{0, 0, 2}, &bump, 1}, {{1, 0, 0}, &bump, 1}};
+    const PaperScene scene =
+        Build_Paper_Circles(hexCircles, hex, h, Paper_Circle_Poles(h, {{0, 0, 2}, {1, 0, 0}}), {});
+    PaperOutput out;
+    std::string error;
+    ASSERT_TRUE(Draw_Paper_Scene(PaperFormat::Pdf, nullptr, h, scene, {}, out, error)) << error;
+    for (const char* family : {"{0002}", "{101\u03050}"}) {
+      const auto n = std::count_if(out.texts.begin(), out.texts.end(), [&](const PaperTextBox& t) {
+        return t.text.rfind(family, 0) == 0;
+      });
+      EXPECT_EQ(n, 2) << family << " in its title and its min-max line";
+    }
+  }
+}
+
+// --range clips the colour scale: values above its top take the top colour, and the bar says
+// ">= MAX"; given levels are the bar's ticks.
+TEST(PaperScale, RangeClipsAndTheBarSaysSo) {
+  const PoleFigureStore store = Popla();
+  ComposeSettings s;
+  PaperSettings paper;
+  paper.rangeMin = 0;
+  paper.rangeMax = 2;
+  paper.levelsAt = {0.5, 1, 1.5};
+  const PaperScene scene = Build_Paper_Scene(&store, s, {}, paper);
+  EXPECT_TRUE(scene.clippedHigh);
+  EXPECT_FALSE(scene.clippedLow);
+  EXPECT_DOUBLE_EQ(scene.scaleMax, 2);
+  PaperOutput out;
+  std::string error;
+  ASSERT_TRUE(Draw_Paper_Scene(PaperFormat::Pdf, &store, s, scene, paper, out, error)) << error;
+  EXPECT_TRUE(HasText(out, "\u2265 2"));
+  for (const char* tick : {"0.5", "1", "1.5"}) EXPECT_TRUE(HasText(out, tick)) << tick;
+  EXPECT_FALSE(HasText(out, "0"));  // only the given ticks
+  for (const PaperFigure& fig : scene.figures)
+    if (fig.loaded) {
+      EXPECT_NEAR(fig.top * fig.shown, 2, 1e-9);
+    }
+}
+
+// Cells of a uniform figure print as one flat colour right to the pole with every colour map: no
+// seam of the ground where the sectors of the innermost rings meet.
+TEST(PaperCells, NoSeamAtThePoleWithAnyColourMap) {
+  PoleFigureStore store = Bump();  // slot 1
+  for (auto& ring : store.PFData[1])
+    for (double& v : ring) v = 4.0;
+  ComposeSettings s;
+  for (const std::string& name : Color_Map_Names()) {
+    SCOPED_TRACE(name);
+    PaperSettings paper;
+    paper.colorMap = name;
+    paper.dpi = 600;
+    paper.scale = false;
+    const PaperScene scene = Build_Paper_Scene(&store, s, {}, paper);
+    PaperOutput png;
+    std::string error;
+    ASSERT_TRUE(Draw_Paper_Scene(PaperFormat::Png, &store, s, scene, paper, png, error)) << error;
+    ColorMap map;
+    ASSERT_TRUE(Color_Map_By_Name(name, false, map));
+    const Rgb want = map.At(1.0);  // 1 mrd everywhere, the top of the scale
+    const double pxPerMm = paper.dpi / 25.4;
+    const double cx = scene.layout.cx[1] * pxPerMm, cy = scene.layout.cy[1] * pxPerMm;
+    const double r = 0.15 * scene.layout.radius * pxPerMm;  // the innermost rings
+    int worst = 0;
+    for (int y = static_cast<int>(cy - r); y <= cy + r; ++y)
+      for (int x = static_cast<int>(cx - r); x <= cx + r; ++x) {
+        if (std::hypot(x + 0.5 - cx, y + 0.5 - cy) > r) continue;
+        const uint8_t* p = png.rgb.data() + 3 * (static_cast<size_t>(y) * png.width + x);
+        worst = std::max({worst, std::abs(p[0] - static_cast<int>(std::lround(want.r * 255))),
+                          std::abs(p[1] - static_cast<int>(std::lround(want.g * 255))),
+                          std::abs(p[2] - static_cast<int>(std::lround(want.b * 255)))});
+      }
+    EXPECT_LE(worst, 2);
+  }
+}
+
+// The window's "Save figure for paper" of a file of one figure is one circle, with that circle's
+// poles; with no figure shown, the three circles of the poles.
+TEST(PaperScene, TheWindowsSaveShowsTheCirclesThatHoldAFigure) {
+  const PoleFigureStore store = Bump();  // {110} alone
+  ComposeSettings s;
+  s.poles = PoleSettings{{1, 1, 1, 90, 90, 90, 35, 45, 0}, false, false};
+  const std::vector<PlottedPole> poles = Paper_Poles(s);
+  const PaperScene one = Build_Paper_Scene(&store, s, poles, Window_Paper_Settings(false));
+  ASSERT_EQ(one.figures.size(), 1u);
+  EXPECT_EQ(one.figures[0].family, "{110}");
+  const auto of110 =
+      std::count_if(poles.begin(), poles.end(), [](const PlottedPole& p) { return p.figure == 1; });
+  EXPECT_EQ(one.figures[0].poles.size(), static_cast<size_t>(of110));
+  for (const PlottedPole& p : one.figures[0].poles) {
+    EXPECT_EQ(p.figure, 0);
+    EXPECT_EQ(std::abs(p.plane[0]) + std::abs(p.plane[1]) + std::abs(p.plane[2]), 2);  // {110}
+  }
+  EXPECT_EQ(Build_Paper_Scene(nullptr, s, poles, Window_Paper_Settings(false)).figures.size(), 3u);
+  EXPECT_EQ(Build_Paper_Scene(&store, s, poles, {}).figures.size(), 3u);  // as the window shows
 }

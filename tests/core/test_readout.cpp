@@ -188,6 +188,12 @@ TEST(Readout, AnglesValueAndPoles) {
   }
   EXPECT_EQ(seen, 8);
 
+  // In the equal-area projection a pixel reads the tilt of Schmidt's radius,
+  // 2 asin(r / (99.5 sqrt 2)), for the point it stands for: its middle.
+  const Readout ea = ReadAt(store, poles, 578, 109, Projection::EqualArea);
+  EXPECT_NEAR(ea.alpha, 2 * std::asin(std::hypot(18.5, 0.5) / (99.5 * std::sqrt(2.0))) * 180 / M_PI,
+              1e-6);
+
   // Between the figures and in the corner of a figure's square: outside every rim.
   EXPECT_FALSE(ReadAt(store, poles, 230, 110).inside);
   EXPECT_FALSE(ReadAt(store, poles, 21, 11).inside);

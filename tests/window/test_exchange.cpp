@@ -82,8 +82,8 @@ TEST_F(Exchange, SavedPaperFiguresOfTheWindowsSettings) {
   auto core = [&](PaperFormat format) {
     PaperOutput out;
     std::string error;
-    EXPECT_TRUE(
-        Draw_Paper_Figure(format, &Process.Store, s, Paper_Poles(s), PaperSettings{}, out, error));
+    EXPECT_TRUE(Draw_Paper_Figure(format, &Process.Store, s, Paper_Poles(s),
+                                  Window_Paper_Settings(false), out, error));
     return out;
   };
   auto read = [](const QString& path) {
