@@ -82,9 +82,9 @@ OdfCommand Parse(const std::vector<std::string>& args) {
   OdfCommand cmd;
   bool onlyFiles = false;
   static const std::vector<std::string> valued{
-      "--resolution", "--sample-symmetry", "--component", "-o",          "--output",
-      "--sections",   "--levels-at",       "--fibres",    "--export",    "--laue",
-      "--fibre",      "--ipf",             "--columns",   "--sections-of", "--width"};
+      "--resolution", "--sample-symmetry", "--component", "-o",     "--output", "--sections",
+      "--levels-at",  "--fibres",          "--export",    "--laue", "--fibre",  "--ipf",
+      "--columns",    "--sections-of",     "--width"};
   for (size_t i = 0; i < args.size(); ++i) {
     const std::string& arg = args[i];
     if (onlyFiles || arg == "-" || arg.empty() || arg[0] != '-') {

@@ -124,7 +124,8 @@ bool Replace_By_Odf(const std::vector<std::string>& inputs, const RenderOptions&
       for (const OdfFigureUsed& f : r.figures)
         if (f.label == label && Label_Indices(f.label)) {
           const std::array<int, 3> a = *Label_Indices(f.label);
-          if (Same_Family({a[0], a[1], a[2]}, store->SlotFamily[slot], CrystalSymmetry::Of(o.placing.placing.cell)))
+          if (Same_Family({a[0], a[1], a[2]}, store->SlotFamily[slot],
+                          CrystalSymmetry::Of(o.placing.placing.cell)))
             factor = f.normalisation;
         }
       if (factor <= 0) {
