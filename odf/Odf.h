@@ -14,6 +14,7 @@
 // the integral of f over orientation space is 1 and a random texture is 1 mrd everywhere.
 
 #include <array>
+#include <atomic>
 #include <functional>
 #include <optional>
 #include <string>
@@ -97,6 +98,9 @@ struct OdfOptions {
   int minIterations = 5;
   // Called after each iteration with its number and the mean RP so far (for a progress line).
   std::function<void(int iteration, double rp)> progress;
+  // Read while the tables are built and in every iteration: non-zero ends the work at once with
+  // OdfResult::interrupted set and no ODF (a signal's number, or 1 for the window's Cancel).
+  const std::atomic<int>* stop = nullptr;
 };
 
 struct OdfFigureUsed {
@@ -109,6 +113,7 @@ struct OdfFigureUsed {
 
 struct OdfResult {
   std::string error;  // the reason no ODF was computed; empty when one was
+  bool interrupted = false;  // stopped on request: error says "interrupted", nothing else holds
   std::vector<OdfFigureUsed> figures;
   std::vector<std::string> notes;  // figures left out, and why
   // What the reader of the result should know: figures sharper than the cells can hold.
