@@ -567,8 +567,9 @@ TEST_F(OdfCommand, AStopDuringTheOdfWritesNothing) {
     p.setWorkingDirectory(dir.path());
     p.start(QStringLiteral(POLE_FIGURES_BIN), QStringList{c.command} + c.args);
     ASSERT_TRUE(p.waitForStarted());
-    // Well into the ODF: the file is read within milliseconds, the 2.5° ODF takes seconds.
-    ASSERT_FALSE(p.waitForFinished(400)) << "over before the signal came";
+    // Into the ODF: the file is read within milliseconds, the 2.5° ODF takes most of a second
+    // of both cores.
+    ASSERT_FALSE(p.waitForFinished(150)) << "over before the signal came";
     QElapsedTimer sinceSignal;
     sinceSignal.start();
     ::kill(pid_t(p.processId()), c.signal);
