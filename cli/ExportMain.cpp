@@ -309,6 +309,7 @@ Options:
          "                         make one measurement\n\n" +
          Corrections_Help() + Normalise_Help() + R"(
 Exit status: 0 written; 1 a file could not be read, no ODF could be computed
-or the output could not be written; 2 a usage error.
+or the output could not be written; 2 a usage error; 128 + the signal (130,
+143) when SIGINT or SIGTERM stopped it, with nothing written.
 )";
 }
