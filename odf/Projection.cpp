@@ -224,10 +224,9 @@ POLE_ROW_KERNEL void Correlate(const Projection& p, int r, const RingValues& val
   }
 }
 
-}  // namespace
-
-POLE_ROW_KERNEL double Max_Abs_Dot(const std::array<double, 4>& q, const double* w, const double* x,
-                                   const double* y, const double* z, size_t n) {
+POLE_ROW_KERNEL double Max_Abs_Dot_Lanes(const std::array<double, 4>& q, const double* w,
+                                         const double* x, const double* y, const double* z,
+                                         size_t n) {
   typedef long long Bits __attribute__((vector_size(32), aligned(8)));
   const Bits sign = {~(1ll << 63), ~(1ll << 63), ~(1ll << 63), ~(1ll << 63)};
   Lanes best = {0, 0, 0, 0};
@@ -240,6 +239,14 @@ POLE_ROW_KERNEL double Max_Abs_Dot(const std::array<double, 4>& q, const double*
     best = a > best ? a : best;
   }
   return std::max(std::max(best[0], best[1]), std::max(best[2], best[3]));
+}
+
+}  // namespace
+
+// The kernel's versions are chosen inside this file: callers elsewhere see a plain function.
+double Max_Abs_Dot(const std::array<double, 4>& q, const double* w, const double* x,
+                   const double* y, const double* z, size_t n) {
+  return Max_Abs_Dot_Lanes(q, w, x, y, z, n);
 }
 
 Projection Project(const OrientationGrid& grid, const PoleGrid& poles,
