@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <numeric>
+#include <unordered_map>
 
 #include "geometry/PlaneFamily.h"
 #include "odf/Projection.h"
@@ -122,8 +123,54 @@ ObservedFigure Observe(const RawFigure& raw, const PoleGrid& grid) {
 struct Problem {
   OdfFigureUsed used;
   ObservedFigure observed;
-  Projection projection;
+  size_t family = 0;  // its projection: figures of one family share one
+  size_t group = 0;   // its family and measured range: such figures share one correlation
 };
+
+// Figures of one family measured over the same nodes: the cell's update takes the mean of their
+// log ratios over the same shares, so their ratios are summed first and correlated once.
+struct Group {
+  size_t family = 0;
+  std::vector<size_t> members;
+  RingValues ratio;  // the members' log ratios summed, this iteration
+  // Per cell, the share of its poles on the measured nodes: fixed by the measured range, so
+  // found once; 0 where the cell's poles miss the range.
+  std::vector<double> weight;
+  std::vector<double> perNode;
+};
+
+bool Stopped(const std::atomic<int>* stop) {
+  return stop && stop->load(std::memory_order_relaxed) != 0;
+}
+
+// What the reconstruction holds at its peak: the ODF, the tables (the last one twice while it is
+// made), and per figure, per group of figures and per thread their values on the figure's nodes.
+double Odf_Work_Bytes(const OrientationGrid& grid, const PoleGrid& poles,
+                      const std::vector<size_t>& tables, size_t figures, size_t groups,
+                      int threads) {
+  const double nodes = double(poles.Nodes());
+  double sum = 0, largest = 0;
+  for (size_t t : tables) {
+    sum += double(t);
+    largest = std::max(largest, double(t));
+  }
+  const double cells = double(grid.Size()) * sizeof(double);
+  const double perFigure = nodes * (2 * sizeof(double) + 1);  // values, measured, log ratio
+  // Its ratios' rings and their sum, and each cell's share on its measured range.
+  const double perGroup = nodes * 5 * sizeof(double) + double(grid.Size()) * sizeof(double);
+  const double perFamily = nodes * sizeof(double);  // P_calc
+  const double perThread = nodes * 4 * sizeof(double) + grid.N1() * 6 * sizeof(double);
+  const double building = sum + largest + nodes * 2 * sizeof(double) * threads;
+  const double iterating = sum + cells + double(groups) * perGroup +
+                           double(tables.size()) * perFamily + threads * perThread;
+  return std::max(building, iterating) + double(figures) * perFigure;
+}
+
+std::string Megabytes(double bytes) {
+  char text[32];
+  std::snprintf(text, sizeof text, "%.0f MB", std::ceil(bytes / 1e6));
+  return text;
+}
 
 }  // namespace
 
@@ -224,9 +271,46 @@ size_t OrientationGrid::Cell_Of(const Matrix3& m) const {
   return best;
 }
 
+namespace {
+
+// A neighbour across the edge of the box: the cell of an equivalent orientation. Finding it tries
+// every symmetry operation, so the answers are kept, per thread, for the grid last asked about (a
+// fibre or a section reads the same few neighbours over and over).
+size_t Neighbour_Cell(const OrientationGrid& grid, int ix, int iy, int iz) {
+  const double step = grid.Resolution();
+  const int turn = int(std::lround(360.0 / step));
+  const int span1 = grid.Phi1_Periodic() ? grid.N1() : turn;
+  const int x = ((ix % span1) + span1) % span1, z = ((iz % turn) + turn) % turn;
+  auto find = [&] {
+    return grid.Cell_Of(Orientation_Matrix((x + 0.5) * step, (iy + 0.5) * step, (z + 0.5) * step));
+  };
+  if (iy < -turn || iy > turn) return find();
+  struct Key {
+    double step;
+    SampleSymmetry sample;
+    CrystalSystem lattice;
+    LaueClass laue;
+    bool operator==(const Key&) const = default;
+  };
+  thread_local Key key{0, SampleSymmetry::Triclinic, CrystalSystem::Cubic, LaueClass::Oh};
+  thread_local std::unordered_map<int64_t, size_t> known;
+  const Key now{step, grid.Sample(), grid.Crystal().Lattice(), grid.Crystal().Laue()};
+  if (!(now == key)) {
+    key = now;
+    known.clear();
+  }
+  const int64_t id = (int64_t(x) * (4 * turn + 1) + (iy + 2 * turn)) * turn + z;
+  const auto it = known.find(id);
+  if (it != known.end()) return it->second;
+  const size_t cell = find();
+  known.emplace(id, cell);
+  return cell;
+}
+
+}  // namespace
+
 double Odf::At(double phi1, double Phi, double phi2) const {
   const double step = grid.Resolution();
-  const double range = grid.Phi1_Range();
   const bool periodic1 = grid.Phi1_Periodic();
   // Fractional cell coordinates of the point, centres at whole numbers.
   const double x = phi1 / step - 0.5, y = Phi / step - 0.5, z = phi2 / step - 0.5;
@@ -245,9 +329,7 @@ double Odf::At(double phi1, double Phi, double phi2) const {
       const int i2 = ((iz % grid.N2()) + grid.N2()) % grid.N2();  // the crystal's axis along z
       cell = grid.Index(i1, iy, i2);
     } else {
-      // A neighbour across the edge of the box: the cell of an equivalent orientation.
-      cell = grid.Cell_Of(Orientation_Matrix(Wrap((ix + 0.5) * step, periodic1 ? range : 360.0),
-                                             (iy + 0.5) * step, (iz + 0.5) * step));
+      cell = Neighbour_Cell(grid, ix, iy, iz);
     }
     sum += w * f[cell];
   }
@@ -346,45 +428,137 @@ OdfResult Compute_Odf(const std::vector<RawFigure>& figures, const UnitCell& cel
     result.error = "an ODF needs at least two pole figures of different families";
     return result;
   }
-  for (Problem& p : problems)
-    p.projection = Project(grid, poleGrid,
-                           Family_Normals({p.used.hkl[0], p.used.hkl[1], p.used.hkl[2]}, cell));
+  // One projection per family: the figures of a family carry the same poles.
+  std::vector<std::array<int, 3>> familyHkl;
+  for (Problem& p : problems) {
+    const PlaneHkl plane{p.used.hkl[0], p.used.hkl[1], p.used.hkl[2]};
+    size_t k = 0;
+    while (k < familyHkl.size() &&
+           !Same_Family({familyHkl[k][0], familyHkl[k][1], familyHkl[k][2]}, plane, symmetry))
+      ++k;
+    if (k == familyHkl.size()) familyHkl.push_back(p.used.hkl);
+    p.family = k;
+  }
+  std::vector<std::vector<std::array<double, 3>>> normals;
+  for (const auto& hkl : familyHkl)
+    normals.push_back(Family_Normals({hkl[0], hkl[1], hkl[2]}, cell));
 
+  std::vector<Group> groups;
+  for (size_t i = 0; i < problems.size(); ++i) {
+    Problem& p = problems[i];
+    auto g = std::find_if(groups.begin(), groups.end(), [&](const Group& q) {
+      return q.family == p.family &&
+             problems[q.members[0]].observed.measured == p.observed.measured;
+    });
+    if (g == groups.end()) {
+      groups.emplace_back();
+      groups.back().family = p.family;
+      g = groups.end() - 1;
+    }
+    g->members.push_back(i);
+    p.group = size_t(g - groups.begin());
+  }
+
+  // The memory the work needs, known before it starts: above the bound, the finest cells that fit.
+  const int threads = Threads_For(options.threads);
+  auto estimate = [&](double resolution) {
+    const OrientationGrid g(resolution, options.sample, symmetry);
+    const PoleGrid pg = PoleGrid::For(g);
+    std::vector<size_t> tables;
+    for (const auto& n : normals) tables.push_back(Projection_Bytes_Estimate(g, pg, n));
+    return Odf_Work_Bytes(g, pg, tables, problems.size(), groups.size(), threads);
+  };
+  result.memoryEstimate = estimate(grid.Resolution());
+  if (options.maxMemoryMb > 0 && result.memoryEstimate > options.maxMemoryMb * 1e6) {
+    std::string fits;
+    for (double coarser : {2.5, 5.0, 7.5, 10.0})
+      if (coarser > grid.Resolution() && estimate(coarser) <= options.maxMemoryMb * 1e6) {
+        char text[96];
+        std::snprintf(text, sizeof text, "; %g° cells need about %s", coarser,
+                      Megabytes(estimate(coarser)).c_str());
+        fits = text;
+        break;
+      }
+    char text[160];
+    std::snprintf(text, sizeof text,
+                  "the ODF at %g° cells needs about %s, above the bound of %g MB (--max-memory)",
+                  grid.Resolution(), Megabytes(result.memoryEstimate).c_str(), options.maxMemoryMb);
+    result.error = text + (fits.empty() ? std::string("; fewer figures need less") : fits);
+    return result;
+  }
+
+  auto interrupted = [&]() {
+    result = OdfResult{};
+    result.error = "interrupted";
+    result.interrupted = true;
+    return result;
+  };
+  std::vector<Projection> projections;
+  for (const auto& n : normals) {
+    if (Stopped(options.stop)) return interrupted();
+    projections.push_back(Project(grid, poleGrid, n, options.stop, threads));
+  }
+  if (Stopped(options.stop)) return interrupted();
   const size_t nCells = grid.Size();
-  std::vector<double> f(nCells, 1.0), logSum(nCells), wSum(nCells);
-  std::vector<std::vector<double>> calc(problems.size());
+  const int rows = grid.NPhi() * grid.N2(), n1 = grid.N1();
+  for (Group& g : groups) {
+    const std::vector<uint8_t>& measured = problems[g.members[0]].observed.measured;
+    RingValues mask;
+    mask.Set(poleGrid, std::vector<double>(measured.begin(), measured.end()));
+    g.weight.assign(nCells, 0.0);
+    Parallel_For(size_t(rows), threads, [&](size_t r) {
+      std::vector<double> sum(Padded_Row(n1), 0.0);
+      projections[g.family].Correlate_Row(int(r), mask, sum.data());
+      std::copy(sum.begin(), sum.begin() + n1, g.weight.begin() + r * n1);
+    });
+  }
+  if (Stopped(options.stop)) return interrupted();
+
+  std::vector<double> f(nCells, 1.0);
+  std::vector<std::vector<double>> calc(projections.size());
   std::vector<std::vector<double>> logRatio(problems.size());
 
-  // P_calc of every figure, its normalisation factor against the measured range, and RP.
+  // P_calc of every family, each figure's normalisation factor against its measured range, and
+  // its RP; the log ratios each group's cells are moved by.
   auto evaluate = [&]() {
-    double rpMean = 0;
-    for (size_t i = 0; i < problems.size(); ++i) {
+    Parallel_For(projections.size(), threads,
+                 [&](size_t k) { projections[k].Apply(grid, f, calc[k]); });
+    Parallel_For(problems.size(), threads, [&](size_t i) {
       Problem& p = problems[i];
-      p.projection.Apply(grid, f, calc[i]);
+      const std::vector<double>& c = calc[p.family];
+      const std::vector<double>& random = projections[p.family].random;
       double num = 0, den = 0;
-      for (size_t n = 0; n < calc[i].size(); ++n) {
+      for (size_t n = 0; n < c.size(); ++n) {
         if (!p.observed.measured[n]) continue;
-        num += p.projection.random[n] * calc[i][n];
-        den += p.projection.random[n] * p.observed.value[n];
+        num += random[n] * c[n];
+        den += random[n] * p.observed.value[n];
       }
       const double norm = den > 0 ? num / den : 0;
       p.used.normalisation = norm;
       double rp = 0;
       size_t m = 0;
-      logRatio[i].assign(calc[i].size(), 0);
-      for (size_t n = 0; n < calc[i].size(); ++n) {
+      logRatio[i].assign(c.size(), 0);
+      for (size_t n = 0; n < c.size(); ++n) {
         if (!p.observed.measured[n]) continue;
         const double obs = norm * p.observed.value[n];
-        const double c = std::max(calc[i][n], 1e-12);
-        logRatio[i][n] = std::clamp(std::log(std::max(obs, 1e-6) / c), -4.0, 4.0);
+        logRatio[i][n] =
+            std::clamp(std::log(std::max(obs, 1e-6) / std::max(c[n], 1e-12)), -4.0, 4.0);
         if (obs >= 0.5) {
-          rp += std::fabs(obs - calc[i][n]) / obs;
+          rp += std::fabs(obs - c[n]) / obs;
           ++m;
         }
       }
       p.used.rp = m ? 100.0 * rp / double(m) : 0;
-      rpMean += p.used.rp;
-    }
+    });
+    Parallel_For(groups.size(), threads, [&](size_t k) {
+      Group& g = groups[k];
+      g.perNode.assign(poleGrid.Nodes(), 0.0);
+      for (size_t i : g.members)
+        for (size_t n = 0; n < g.perNode.size(); ++n) g.perNode[n] += logRatio[i][n];
+      g.ratio.Set(poleGrid, g.perNode);
+    });
+    double rpMean = 0;
+    for (const Problem& p : problems) rpMean += p.used.rp;
     return rpMean / double(problems.size());
   };
 
@@ -394,20 +568,39 @@ OdfResult Compute_Odf(const std::vector<RawFigure>& figures, const UnitCell& cel
   result.randomRp = rpPrev;
   result.stopReason = "iteration limit";
   int iteration = 0;
+  std::vector<double> rowIntegral(rows);
   while (iteration < options.maxIterations) {
+    if (Stopped(options.stop)) return interrupted();
     ++iteration;
     // WIMV: each cell is multiplied by the geometric mean over the figures of the ratio observed /
-    // calculated at its poles (each figure's own mean weighted by where the cell's poles fall).
-    std::fill(logSum.begin(), logSum.end(), 0.0);
-    std::fill(wSum.begin(), wSum.end(), 0.0);
-    for (size_t i = 0; i < problems.size(); ++i)
-      problems[i].projection.Accumulate_Log(logRatio[i], problems[i].observed.measured, logSum,
-                                            wSum);
+    // calculated at its poles (each figure's own mean weighted by where the cell's poles fall). A
+    // row's cells depend on nothing but the ratios, so the rows are updated in place, each on its
+    // own; the sums over figures run in the same order on any number of threads.
+    Parallel_For(size_t(rows), threads, [&](size_t r) {
+      if (Stopped(options.stop)) return;
+      std::vector<double> logSum(n1, 0.0), count(n1, 0.0), sum(Padded_Row(n1));
+      for (const Group& g : groups) {
+        std::fill(sum.begin(), sum.end(), 0.0);
+        projections[g.family].Correlate_Row(int(r), g.ratio, sum.data());
+        const double* weight = g.weight.data() + r * n1;
+        for (int i1 = 0; i1 < n1; ++i1)
+          if (weight[i1] > 1e-6) {
+            logSum[i1] += sum[i1] / weight[i1];
+            count[i1] += double(g.members.size());
+          }
+      }
+      double integral = 0;
+      const size_t first = r * size_t(n1);
+      for (int i1 = 0; i1 < n1; ++i1) {
+        double& v = f[first + i1];
+        if (count[i1] > 0) v *= std::exp(logSum[i1] / count[i1]);
+        integral += v;
+      }
+      rowIntegral[r] = grid.Weight(first) * integral;
+    });
+    if (Stopped(options.stop)) return interrupted();
     double integral = 0;
-    for (size_t c = 0; c < nCells; ++c) {
-      if (wSum[c] > 0) f[c] *= std::exp(logSum[c] / wSum[c]);
-      integral += grid.Weight(c) * f[c];
-    }
+    for (double v : rowIntegral) integral += v;
     for (double& v : f) v /= integral;
     const double rp = evaluate();
     if (options.progress) options.progress(iteration, rp);
@@ -495,27 +688,20 @@ Quat Mul(const Quat& a, const Quat& b) {
 // The targets of a volume fraction: every variant v of the orientation turned by each of the
 // crystal's rotations, v * S. The cosine of half the angle from q to the nearest of them is the
 // largest |q . t|.
-struct Targets {
-  std::vector<Quat> all;
-  double Cos_Half(const Quat& q) const {
-    double best = 0;
-    for (const Quat& t : all)
-      best = std::max(best, std::fabs(q[0] * t[0] + q[1] * t[1] + q[2] * t[2] + q[3] * t[3]));
-    return best;
-  }
-};
-
 // The sample's rotations a share is counted round: those given, or the grid's own where they are
 // more (each cell of a symmetric grid stands for its turned copies).
 const std::vector<Matrix3>& Variants(const OrientationGrid& grid, const std::vector<Matrix3>& ops) {
   return ops.size() > grid.Sample_Rotations().size() ? ops : grid.Sample_Rotations();
 }
 
-// The share of the volume within `within` degrees by `degrees(phi1, Phi, phi2)`, a distance that
-// moves by at most the sum of the three angles' changes: cells whose centre is further than that
-// from the boundary count whole or not at all, the others point by point.
+// The share of the volume within `within` degrees by a distance that moves by at most the sum of
+// the three angles' changes: cells whose centre is further than that from the boundary count
+// whole or not at all, the others point by point. `distance.Centre(phi1, Phi, phi2, q, reach)`
+// gives the distance at a cell's centre and keeps the targets that lie within `reach` more of it,
+// the only ones a point of that cell can come within `within` of; `distance.Near(phi1, Phi, phi2,
+// q)` then tells whether the point is within, by those targets alone (q: the point's quaternion).
 template <typename Distance>
-double Share_Within(const Odf& odf, double within, const Distance& degrees) {
+double Share_Within(const Odf& odf, double within, Distance& distance) {
   const OrientationGrid& grid = odf.grid;
   if (odf.f.size() != grid.Size()) return 0;
   const double step = grid.Resolution();
@@ -525,24 +711,42 @@ double Share_Within(const Odf& odf, double within, const Distance& degrees) {
   for (size_t c = 0; c < grid.Size(); ++c) {
     if (odf.f[c] == 0) continue;
     const EulerAngles e = grid.Centre(c);
-    const double d = degrees(e.phi1, e.Phi, e.phi2);
+    const double d =
+        distance.Centre(e.phi1, e.Phi, e.phi2, Bunge_Quat(e.phi1, e.Phi, e.phi2), within + reach);
     double share;
     if (d <= within - reach) {
       share = 1;
     } else if (d > within + reach) {
       share = 0;
     } else {
-      double in = 0, all = 0;
+      // The points' quaternions from the sines and cosines of their half angles, each found once
+      // for the cell (Bunge_Quat's own expressions, so the same numbers).
       const double off = step / s;
+      double p1[s], P[s], p2[s], cP[s], sP[s], cSum[s][s], sSum[s][s], cDiff[s][s], sDiff[s][s];
+      for (int a = 0; a < s; ++a) {
+        p1[a] = e.phi1 - 0.5 * step + (a + 0.5) * off;
+        P[a] = e.Phi - 0.5 * step + (a + 0.5) * off;
+        p2[a] = e.phi2 - 0.5 * step + (a + 0.5) * off;
+        cP[a] = std::cos(0.5 * P[a] * kRad);
+        sP[a] = std::sin(0.5 * P[a] * kRad);
+      }
+      for (int a = 0; a < s; ++a)
+        for (int k = 0; k < s; ++k) {
+          const double sum = 0.5 * (p1[a] + p2[k]) * kRad, diff = 0.5 * (p1[a] - p2[k]) * kRad;
+          cSum[a][k] = std::cos(sum);
+          sSum[a][k] = std::sin(sum);
+          cDiff[a][k] = std::cos(diff);
+          sDiff[a][k] = std::sin(diff);
+        }
+      double in = 0, all = 0;
       for (int a = 0; a < s; ++a)
         for (int b = 0; b < s; ++b)
           for (int k = 0; k < s; ++k) {
-            const double p1 = e.phi1 - 0.5 * step + (a + 0.5) * off;
-            const double P = e.Phi - 0.5 * step + (b + 0.5) * off;
-            const double p2 = e.phi2 - 0.5 * step + (k + 0.5) * off;
-            const double w = std::sin(P * kRad);
+            const double w = std::sin(P[b] * kRad);
             all += w;
-            if (degrees(p1, P, p2) <= within) in += w;
+            const Quat q{cP[b] * cSum[a][k], sP[b] * cDiff[a][k], sP[b] * sDiff[a][k],
+                         cP[b] * sSum[a][k]};
+            if (distance.Near(p1[a], P[b], p2[k], q)) in += w;
           }
       share = all > 0 ? in / all : 0;
     }
@@ -550,6 +754,46 @@ double Share_Within(const Odf& odf, double within, const Distance& degrees) {
   }
   return std::clamp(fraction, 0.0, 1.0);
 }
+
+// Misorientation to the nearest of a set of orientations (quaternions of every equivalent). The
+// cells' centres are tried against them four at a time: the set is kept component by component.
+struct Nearest_Orientation {
+  std::vector<Quat> all, kept;
+  std::vector<double> w, x, y, z;  // all's components, padded with zeros to whole lanes
+  double within;
+
+  void Set(std::vector<Quat> targets) {
+    all = std::move(targets);
+    const size_t n = (all.size() + 3) / 4 * 4;
+    w.assign(n, 0.0);
+    x.assign(n, 0.0);
+    y.assign(n, 0.0);
+    z.assign(n, 0.0);
+    for (size_t i = 0; i < all.size(); ++i) {
+      w[i] = all[i][0];
+      x[i] = all[i][1];
+      y[i] = all[i][2];
+      z[i] = all[i][3];
+    }
+  }
+  double Centre(double, double, double, const Quat& q, double reach) {
+    const double cosReach = std::cos(0.5 * std::min(reach, 180.0) * kRad);
+    const double most = Max_Abs_Dot(q, w.data(), x.data(), y.data(), z.data(), w.size());
+    kept.clear();
+    if (most >= cosReach)
+      for (const Quat& t : all)
+        if (std::fabs(q[0] * t[0] + q[1] * t[1] + q[2] * t[2] + q[3] * t[3]) >= cosReach)
+          kept.push_back(t);
+    return 2 * std::acos(std::min(1.0, most)) / kRad;
+  }
+  // Within `within` degrees: |q . t| at least the cosine of half of it.
+  bool Near(double, double, double, const Quat& q) const {
+    const double cosHalf = std::cos(0.5 * within * kRad);
+    for (const Quat& t : kept)
+      if (std::fabs(q[0] * t[0] + q[1] * t[1] + q[2] * t[2] + q[3] * t[3]) >= cosHalf) return true;
+    return false;
+  }
+};
 
 Point3 Unit(const Point3& v) {
   const double l = std::sqrt(v.x * v.x + v.y * v.y + v.z * v.z);
@@ -567,33 +811,59 @@ Point3 Times(const Matrix3& m, const Point3& v) {
 double Volume_Fraction(const Odf& odf, const EulerAngles& at, const std::vector<Matrix3>& sampleOps,
                        double within) {
   const Quat g = Bunge_Quat(at.phi1, at.Phi, at.phi2);
-  Targets targets;
+  Nearest_Orientation distance;
+  distance.within = within;
+  std::vector<Quat> targets;
   for (const Matrix3& o : Variants(odf.grid, sampleOps))
     for (const Matrix3& s : odf.grid.Crystal().Rotations())
-      targets.all.push_back(Mul(Mul(Quat_Of(o), g), Quat_Of(s)));
-  return Share_Within(odf, within, [&](double p1, double P, double p2) {
-    return 2 * std::acos(std::min(1.0, targets.Cos_Half(Bunge_Quat(p1, P, p2)))) / kRad;
-  });
+      targets.push_back(Mul(Mul(Quat_Of(o), g), Quat_Of(s)));
+  distance.Set(std::move(targets));
+  return Share_Within(odf, within, distance);
 }
+
+// The angle between a crystal direction (any of its equivalents) and a sample direction (any of
+// its variants).
+struct Nearest_Direction {
+  std::vector<Point3> dirs, targets;
+  std::vector<std::pair<Point3, Point3>> kept;
+  double within;
+  double Centre(double p1, double P, double p2, const Quat&, double reach) {
+    const Matrix3 g = Orientation_Matrix(p1, P, p2);
+    const double cosReach = std::cos(std::min(reach, 90.0) * kRad);
+    double best = 0;
+    kept.clear();
+    for (const Point3& v : dirs) {
+      const Point3 y = Times(g, v);
+      for (const Point3& t : targets) {
+        const double c = std::fabs(y.x * t.x + y.y * t.y + y.z * t.z);
+        best = std::max(best, c);
+        if (c >= cosReach) kept.emplace_back(v, t);
+      }
+    }
+    return std::acos(std::min(1.0, best)) / kRad;
+  }
+  bool Near(double p1, double P, double p2, const Quat&) const {
+    const Matrix3 g = Orientation_Matrix(p1, P, p2);
+    const double cosWithin = std::cos(within * kRad);
+    for (const auto& [v, t] : kept) {
+      const Point3 y = Times(g, v);
+      if (std::fabs(y.x * t.x + y.y * t.y + y.z * t.z) >= cosWithin) return true;
+    }
+    return false;
+  }
+};
 
 double Fibre_Volume(const Odf& odf, const Point3& crystal, const Point3& sample,
                     const std::vector<Matrix3>& sampleOps, double within) {
   // The crystal direction's equivalents (the inversion makes d and -d one), and the sample
   // direction's variants.
-  std::vector<Point3> dirs, targets;
+  Nearest_Direction distance;
+  distance.within = within;
   const Point3 d = Unit(crystal);
-  for (const Matrix3& s : odf.grid.Crystal().Rotations()) dirs.push_back(Times(s, d));
-  for (const Matrix3& o : Variants(odf.grid, sampleOps)) targets.push_back(Times(o, Unit(sample)));
-  return Share_Within(odf, within, [&](double p1, double P, double p2) {
-    const Matrix3 g = Orientation_Matrix(p1, P, p2);
-    double best = 0;
-    for (const Point3& v : dirs) {
-      const Point3 y = Times(g, v);
-      for (const Point3& t : targets)
-        best = std::max(best, std::fabs(y.x * t.x + y.y * t.y + y.z * t.z));
-    }
-    return std::acos(std::min(1.0, best)) / kRad;
-  });
+  for (const Matrix3& s : odf.grid.Crystal().Rotations()) distance.dirs.push_back(Times(s, d));
+  for (const Matrix3& o : Variants(odf.grid, sampleOps))
+    distance.targets.push_back(Times(o, Unit(sample)));
+  return Share_Within(odf, within, distance);
 }
 
 std::vector<FibreProfile> Fibre_Profiles(const Odf& odf, CubicFibres structure, double step) {
