@@ -597,8 +597,8 @@ texture index J (integral of f squared), the maximum of f and its Bunge
 angles, the volume within 15 degrees (or --within) of each named component
 of the lattice (cubic metals' with the variants the sheet's symmetry gives
 them, as {hkl}<uvw> names them all; hexagonal metals' basal and prismatic
-fibres, basal splits and basal orientations; the c axis fibre of the others), of
-each orientation given with --component and each fibre given with --fibre,
+fibres, basal splits and basal orientations; the c axis fibre of the others),
+of each orientation given with --component and each fibre given with --fibre,
 and the maximum and minimum of the inverse pole figures of ND, RD and TD
 with the direction of the maximum.
 
