@@ -15,6 +15,7 @@
 #include "files/PictureFile.h"
 #include "formats/FigureFile.h"
 #include "formats/Layouts.h"
+#include "geometry/Materials.h"
 #include "publish/OdfSections.h"
 #include "texture/Components.h"
 
@@ -31,6 +32,8 @@ struct OdfCommand : FigureOptions {
   std::vector<std::string> fibres;  // "0001:ND", read once the cell is known
   std::optional<LaueClass> laue;
   bool json = false;
+  double within = kOdfWithin;
+  std::optional<CubicFibres> structure;  // --structure, else from --material
   std::string sectionsFile, fibresFile, exportFile, ipfFile;
   OdfSectionsRequest sections;  // which sections, levels, columns, width, components
   bool sectionsGiven = false;   // --sections, else the default ones within the ODF's range
@@ -82,10 +85,12 @@ std::vector<double> Parse_Sections(const std::string& text) {
 OdfCommand Parse(const std::vector<std::string>& args) {
   OdfCommand cmd;
   bool onlyFiles = false;
-  static const std::vector<std::string> valued{
-      "--resolution", "--sample-symmetry", "--component", "-o",          "--output", "--sections",
-      "--levels-at",  "--fibres",          "--export",    "--laue",      "--fibre",  "--ipf",
-      "--columns",    "--sections-of",     "--width",     "--max-memory"};
+  static const std::vector<std::string> valued{"--resolution", "--sample-symmetry", "--component",
+                                               "-o",           "--output",          "--sections",
+                                               "--levels-at",  "--fibres",          "--export",
+                                               "--laue",       "--fibre",           "--ipf",
+                                               "--columns",    "--sections-of",     "--width",
+                                               "--within",     "--structure",       "--max-memory"};
   for (size_t i = 0; i < args.size(); ++i) {
     const std::string& arg = args[i];
     if (onlyFiles || arg == "-" || arg.empty() || arg[0] != '-') {
@@ -175,6 +180,19 @@ OdfCommand Parse(const std::vector<std::string>& args) {
       cmd.sections.levels = Parse_List(name, value);
       for (double l : cmd.sections.levels)
         if (l <= 0) throw Usage{"--levels-at takes levels above 0 (mrd)"};
+    } else if (name == "--within") {
+      double deg = 0;
+      if (!Parse_Number(value, deg) || !(deg >= kOdfWithinMin && deg <= kOdfWithinMax))
+        throw Usage{"--within is an angle in degrees from " + Format("%g", kOdfWithinMin) + " to " +
+                    Format("%g", kOdfWithinMax) + ", not '" + value + "'"};
+      cmd.within = deg;
+    } else if (name == "--structure") {
+      if (value == "fcc")
+        cmd.structure = CubicFibres::Fcc;
+      else if (value == "bcc")
+        cmd.structure = CubicFibres::Bcc;
+      else
+        throw Usage{"--structure is fcc or bcc, not '" + value + "'"};
     } else if (name == "--fibres") {
       cmd.fibresFile = value;
     } else {
@@ -188,6 +206,15 @@ OdfCommand Parse(const std::vector<std::string>& args) {
   Finish_Figure_Options(cmd);
   // The class decides which figures are one family, so it goes with the cell into the placing.
   cmd.placing.placing.cell.laue = cmd.laue;
+  // The fibres of a cubic metal are named by its structure, given or the material's.
+  const bool cubic = Crystal_System_Of(cmd.placing.placing.cell) == CrystalSystem::Cubic;
+  if (cmd.structure && !cubic)
+    throw Usage{std::string("--structure names the fibres of a cubic metal, not of a ") +
+                Crystal_System_Name(Crystal_System_Of(cmd.placing.placing.cell)) + " cell"};
+  if (const Material* m = cmd.placing.placing.material; !cmd.structure && cubic && m) {
+    if (m->structure == Structure::Fcc) cmd.structure = CubicFibres::Fcc;
+    if (m->structure == Structure::Bcc) cmd.structure = CubicFibres::Bcc;
+  }
   std::vector<std::string> read = cmd.inputs;
   for (const std::string* file : {&cmd.corrections.backgroundPath, &cmd.corrections.defocusPath})
     if (!file->empty() && *file != "auto") read.push_back(*file);
@@ -213,15 +240,13 @@ std::string Json_Number(const char* format, double v) {
 
 }  // namespace
 
-std::string Odf_Table(const OdfResult& r, const std::vector<OdfComponentRow>& components,
-                      const std::vector<std::string>& corrected,
-                      const std::vector<InversePoleFigure>& ipf) {
+std::string Odf_Table(const OdfResult& r, const OdfAnswer& answer) {
   std::string out = "figures used:";
   for (const OdfFigureUsed& f : r.figures)
     out +=
         " " + f.label + " (to " + Format("%g", f.maxTilt) + "°, RP " + Format("%.1f", f.rp) + " %)";
   out += "\n";
-  for (const std::string& line : corrected) out += "corrected: " + line + "\n";
+  for (const std::string& line : answer.corrected) out += "corrected: " + line + "\n";
   for (const std::string& note : r.notes) out += "note: " + note + "\n";
   const CrystalSymmetry& crystal = r.odf.grid.Crystal();
   out += "ODF: " + std::string(Crystal_System_Name(crystal.Lattice())) + " crystal " +
@@ -230,24 +255,26 @@ std::string Odf_Table(const OdfResult& r, const std::vector<OdfComponentRow>& co
          " iterations (" + r.stopReason + ")\n";
   out += "mean RP = " + Format("%.1f", r.meanRp) + " % (random ODF " + Format("%.1f", r.randomRp) +
          " %)\n";
-  for (const std::string& w : r.warnings)
-    out += "warning: " + w +
-           (r.coarseCells && r.odf.grid.Resolution() > 2.5 ? " (--resolution 2.5)" : "") + "\n";
+  // The first warning is that of cells too coarse when there is one.
+  for (size_t k = 0; k < r.warnings.size(); ++k)
+    out += "warning: " + r.warnings[k] +
+           (k == 0 && r.coarseCells && r.odf.grid.Resolution() > 2.5 ? " (--resolution 2.5)" : "") +
+           "\n";
   out += "texture index J = " + Format("%.2f", r.textureIndex) + "\n";
   out += "maximum f = " + Format("%.2f", r.maxF) + " mrd at φ1 = " + Format("%.1f", r.maxAt.phi1) +
          "°, Φ = " + Format("%.1f", r.maxAt.Phi) + "°, φ2 = " + Format("%.1f", r.maxAt.phi2) +
          "°\n";
-  out += "volume within 15°:\n";
+  out += "volume within " + Format("%g", answer.within) + "°:\n";
   out += Left("component", 30) + Left("{hkl}<uvw>", 19) + Right("φ1", 6) + Right("Φ", 6) +
          Right("φ2", 6) + Right("fraction", 10) + "\n";
-  for (const OdfComponentRow& c : components) {
+  for (const OdfComponentRow& c : answer.components) {
     auto angle = [&](double v) { return Right(c.fibre ? "-" : Format("%.1f", v), 6); };
     out += Left(c.name, 30) + Left(c.miller.empty() ? "-" : c.miller, 19) + angle(c.at.phi1) +
            angle(c.at.Phi) + angle(c.at.phi2) + Right(Format("%.1f %%", 100 * c.fraction), 10) +
            "\n";
   }
-  if (!ipf.empty()) out += "inverse pole figures:\n";
-  for (const InversePoleFigure& p : ipf) {
+  if (!answer.ipf.empty()) out += "inverse pole figures:\n";
+  for (const InversePoleFigure& p : answer.ipf) {
     out += "  " + p.axis + ": maximum " + Format("%.2f", p.max) + " mrd at " +
            Direction_Text(Direction_Indices(p.maxAt, r.odf.cell)) + ", minimum " +
            Format("%.2f", p.min) + " mrd\n";
@@ -255,10 +282,10 @@ std::string Odf_Table(const OdfResult& r, const std::vector<OdfComponentRow>& co
   return out;
 }
 
-std::string Odf_Json(const OdfResult& r, const std::vector<OdfComponentRow>& components,
-                     const std::vector<FibreProfile>& fibres,
-                     const std::vector<std::string>& corrected,
-                     const std::vector<InversePoleFigure>& ipf) {
+std::string Odf_Json(const OdfResult& r, const OdfAnswer& answer) {
+  const std::vector<OdfComponentRow>& components = answer.components;
+  const std::vector<std::string>& corrected = answer.corrected;
+  const std::vector<InversePoleFigure>& ipf = answer.ipf;
   std::string out = "{\"figures\":[";
   for (size_t k = 0; k < r.figures.size(); ++k)
     out += (k ? "," : "") + Json_String(r.figures[k].label);
@@ -283,7 +310,8 @@ std::string Odf_Json(const OdfResult& r, const std::vector<OdfComponentRow>& com
          ",\"max\":{\"f\":" + Json_Number("%.3f", r.maxF) +
          ",\"phi1\":" + Json_Number("%.1f", r.maxAt.phi1) +
          ",\"Phi\":" + Json_Number("%.1f", r.maxAt.Phi) +
-         ",\"phi2\":" + Json_Number("%.1f", r.maxAt.phi2) + "},\"components\":[";
+         ",\"phi2\":" + Json_Number("%.1f", r.maxAt.phi2) +
+         "},\"within\":" + Json_Number("%g", answer.within) + ",\"components\":[";
   for (size_t k = 0; k < components.size(); ++k) {
     const OdfComponentRow& c = components[k];
     out += std::string(k ? "," : "") + "{\"name\":" + Json_String(c.name);
@@ -296,13 +324,33 @@ std::string Odf_Json(const OdfResult& r, const std::vector<OdfComponentRow>& com
              ",\"phi2\":" + Json_Number("%.1f", c.at.phi2);
     out += ",\"fraction\":" + Json_Number("%.4f", c.fraction) + "}";
   }
+  // One key a fibre: a fibre asked for that is also a named one is given once.
+  std::vector<const FibreProfile*> keyed;
+  for (const FibreProfile& f : answer.fibres)
+    if (std::none_of(keyed.begin(), keyed.end(),
+                     [&](const FibreProfile* k) { return k->name == f.name; }))
+      keyed.push_back(&f);
   out += "],\"fibres\":{";
-  for (size_t k = 0; k < fibres.size(); ++k) {
-    out += (k ? "," : "") + Json_String(fibres[k].name) + ":[";
-    for (size_t p = 0; p < fibres[k].points.size(); ++p)
-      out += std::string(p ? "," : "") + "[" + Json_Number("%g", fibres[k].points[p].first) + "," +
-             Json_Number("%.3f", fibres[k].points[p].second) + "]";
+  for (size_t k = 0; k < keyed.size(); ++k) {
+    const FibreProfile& f = *keyed[k];
+    out += (k ? "," : "") + Json_String(f.name) + ":[";
+    for (size_t p = 0; p < f.points.size(); ++p)
+      out += std::string(p ? "," : "") + "[" + Json_Number("%g", f.points[p].first) + "," +
+             Json_Number("%.3f", f.points[p].second) + "]";
     out += "]";
+  }
+  // What each fibre is: its title and definition, the angle across, and whose convention.
+  out += "},\"structure\":";
+  out += answer.structure == CubicFibres::Fcc   ? "\"fcc\""
+         : answer.structure == CubicFibres::Bcc ? "\"bcc\""
+                                                : "null";
+  out += ",\"fibre_lines\":{";
+  for (size_t k = 0; k < keyed.size(); ++k) {
+    const FibreProfile& f = *keyed[k];
+    std::string across = f.axis.substr(0, f.axis.find(" ("));
+    out += (k ? "," : "") + Json_String(f.name) + ":{\"title\":" + Json_String(f.title) +
+           ",\"definition\":" + Json_String(f.definition) + ",\"across\":" + Json_String(across) +
+           "}";
   }
   out += "}";
   if (!ipf.empty()) {
@@ -455,9 +503,15 @@ int OdfMain(int argc, char** argv) {
     std::fprintf(stderr, "pole-figures odf: %s\n", r.error.c_str());
     return 1;
   }
-  const std::vector<OdfComponentRow> components = Odf_Components(r.odf, cmd.user, fibreAxes);
-  const std::vector<FibreProfile> fibres = Odf_Fibres(r.odf, fibreAxes);
-  const std::vector<InversePoleFigure> ipf = Inverse_Pole_Figures(r.odf);
+  OdfAnswer answer;
+  answer.within = cmd.within;
+  answer.structure = cmd.structure.value_or(CubicFibres::Unnamed);
+  answer.components = Odf_Components(r.odf, cmd.user, fibreAxes, cmd.within);
+  answer.fibres = Odf_Fibres(r.odf, fibreAxes, true, answer.structure);
+  answer.corrected = std::move(corrected);
+  answer.ipf = Inverse_Pole_Figures(r.odf);
+  const std::vector<FibreProfile>& fibres = answer.fibres;
+  const std::vector<InversePoleFigure>& ipf = answer.ipf;
   if (stopped()) return Stopped_Status();
 
   int status = 0;
@@ -496,7 +550,7 @@ int OdfMain(int argc, char** argv) {
     std::string error;
     // The figure shows the fibres asked for, or without them the lattice's named ones.
     const std::vector<FibreProfile> shown =
-        fibreAxes.empty() ? fibres : Odf_Fibres(r.odf, fibreAxes, false);
+        fibreAxes.empty() ? fibres : Odf_Fibres(r.odf, fibreAxes, false, answer.structure);
     if (!Write_Odf_Fibres(cmd.fibresFile, shown, error)) {
       std::fprintf(stderr, "%s\n", Shown_Name(cmd.fibresFile + ": " + error).c_str());
       status = 1;
@@ -510,8 +564,14 @@ int OdfMain(int argc, char** argv) {
       status = 1;
     }
   }
-  std::fputs(Odf_Table(r, components, corrected, ipf).c_str(), stdout);
-  if (cmd.json) std::fputs(Odf_Json(r, components, fibres, corrected, ipf).c_str(), stdout);
+  // A script reads the JSON alone on standard output; what it must not miss goes to standard
+  // error as the table would have said it.
+  if (cmd.json) {
+    for (const std::string& w : r.warnings) std::fprintf(stderr, "warning: %s\n", w.c_str());
+    std::fputs(Odf_Json(r, answer).c_str(), stdout);
+  } else {
+    std::fputs(Odf_Table(r, answer).c_str(), stdout);
+  }
   return status;
 }
 
@@ -528,16 +588,17 @@ the ODF, so raw counts and mrd files are used alike. It stops when the mean
 RP has fallen by less than 0.1 % in one iteration, from iteration 5 on (or
 after 60 iterations), and says which. When the final mean RP is above the
 random ODF's, the figures are sharper than the cells can hold: a warning
-suggests --resolution 2.5.
+suggests --resolution 2.5. A figure whose RP is above 30 % is named in a
+warning: the ODF does not explain it.
 
 Prints the figures used with their RP error (mean of |Pobs - Pcalc| / Pobs
 where Pobs >= 0.5 mrd, in per cent), the mean RP and the random ODF's, the
 texture index J (integral of f squared), the maximum of f and its Bunge
-angles, the volume within 15 degrees of each named component of the
-lattice (cubic metals' with the variants the sheet's symmetry gives them,
-as {hkl}<uvw> names them all; hexagonal metals' basal and prismatic fibres,
-basal splits and basal orientations; the c axis fibre of the others), of
-each orientation given with --component and each fibre given with --fibre,
+angles, the volume within 15 degrees (or --within) of each named component
+of the lattice (cubic metals' with the variants the sheet's symmetry gives
+them, as {hkl}<uvw> names them all; hexagonal metals' basal and prismatic
+fibres, basal splits and basal orientations; the c axis fibre of the others),
+of each orientation given with --component and each fibre given with --fibre,
 and the maximum and minimum of the inverse pole figures of ND, RD and TD
 with the direction of the maximum.
 
@@ -549,12 +610,12 @@ Options:
   --max-memory MB        refuse, before any work, an ODF whose grid and tables
                          would need more memory than this (default 1024); the
                          message names the estimate and the cells that fit
-  --component P1,P,P2    the volume within 15 degrees of this orientation
-                         (Bunge angles in degrees) as well; repeatable
+  --component P1,P,P2    the volume round this orientation (Bunge angles in
+                         degrees) as well; repeatable
   --fibre UVW:AXIS       the fibre of crystal direction [uvw] (or [uvtw] of
                          hexagonal axes) along the sample axis RD, TD or
-                         ND, as 0001:ND, 111:ND or 110:RD: its volume within
-                         15 degrees, and f along it in the JSON's fibres
+                         ND, as 0001:ND, 111:ND or 110:RD: its volume, and
+                         f along it in the JSON's fibres
                          and the --fibres figure; repeatable
   --laue CLASS           the Laue class among those of the cell's lattice:
                          m-3, m-3m (cubic); -3, -3m, 6/m, 6/mmm (a = b,
@@ -582,10 +643,21 @@ Options:
   --no-components        no markers of the named components
   --levels-at LIST       contour levels in mrd (default 1, 2, 4, 8, ...)
   --fibres FILE.pdf|svg|png
-                         the fibres, f against angle: of a cubic crystal
-                         alpha, gamma and beta (the named components along
-                         them marked); those of --fibre, or without them
-                         the named fibres of another lattice
+                         the fibres, f against the angle across them (named
+                         on each axis), the named components along them
+                         marked: of a cubic crystal those of its structure,
+                         or without one bcc alpha and gamma and fcc beta,
+                         each title naming its convention; those of
+                         --fibre, or without them the named fibres of
+                         another lattice
+  --structure fcc|bcc    the structure whose fibres a cubic crystal's are
+                         (default: the --material's, if fcc or bcc): fcc
+                         alpha <110>||ND (Goss to Brass), beta (Copper, S,
+                         Brass: the line of maxima), tau <110>||TD (Goss to
+                         Copper); bcc alpha <110>||RD, gamma <111>||ND, eta
+                         <001>||RD, epsilon <110>||TD
+  --within DEG           the volume fractions within DEG degrees of each
+                         component, 5 to 30 (default 15)
   --ipf FILE.pdf|svg|png
                          the inverse pole figures of ND, RD and TD in the
                          standard sector of the Laue class, in mrd on one
@@ -593,12 +665,17 @@ Options:
   --export FILE.txt      the ODF grid as text, one cell a line:
                          phi1 Phi phi2 f, under a header naming the
                          symmetry and the resolution
-  --json                 after the table, one line of JSON: figures, rp,
-                         notes, corrected, warnings, crystal_symmetry,
-                         sample_symmetry, resolution, iterations, stop,
-                         mean_rp, random_rp, texture_index, max,
-                         components, fibres, ipf (per sample axis its max,
-                         max_at as the direction's indices, and min)
+  --json                 one line of JSON on standard output instead of the
+                         table (the warnings also on standard error):
+                         figures, rp, notes, corrected, warnings,
+                         crystal_symmetry, sample_symmetry, resolution,
+                         iterations, stop, mean_rp, random_rp,
+                         texture_index, max, within, components, fibres
+                         (name: [[angle, f], ...]), structure ("fcc",
+                         "bcc" or null), fibre_lines (per fibre its title,
+                         definition and the angle across), ipf (per sample
+                         axis its max, max_at as the direction's indices,
+                         and min)
   -h, --help             this text
 
 )" + std::string(Placing_Help()) +

@@ -18,17 +18,19 @@
 // could be computed from them, 2 a usage error.
 int OdfMain(int argc, char** argv);
 
+// What the command answers besides the ODF itself.
+struct OdfAnswer {
+  std::vector<OdfComponentRow> components;
+  std::vector<FibreProfile> fibres;
+  std::vector<std::string> corrected;  // what was corrected in each figure, one line a figure
+  std::vector<InversePoleFigure> ipf;  // of ND, RD and TD: their extremes
+  double within = kOdfWithin;          // degrees round each component its fraction counts
+  CubicFibres structure = CubicFibres::Unnamed;  // whose fibres a cubic ODF's are
+};
+
 // The answer for people, and as one line of JSON.
-// corrected: what was corrected in each figure, one line a figure.
-// ipf: the inverse pole figures of ND, RD and TD, their extremes in the table and in the JSON's
-// "ipf".
-std::string Odf_Table(const OdfResult& odf, const std::vector<OdfComponentRow>& components,
-                      const std::vector<std::string>& corrected = {},
-                      const std::vector<InversePoleFigure>& ipf = {});
-std::string Odf_Json(const OdfResult& odf, const std::vector<OdfComponentRow>& components,
-                     const std::vector<FibreProfile>& fibres,
-                     const std::vector<std::string>& corrected = {},
-                     const std::vector<InversePoleFigure>& ipf = {});
+std::string Odf_Table(const OdfResult& odf, const OdfAnswer& answer);
+std::string Odf_Json(const OdfResult& odf, const OdfAnswer& answer);
 
 // The grid as text, one cell a line: phi1 Phi phi2 f, under a header naming the symmetry and the
 // resolution.

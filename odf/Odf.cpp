@@ -343,6 +343,21 @@ std::optional<std::array<int, 3>> Label_Indices(std::string_view label) {
   return std::array<int, 3>{p->h / g, p->k / g, p->l / g};
 }
 
+std::vector<std::string> Figure_Warnings(const std::vector<OdfFigureUsed>& figures,
+                                         double resolution) {
+  std::vector<std::string> out;
+  for (const OdfFigureUsed& f : figures) {
+    if (!(f.rp > kOdfFigureRpLimit)) continue;
+    char text[256];
+    std::snprintf(text, sizeof text,
+                  "%s RP %.1f %%: the ODF does not explain this figure (too sharp for %g° cells, a "
+                  "wrong family, or a wrong cell)",
+                  f.label.c_str(), f.rp, resolution);
+    out.push_back(text);
+  }
+  return out;
+}
+
 OdfResult Compute_Odf(const std::vector<RawFigure>& figures, const UnitCell& cell,
                       const OdfOptions& options) {
   OdfResult result;
@@ -614,6 +629,8 @@ OdfResult Compute_Odf(const std::vector<RawFigure>& figures, const UnitCell& cel
     result.warnings.push_back(warning);
     result.coarseCells = true;
   }
+  for (std::string& w : Figure_Warnings(result.figures, grid.Resolution()))
+    result.warnings.push_back(std::move(w));
 
   result.odf.grid = grid;
   result.odf.f = std::move(f);
@@ -849,27 +866,61 @@ double Fibre_Volume(const Odf& odf, const Point3& crystal, const Point3& sample,
   return Share_Within(odf, within, distance);
 }
 
-std::vector<FibreProfile> Fibre_Profiles(const Odf& odf, double step) {
+std::vector<FibreProfile> Fibre_Profiles(const Odf& odf, CubicFibres structure, double step) {
   if (odf.grid.Crystal().Lattice() != CrystalSystem::Cubic) return {};
-  std::vector<FibreProfile> out(3);
-  out[0].name = "alpha";
-  out[1].name = "gamma";
-  out[2].name = "beta";
   const int n = int(std::lround(90.0 / step));
-  for (int k = 0; k <= n; ++k) {
-    const double x = k * step;
-    out[0].points.emplace_back(x, odf.At(0, x, 45));
-    out[1].points.emplace_back(x, odf.At(x, 54.7356, 45));
-  }
+  // A line of the box: two angles held, the third from 0 to 90.
+  auto line = [&](const char* name, std::string title, const char* definition, double phi1,
+                  double Phi, double phi2) {
+    FibreProfile p;
+    p.name = name;
+    p.title = std::move(title);
+    p.definition = definition;
+    p.phi1 = phi1;
+    p.Phi = Phi;
+    p.phi2 = phi2;
+    p.axis = std::isnan(phi1) ? "φ1 (°)" : std::isnan(Phi) ? "Φ (°)" : "φ2 (°)";
+    for (int k = 0; k <= n; ++k) {
+      const double x = k * step;
+      p.points.emplace_back(x, odf.At(std::isnan(phi1) ? x : phi1, std::isnan(Phi) ? x : Phi,
+                                      std::isnan(phi2) ? x : phi2));
+    }
+    return p;
+  };
   // The beta fibre: in each phi2 section from 45 to 90, the maximum of f near the line from
   // Copper (90, 35, 45) through S (59, 37, 63) to Brass (35, 45, 90).
-  for (double p2 = 45; p2 <= 90 + 1e-9; p2 += step) {
-    double best = 0;
-    for (double p1 = 25; p1 <= 90 + 1e-9; p1 += 1)
-      for (double P = 25; P <= 55 + 1e-9; P += 1) best = std::max(best, odf.At(p1, P, p2));
-    out[2].points.emplace_back(p2, best);
+  auto beta = [&](std::string title) {
+    FibreProfile p;
+    p.name = "beta";
+    p.title = std::move(title);
+    p.definition = "Copper–S–Brass, the line of maxima";
+    p.axis = "φ2 (°)";
+    for (double p2 = 45; p2 <= 90 + 1e-9; p2 += step) {
+      double best = 0;
+      for (double p1 = 25; p1 <= 90 + 1e-9; p1 += 1)
+        for (double P = 25; P <= 55 + 1e-9; P += 1) best = std::max(best, odf.At(p1, P, p2));
+      p.points.emplace_back(p2, best);
+    }
+    return p;
+  };
+  const double gammaPhi = 54.7356;  // the angle between <111> and <001>
+  switch (structure) {
+    case CubicFibres::Fcc:
+      return {
+          line("alpha", "α fibre (fcc)", "<110>∥ND, Goss–Brass (Φ = 45°, φ2 = 0°)", NAN, 45, 0),
+          beta("β fibre (fcc)"),
+          line("tau", "τ fibre (fcc)", "<110>∥TD, Goss–Copper (φ1 = 90°, φ2 = 45°)", 90, NAN, 45)};
+    case CubicFibres::Bcc:
+      return {line("alpha", "α fibre (bcc)", "<110>∥RD (φ1 = 0°, φ2 = 45°)", 0, NAN, 45),
+              line("gamma", "γ fibre (bcc)", "<111>∥ND (Φ = 54.7°, φ2 = 45°)", NAN, gammaPhi, 45),
+              line("eta", "η fibre (bcc)", "<001>∥RD, Cube–Goss (φ1 = 0°, φ2 = 0°)", 0, NAN, 0),
+              line("epsilon", "ε fibre (bcc)", "<110>∥TD (φ1 = 90°, φ2 = 45°)", 90, NAN, 45)};
+    case CubicFibres::Unnamed:
+      break;
   }
-  return out;
+  return {line("alpha", "α fibre, as in bcc", "<110>∥RD (φ1 = 0°, φ2 = 45°)", 0, NAN, 45),
+          line("gamma", "γ fibre, as in bcc", "<111>∥ND (Φ = 54.7°, φ2 = 45°)", NAN, gammaPhi, 45),
+          beta("β fibre, as in fcc")};
 }
 
 FibreProfile Fibre_Profile(const Odf& odf, const std::string& name, const Point3& crystal,
@@ -877,6 +928,7 @@ FibreProfile Fibre_Profile(const Odf& odf, const std::string& name, const Point3
   FibreProfile p;
   p.name = name;
   p.title = name;
+  p.definition = "the turn ω about the sample direction";
   p.axis = "ω (°)";  // the turn about the sample direction
   // g0 carries the crystal direction onto the sample direction by the shortest turn; the fibre
   // is g0 followed by every turn about the sample direction.

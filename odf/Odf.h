@@ -15,6 +15,7 @@
 
 #include <array>
 #include <atomic>
+#include <cmath>
 #include <functional>
 #include <optional>
 #include <string>
@@ -122,7 +123,8 @@ struct OdfResult {
   bool interrupted = false;  // stopped on request: error says "interrupted", nothing else holds
   std::vector<OdfFigureUsed> figures;
   std::vector<std::string> notes;  // figures left out, and why
-  // What the reader of the result should know: figures sharper than the cells can hold.
+  // What the reader of the result should know: figures sharper than the cells can hold (first),
+  // then each figure the ODF does not explain (Figure_Warnings).
   std::vector<std::string> warnings;
   Odf odf;
   int iterations = 0;
@@ -139,6 +141,14 @@ struct OdfResult {
   double maxF = 0;
   EulerAngles maxAt;
 };
+
+// A figure whose RP is above this (per cent) is one the ODF does not explain.
+inline constexpr double kOdfFigureRpLimit = 30;
+
+// A warning for each figure whose RP is above kOdfFigureRpLimit, naming it: "(111) RP 74.6 %: the
+// ODF does not explain this figure (too sharp for 5° cells, a wrong family, or a wrong cell)".
+std::vector<std::string> Figure_Warnings(const std::vector<OdfFigureUsed>& figures,
+                                         double resolution);
 
 // The (h k l) a figure's label names, reduced by the common divisor: "(111)", "{2 0 0}", "1-10",
 // "(10,0,0)", and of four indices "(10-11)", "(0002)". Empty when the label names no plane.
@@ -169,19 +179,35 @@ double Fibre_Volume(const Odf& odf, const Point3& crystal, const Point3& sample,
 // turns about RD, TD and ND. The variants of a named component {hkl}<uvw>.
 const std::vector<Matrix3>& Orthorhombic_Rotations();
 
-// f along a fibre as [angle, f] pairs every `step` degrees. The fibres of cubic metals: alpha
-// (phi1 = 0, phi2 = 45, Phi 0 .. 90 across), gamma (Phi = 54.7, phi2 = 45, phi1 0 .. 90 across),
-// beta (the line of maxima from Brass through S to Copper, f at its maximum in each phi2 section,
-// phi2 45 .. 90 across). Any fibre of a crystal direction parallel to a sample direction: f of
-// the orientations that hold them parallel, by the turn about the sample direction.
+// The crystal structure whose fibres a cubic ODF names. fcc and bcc metals name different lines of
+// orientation space by the same letters: fcc alpha is <110>∥ND (Goss to Brass), bcc alpha <110>∥RD.
+enum class CubicFibres { Unnamed, Fcc, Bcc };
+
+// f along a fibre as [angle, f] pairs every `step` degrees, over 0 .. 90 of the angle across (beta
+// 45 .. 90). Of fcc metals: alpha <110>∥ND (Phi = 45, phi2 = 0, phi1 across: Goss, Brass), beta
+// (the line of maxima from Copper through S to Brass, f at its maximum in each phi2 section, phi2
+// across) and tau <110>∥TD (phi1 = 90, phi2 = 45, Phi across: Copper, Goss). Of bcc metals:
+// alpha <110>∥RD (phi1 = 0, phi2 = 45, Phi across), gamma <111>∥ND (Phi = 54.7, phi2 = 45, phi1
+// across), eta <001>∥RD (phi1 = 0, phi2 = 0, Phi across) and epsilon <110>∥TD (phi1 = 90,
+// phi2 = 45, Phi across). Of a cubic crystal whose structure is not known: bcc alpha and gamma and
+// fcc beta, each title naming its convention. Any fibre of a crystal direction parallel to a
+// sample direction: f of the orientations that hold them parallel, by the turn about the sample
+// direction.
 struct FibreProfile {
-  std::string name;   // "alpha", "gamma", "beta", or the fibre's own: "<0001>∥ND"
-  std::string title;  // for a figure; empty for the cubic metals' three
-  std::string axis;   // the angle across: "ω (°)" for the turn about a fibre's sample direction
+  std::string name;  // "alpha", "beta", "tau", "gamma", "eta", "epsilon", or its own: "<0001>∥ND"
+  std::string title;  // for a figure: "α fibre (fcc)", "<0001>∥ND"
+  // What the fibre is, for a figure's second line: "<110>∥ND, Goss–Brass (Φ = 45°, φ2 = 0°)".
+  std::string definition;
+  std::string axis;  // the angle across: "Φ (°)"; "ω (°)" for the turn about a sample direction
+  // The two Bunge angles a fibre of the box holds, NaN for the one across; all three NaN for the
+  // line of maxima and the turn about a sample direction.
+  double phi1 = NAN, Phi = NAN, phi2 = NAN;
   std::vector<std::pair<double, double>> points;
 };
-// The cubic metals' three for a cubic ODF, none for another.
-std::vector<FibreProfile> Fibre_Profiles(const Odf& odf, double step = 2.5);
+// The named fibres of a cubic ODF for the structure; none for another lattice.
+std::vector<FibreProfile> Fibre_Profiles(const Odf& odf,
+                                         CubicFibres structure = CubicFibres::Unnamed,
+                                         double step = 2.5);
 // A crystal direction (Cartesian crystal axes) along a sample direction: the turn about the
 // sample direction from 0 to 360 degrees across.
 FibreProfile Fibre_Profile(const Odf& odf, const std::string& name, const Point3& crystal,

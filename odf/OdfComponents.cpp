@@ -77,31 +77,33 @@ std::optional<FibreAxis> Read_Fibre(std::string_view text, const UnitCell& cell,
 }
 
 std::vector<OdfComponentRow> Odf_Components(const Odf& odf, const std::vector<EulerAngles>& user,
-                                            const std::vector<FibreAxis>& fibres) {
+                                            const std::vector<FibreAxis>& fibres, double within) {
   std::vector<OdfComponentRow> rows;
   const CrystalSystem lattice = odf.grid.Crystal().Lattice();
   if (lattice == CrystalSystem::Cubic)
     for (const TextureComponent& c : Texture_Components()) {
       const EulerAngles at{c.phi1, c.Phi, c.phi2};
-      rows.push_back({c.name, c.miller, at, Volume_Fraction(odf, at, Orthorhombic_Rotations())});
+      rows.push_back(
+          {c.name, c.miller, at, Volume_Fraction(odf, at, Orthorhombic_Rotations(), within)});
     }
   for (const LatticeComponent& c : Lattice_Components(lattice)) {
     const EulerAngles at{c.phi1, c.Phi, c.phi2};
     const double share = c.fibre ? Fibre_Volume(odf, Crystal_Direction(c, odf), Point_Of(c.sample),
-                                                Orthorhombic_Rotations())
-                                 : Volume_Fraction(odf, at, Orthorhombic_Rotations());
+                                                Orthorhombic_Rotations(), within)
+                                 : Volume_Fraction(odf, at, Orthorhombic_Rotations(), within);
     rows.push_back({c.name, c.miller, at, share, c.fibre});
   }
   for (const EulerAngles& at : user)
-    rows.push_back({"user", "", at, Volume_Fraction(odf, at, odf.grid.Sample_Rotations())});
+    rows.push_back({"user", "", at, Volume_Fraction(odf, at, odf.grid.Sample_Rotations(), within)});
   for (const FibreAxis& f : fibres)
-    rows.push_back({"user fibre", f.name, {}, Fibre_Volume(odf, f.crystal, f.sample), true});
+    rows.push_back(
+        {"user fibre", f.name, {}, Fibre_Volume(odf, f.crystal, f.sample, {}, within), true});
   return rows;
 }
 
-std::vector<FibreProfile> Odf_Fibres(const Odf& odf, const std::vector<FibreAxis>& user,
-                                     bool named) {
-  std::vector<FibreProfile> out = Fibre_Profiles(odf);
+std::vector<FibreProfile> Odf_Fibres(const Odf& odf, const std::vector<FibreAxis>& user, bool named,
+                                     CubicFibres structure) {
+  std::vector<FibreProfile> out = Fibre_Profiles(odf, structure);
   const CrystalSystem lattice = odf.grid.Crystal().Lattice();
   for (const LatticeComponent& c : Lattice_Components(lattice))
     if (c.fibre && named)

@@ -335,18 +335,29 @@ bool Draw_Odf_Fibres(PaperFormat format, const OdfFibresScene& scene, PaperOutpu
     error = "no fibre to draw";
     return false;
   }
-  const double W = scene.widthMm, left = 14, gap = 10, top = 9, plotH = 40;
-  const double plotW = (W - left - 4 - gap * double(n - 1)) / double(n);
-  const double height = top + plotH + 15;
+  // Plots in rows: as many a row as leave each one at least 45 mm wide (or as asked), each titled
+  // in two lines (its name, then what it is), its axis named under it.
+  const double W = scene.widthMm, left = 14, gap = 10, top = 12, plotH = 40, below = 15;
+  const double room = W - left - 4;
+  size_t columns = scene.columns > 0 ? size_t(scene.columns)
+                                     : size_t(std::max(1.0, std::floor((room + gap) / (45 + gap))));
+  columns = std::clamp<size_t>(columns, 1, n);
+  const size_t rows = (n + columns - 1) / columns;
+  const double plotW = (room - gap * double(columns - 1)) / double(columns);
+  const double rowH = top + plotH + below;
+  const double height = rowH * double(rows);
   double fMax = 1;
   for (const OdfFibreCurve& c : scene.curves)
     for (const auto& p : c.points) fMax = std::max(fMax, std::isfinite(p.second) ? p.second : 0);
   const std::vector<double> yTicks = Ticks(0, fMax * 1.05, 5);
   const double yTop = std::max(fMax * 1.05, yTicks.empty() ? 1.0 : yTicks.back());
-  return Draw_Paper_Page(format, W, height, scene.dpi, out, error, [&](cairo_t* cr) {
+  std::vector<PaperTextBox> boxes;
+  const bool ok = Draw_Paper_Page(format, W, height, scene.dpi, out, error, [&](cairo_t* cr) {
+    Texts texts(boxes);
     for (size_t k = 0; k < n; ++k) {
       const OdfFibreCurve& c = scene.curves[k];
-      const double x0 = left + double(k) * (plotW + gap), y0 = top;
+      const double x0 = left + double(k % columns) * (plotW + gap),
+                   y0 = top + rowH * double(k / columns);
       double lo = 0, hi = 90;
       if (!c.points.empty()) {
         lo = c.points.front().first;
@@ -363,13 +374,13 @@ bool Draw_Odf_Fibres(PaperFormat format, const OdfFibresScene& scene, PaperOutpu
         cairo_move_to(cr, X(v), y0 + plotH);
         cairo_line_to(cr, X(v), y0 + plotH + 1);
         cairo_stroke(cr);
-        Text(cr, X(v), y0 + plotH + 4, 0.5, Number(v), 0.85 * kFontMm);
+        texts.Put(cr, X(v), y0 + plotH + 4, 0.5, Number(v), 0.85 * kFontMm);
       }
       for (double v : yTicks) {
         cairo_move_to(cr, x0, Y(v));
         cairo_line_to(cr, x0 - 1, Y(v));
         cairo_stroke(cr);
-        Text(cr, x0 - 1.6, Y(v) + 1, 1, Number(v), 0.85 * kFontMm);
+        texts.Put(cr, x0 - 1.6, Y(v) + 1, 1, Number(v), 0.85 * kFontMm);
       }
       // 1 mrd, the random level.
       cairo_set_source_rgb(cr, 0.6, 0.6, 0.6);
@@ -410,14 +421,27 @@ bool Draw_Odf_Fibres(PaperFormat format, const OdfFibresScene& scene, PaperOutpu
         cairo_restore(cr);
         cairo_set_source_rgb(cr, 0.85, 0, 0);
       }
-      Text(cr, x0 + plotW / 2, y0 - 2.5, 0.5, c.title);
-      Text(cr, x0 + plotW / 2, y0 + plotH + 9, 0.5, c.axis, 0.9 * kFontMm);
+      // Titles as wide as the plot and its share of the gaps, and within the page, set smaller
+      // where longer.
+      const double centre = x0 + plotW / 2;
+      const double wide = std::min(plotW + gap - 1, 2 * std::min(centre - 1, W - 1 - centre));
+      if (c.definition.empty()) {
+        texts.Put(cr, centre, y0 - 2.5, 0.5, c.title, kFontMm, wide);
+      } else {
+        texts.Put(cr, centre, y0 - 6, 0.5, c.title, kFontMm, wide);
+        texts.Put(cr, centre, y0 - 2.2, 0.5, c.definition, 0.8 * kFontMm, wide);
+      }
+      texts.Put(cr, centre, y0 + plotH + 9, 0.5, c.axis, 0.9 * kFontMm, wide);
     }
-    cairo_save(cr);
-    cairo_move_to(cr, 0, 0);
-    cairo_translate(cr, 4.5, top + plotH / 2);
-    cairo_rotate(cr, -M_PI / 2);
-    Text(cr, 0, 0, 0.5, "f (mrd)", 0.9 * kFontMm);
-    cairo_restore(cr);
+    for (size_t r = 0; r < rows; ++r) {
+      cairo_save(cr);
+      cairo_move_to(cr, 0, 0);
+      cairo_translate(cr, 4.5, top + rowH * double(r) + plotH / 2);
+      cairo_rotate(cr, -M_PI / 2);
+      Text(cr, 0, 0, 0.5, "f (mrd)", 0.9 * kFontMm);
+      cairo_restore(cr);
+    }
   });
+  if (ok) out.texts = std::move(boxes);
+  return ok;
 }

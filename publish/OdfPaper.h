@@ -53,8 +53,9 @@ struct OdfFibreMark {
 };
 
 struct OdfFibreCurve {
-  std::string title;  // "α fibre"
-  std::string axis;   // "Φ (°)"
+  std::string title;       // "α fibre (fcc)"
+  std::string definition;  // a second line: "<110>∥ND, Goss–Brass (Φ = 45°, φ2 = 0°)"
+  std::string axis;        // "Φ (°)"
   std::vector<std::pair<double, double>> points;
   std::vector<OdfFibreMark> marks;  // the named components along it
 };
@@ -63,6 +64,7 @@ struct OdfFibresScene {
   std::vector<OdfFibreCurve> curves;
   double widthMm = 170;
   int dpi = 300;
+  int columns = 0;  // plots a row; 0 as many as leave each plot readable
 };
 
 // The contour lines of a regular grid of values (row j at y = j * step, value i at x = i * step) by

@@ -10,6 +10,8 @@
 #include <cstdio>
 #include <cstring>
 #include <map>
+#include <string>
+#include <string_view>
 
 #include "files/FileNames.h"
 #include "geometry/Stereo.h"
@@ -594,8 +596,11 @@ void DrawFigure(Painter& p, const Drawing& d, int f) {
   // figure below.
   Runs label;
   Append_Family(label, {fig.familyHkl.h, fig.familyHkl.k, fig.familyHkl.l}, fig.fourIndex);
-  if (!fig.label.empty() && d.paper.kind == PaperKind::Measured)
-    label.push_back({"  " + fig.label});
+  if (!fig.label.empty() && d.paper.kind == PaperKind::Measured) {
+    // The plane the file names, in brackets even where the file writes it bare ("001").
+    const bool bracketed = std::string_view("([{").find(fig.label.front()) != std::string::npos;
+    label.push_back({"  " + (bracketed ? fig.label : "(" + fig.label + ")")});
+  }
   const double cellW = L.cellW;
   // Within the figure's share of the width, a little short of its edges.
   const double labelW = 1.9 * std::min(cx - L.cellX[f], L.cellX[f] + cellW - cx);

@@ -12,12 +12,14 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QRegularExpression>
 #include <QTemporaryDir>
 #include <algorithm>
 #include <cmath>
 #include <functional>
 
 #include "NjaSynth.h"
+#include "OdfSynth.h"
 #include "PoleSynth.h"
 #include "RenderRun.h"
 
@@ -36,9 +38,15 @@ class OdfCommand : public ::testing::Test {
     return path;
   }
   RenderRun Odf(const QStringList& args) { return Run_Command("odf", args, dir.path()); }
+  // The answer of --json: standard output holds one JSON document and nothing else.
   static QJsonObject Last_Json(const RenderRun& r) {
-    const QList<QByteArray> lines = r.out.trimmed().split('\n');
-    return QJsonDocument::fromJson(lines.last()).object();
+    QJsonParseError error;
+    const QJsonDocument doc = QJsonDocument::fromJson(r.out, &error);
+    EXPECT_EQ(error.error, QJsonParseError::NoError)
+        << error.errorString().toStdString() << " at " << error.offset << ": "
+        << r.out.left(200).toStdString();
+    EXPECT_TRUE(doc.isObject());
+    return doc.object();
   }
 
   QTemporaryDir dir;
@@ -49,8 +57,6 @@ TEST_F(OdfCommand, TableAndJsonOfAGossTexture) {
                            "--component=30,60,20", Goss()});
   ASSERT_EQ(r.exitCode, 0) << r.err.toStdString();
   EXPECT_FALSE(r.out.contains("nan")) << r.out.toStdString();
-  EXPECT_TRUE(r.out.startsWith("figures used: (111)")) << r.out.toStdString();
-  EXPECT_TRUE(r.out.contains("texture index J = ")) << r.out.toStdString();
   const QJsonObject j = Last_Json(r);
   ASSERT_FALSE(j.isEmpty()) << r.out.toStdString();
   EXPECT_EQ(j["figures"].toArray().size(), 3);
@@ -78,6 +84,172 @@ TEST_F(OdfCommand, TableAndJsonOfAGossTexture) {
   EXPECT_GT(max["f"].toDouble(), 5);
   for (const char* fibre : {"alpha", "gamma", "beta"})
     EXPECT_GE(j["fibres"].toObject()[fibre].toArray().size(), 10) << fibre;
+  EXPECT_EQ(j["within"].toDouble(), 15);
+
+  // Without --json, the table alone.
+  const RenderRun table = Odf({"--sample-symmetry", "orthorhombic", Goss()});
+  ASSERT_EQ(table.exitCode, 0) << table.err.toStdString();
+  EXPECT_TRUE(table.out.startsWith("figures used: (111)")) << table.out.toStdString();
+  EXPECT_TRUE(table.out.contains("texture index J = ")) << table.out.toStdString();
+  EXPECT_TRUE(table.out.contains("\nvolume within 15°:\n")) << table.out.toStdString();
+  EXPECT_FALSE(table.out.contains("\"figures\""));
+}
+
+// --within: the volume round each named component counted within that angle, as the test's own
+// integration of the exported grid counts it (each cell's f over the share of the cell within the
+// angle of the component or a variant of it by the sheet's and the cube's turns).
+TEST_F(OdfCommand, WithinCountsTheVolumeTheGridHolds) {
+  const QString in = Goss();
+  const RenderRun r = Odf({"--json", "--sample-symmetry", "orthorhombic", "--within", "10",
+                           "--export", "grid.txt", in});
+  ASSERT_EQ(r.exitCode, 0) << r.err.toStdString();
+  const QJsonObject j = Last_Json(r);
+  EXPECT_EQ(j["within"].toDouble(), 10);
+  struct Cell {
+    double phi1, Phi, phi2, f;
+  };
+  std::vector<Cell> cells;
+  QFile text(dir.filePath("grid.txt"));
+  ASSERT_TRUE(text.open(QIODevice::ReadOnly));
+  for (const QByteArray& line : text.readAll().trimmed().split('\n')) {
+    if (line.startsWith('#')) continue;
+    const QList<QByteArray> v = line.split(' ');
+    ASSERT_EQ(v.size(), 4);
+    cells.push_back({v[0].toDouble(), v[1].toDouble(), v[2].toDouble(), v[3].toDouble()});
+  }
+  ASSERT_EQ(cells.size(), 18u * 18u * 18u);
+  const double step = 5, within = 10, reach = 7.5;
+  const double d = odfsynth::kRad;
+  auto from = [](const odfsynth::Quat& q, double p1, double P, double p2) {
+    double best = 180;
+    for (const odfsynth::Quat& o : odfsynth::Sheet())
+      best = std::min(best, odfsynth::Angle(odfsynth::Mul(o, odfsynth::Bunge(p1, P, p2)), q));
+    return best;
+  };
+  auto own = [&](double c1, double cP, double c2) {
+    double in = 0, all = 0;
+    for (const Cell& c : cells) {
+      const double w = std::cos((c.Phi - step / 2) * d) - std::cos((c.Phi + step / 2) * d);
+      all += w * c.f;
+      const double centre = from(odfsynth::Bunge(c.phi1, c.Phi, c.phi2), c1, cP, c2);
+      if (centre > within + reach) continue;
+      if (centre < within - reach) {
+        in += w * c.f;
+        continue;
+      }
+      // The share of the cell within the angle, from points spread through it.
+      const int n = 6;
+      double inside = 0, weight = 0;
+      for (int a = 0; a < n; ++a)
+        for (int b = 0; b < n; ++b)
+          for (int k = 0; k < n; ++k) {
+            const double P = c.Phi - step / 2 + (b + 0.5) * step / n;
+            const odfsynth::Quat q = odfsynth::Bunge(c.phi1 - step / 2 + (a + 0.5) * step / n, P,
+                                                     c.phi2 - step / 2 + (k + 0.5) * step / n);
+            weight += std::sin(P * d);
+            if (from(q, c1, cP, c2) <= within) inside += std::sin(P * d);
+          }
+      in += w * c.f * inside / weight;
+    }
+    return in / all;
+  };
+  int checked = 0;
+  double goss10 = 0;
+  for (const QJsonValue v : j["components"].toArray()) {
+    const QJsonObject c = v.toObject();
+    if (c["name"].toString() == "user" || c.contains("fibre")) continue;
+    const double want = own(c["phi1"].toDouble(), c["Phi"].toDouble(), c["phi2"].toDouble());
+    EXPECT_NEAR(c["fraction"].toDouble(), want, std::max(0.003, 0.03 * want))
+        << c["name"].toString().toStdString();
+    if (c["name"].toString() == "Goss") goss10 = c["fraction"].toDouble();
+    ++checked;
+  }
+  EXPECT_EQ(checked, 13);
+  EXPECT_GT(goss10, 0.1);
+  // The table names the angle; a wider one holds more of Goss.
+  const RenderRun wider = Odf({"--sample-symmetry", "orthorhombic", "--within", "12.5", in});
+  ASSERT_EQ(wider.exitCode, 0) << wider.err.toStdString();
+  EXPECT_TRUE(wider.out.contains("\nvolume within 12.5°:\n")) << wider.out.toStdString();
+  const QList<QByteArray> lines = wider.out.split('\n');
+  const auto goss = std::find_if(lines.begin(), lines.end(),
+                                 [](const QByteArray& l) { return l.startsWith("Goss "); });
+  ASSERT_NE(goss, lines.end());
+  const QStringList fields = QString::fromUtf8(*goss).simplified().split(' ');
+  ASSERT_GE(fields.size(), 2);
+  EXPECT_EQ(fields.last(), "%");
+  EXPECT_GT(fields[fields.size() - 2].toDouble() / 100, goss10 + 0.01) << goss->toStdString();
+}
+
+// The fibres follow the crystal's structure, given or its material's; without one they are the
+// ones each title names the convention of.
+TEST_F(OdfCommand, FibresOfTheStructure) {
+  const QString in = Goss();
+  struct Case {
+    QStringList args;
+    const char* structure;  // "" for null
+    QStringList fibres;
+    const char* alphaTitle;
+  };
+  const Case cases[] = {
+      {{}, "", {"alpha", "gamma", "beta"}, "α fibre, as in bcc"},
+      {{"--structure", "bcc"}, "bcc", {"alpha", "gamma", "eta", "epsilon"}, "α fibre (bcc)"},
+      {{"--material", "Al"}, "fcc", {"alpha", "beta", "tau"}, "α fibre (fcc)"},
+      {{"--material", "Fe"}, "bcc", {"alpha", "gamma", "eta", "epsilon"}, "α fibre (bcc)"},
+      {{"--material", "Al", "--structure", "bcc"},
+       "bcc",
+       {"alpha", "gamma", "eta", "epsilon"},
+       "α fibre (bcc)"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.args.join(' ').toStdString());
+    const RenderRun r = Odf(QStringList{"--json", "--resolution", "10", "--fibres", "fibres.pdf"} +
+                            c.args + QStringList{in});
+    ASSERT_EQ(r.exitCode, 0) << r.err.toStdString();
+    const QJsonObject j = Last_Json(r);
+    if (*c.structure)
+      EXPECT_EQ(j["structure"].toString(), c.structure);
+    else
+      EXPECT_TRUE(j["structure"].isNull());
+    EXPECT_EQ(j["fibres"].toObject().keys().size(), c.fibres.size());
+    for (const QString& f : c.fibres)
+      EXPECT_TRUE(j["fibres"].toObject().contains(f)) << f.toStdString();
+    const QJsonObject alpha = j["fibre_lines"].toObject()["alpha"].toObject();
+    EXPECT_EQ(alpha["title"].toString(), QString::fromUtf8(c.alphaTitle));
+    EXPECT_FALSE(alpha["definition"].toString().isEmpty());
+    EXPECT_TRUE(QFile::exists(dir.filePath("fibres.pdf")));
+  }
+}
+
+// A figure the ODF cannot explain is named: LaboTex's sharp (111) fibre at 5 degree cells, in the
+// table, in the JSON's warnings and, beside the JSON, on standard error.
+TEST_F(OdfCommand, AFigureTheOdfDoesNotExplainIsNamed) {
+  const QString file = Test_Data("formats/LaboTEX.PPF");
+  const RenderRun table = Odf({file});
+  ASSERT_EQ(table.exitCode, 0) << table.err.toStdString();
+  const QRegularExpression line(
+      "\nwarning: \\(111\\) RP \\d+\\.\\d %: the ODF does not explain this figure \\(too sharp for "
+      "5° cells, a wrong family, or a wrong cell\\)\n");
+  EXPECT_TRUE(line.match(QString::fromUtf8(table.out)).hasMatch()) << table.out.toStdString();
+  const RenderRun json = Odf({"--json", file});
+  ASSERT_EQ(json.exitCode, 0) << json.err.toStdString();
+  const QJsonObject j = Last_Json(json);
+  QStringList named;
+  for (const QJsonValue w : j["warnings"].toArray())
+    if (w.toString().contains("the ODF does not explain this figure")) named << w.toString();
+  // Exactly the figures of RP above 30 %.
+  QStringList above;
+  const QJsonObject rp = j["rp"].toObject();
+  for (const QString& label : rp.keys())
+    if (rp[label].toDouble() > 30) above << label;
+  ASSERT_EQ(named.size(), above.size()) << named.join(" | ").toStdString();
+  ASSERT_FALSE(above.isEmpty());
+  for (const QString& label : above) {
+    EXPECT_TRUE(std::any_of(named.begin(), named.end(), [&](const QString& w) {
+      return w.startsWith(label + " RP ");
+    })) << label.toStdString();
+    EXPECT_TRUE(json.err.contains(("warning: " + label + " RP ").toUtf8()))
+        << json.err.toStdString();
+  }
 }
 
 TEST_F(OdfCommand, PaperFiguresAndExport) {
@@ -147,9 +319,6 @@ TEST_F(OdfCommand, HexagonalOdfWithFibresAndInversePoleFigures) {
         Odf({"--json", "--cell", "3.21,3.21,5.21,90,90,120", "--laue", laue, "--fibre", "0001:ND",
              "--fibre", "11-20:RD", "--ipf", "ipf.svg", Test_Data("popla.GPF")});
     ASSERT_EQ(r.exitCode, 0) << r.err.toStdString();
-    EXPECT_TRUE(
-        r.out.contains(QString("ODF: hexagonal crystal %1, triclinic sample").arg(laue).toUtf8()))
-        << r.out.toStdString();
     const QJsonObject j = Last_Json(r);
     EXPECT_EQ(j["crystal_symmetry"].toString(), laue);
     EXPECT_EQ(j["figures"].toArray().size(), 6);
@@ -161,6 +330,8 @@ TEST_F(OdfCommand, HexagonalOdfWithFibresAndInversePoleFigures) {
     for (const QJsonValue c : j["components"].toArray()) names << c.toObject()["name"].toString();
     EXPECT_TRUE(names.contains("Basal fibre")) << names.join(", ").toStdString();
     EXPECT_TRUE(names.contains("Prismatic <10-10>∥RD"));
+    // The fibre asked for that is also a named one is one key of the fibres.
+    EXPECT_EQ(r.out.count(QString("\"<0001>∥ND\":[").toUtf8()), 1);
     // The fibre asked for: f along it, a turn about RD from 0 to 360 degrees.
     const QJsonArray along = j["fibres"].toObject()["<11-20>∥RD"].toArray();
     ASSERT_EQ(along.size(), 73);
@@ -175,6 +346,12 @@ TEST_F(OdfCommand, HexagonalOdfWithFibresAndInversePoleFigures) {
     QFile svg(dir.filePath("ipf.svg"));
     ASSERT_TRUE(svg.open(QIODevice::ReadOnly));
     EXPECT_TRUE(svg.readAll().contains("<svg"));
+    // The table names the crystal's class.
+    const RenderRun table =
+        Odf({"--cell", "3.21,3.21,5.21,90,90,120", "--laue", laue, Test_Data("popla.GPF")});
+    EXPECT_TRUE(table.out.contains(
+        QString("ODF: hexagonal crystal %1, triclinic sample").arg(laue).toUtf8()))
+        << table.out.toStdString();
   }
 }
 
@@ -219,6 +396,12 @@ TEST_F(OdfCommand, Refusals) {
       {{}, 2, "no pole-figure file"},
       {{dir.filePath("missing.epf")}, 1, "missing.epf"},
       {{goss, "-o", "sections.gif"}, 1, "must end in .pdf, .svg or .png"},
+      {{"--within", "4", goss}, 2, "--within is an angle in degrees from 5 to 30, not '4'"},
+      {{"--within=31", goss}, 2, "--within is an angle in degrees from 5 to 30"},
+      {{"--structure", "hcp", goss}, 2, "--structure is fcc or bcc, not 'hcp'"},
+      {{"--structure", "fcc", "--cell", "3.21,3.21,5.21,90,90,120", goss},
+       2,
+       "--structure names the fibres of a cubic metal, not of a hexagonal cell"},
   };
   for (const Case& c : cases) {
     const RenderRun r = Odf(c.args);
@@ -448,8 +631,12 @@ TEST_F(OdfCorrections, BackgroundAndDefocusingGiveTheTexturesOwnOdf) {
                          "): background from file, per second, defocusing from random_" + hkl +
                          ".nja";
     EXPECT_TRUE(corrected[k].toString().endsWith(line)) << corrected[k].toString().toStdString();
-    EXPECT_TRUE(run.out.contains(("corrected: " + corrected[k].toString()).toUtf8()));
   }
+  const RenderRun table =
+      Odf(QStringList{"--sample-symmetry", "orthorhombic", "--defocus", "auto"} + measured);
+  for (const QJsonValue line : corrected)
+    EXPECT_TRUE(table.out.contains(("corrected: " + line.toString()).toUtf8()))
+        << table.out.toStdString();
   const double j = want["texture_index"].toDouble();
   ASSERT_GT(j, 2);
   EXPECT_NEAR(got["texture_index"].toDouble(), j, 0.01 * j);

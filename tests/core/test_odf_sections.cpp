@@ -6,9 +6,11 @@
 
 #include <algorithm>
 #include <cmath>
+#include <functional>
 #include <string>
 #include <vector>
 
+#include "OdfSynth.h"
 #include "odf/Odf.h"
 #include "publish/OdfPaper.h"
 #include "publish/OdfSections.h"
@@ -196,4 +198,191 @@ TEST(OdfFibresFigure, NamedComponentsAlongTheFibres) {
   EXPECT_TRUE(near(gamma, "E", 0));
   EXPECT_TRUE(near(gamma, "F", 30));
   for (const OdfFibreMark& m : alpha) EXPECT_NE(m.name, "Cube");
+}
+
+namespace {
+
+// A sheet's ODF of 5 degree cells whose f at each cell centre is `f` of the orientation, as the
+// test's own quaternions give it.
+Odf Sheet_Odf(const std::function<double(const odfsynth::Quat&)>& f) {
+  Odf odf;
+  odf.grid = OrientationGrid(5, SampleSymmetry::Orthorhombic);
+  odf.f.resize(odf.grid.Size());
+  for (size_t c = 0; c < odf.f.size(); ++c) {
+    const EulerAngles e = odf.grid.Centre(c);
+    odf.f[c] = f(odfsynth::Bunge(e.phi1, e.Phi, e.phi2));
+  }
+  return odf;
+}
+
+// Degrees from q to the nearest variant of (phi1, Phi, phi2) by the sheet's and the cube's turns.
+double From(const odfsynth::Quat& q, double phi1, double Phi, double phi2) {
+  double best = 180;
+  for (const odfsynth::Quat& o : odfsynth::Sheet())
+    best = std::min(best, odfsynth::Angle(odfsynth::Mul(o, odfsynth::Bunge(phi1, Phi, phi2)), q));
+  return best;
+}
+
+const FibreProfile* Named(const std::vector<FibreProfile>& fibres, const std::string& name) {
+  for (const FibreProfile& f : fibres)
+    if (f.name == name) return &f;
+  return nullptr;
+}
+
+double At(const FibreProfile& f, double x) {
+  for (const auto& p : f.points)
+    if (std::fabs(p.first - x) < 1e-9) return p.second;
+  ADD_FAILURE() << f.name << " has no point at " << x;
+  return 0;
+}
+
+}  // namespace
+
+// Each structure's fibres are the lines the metallurgist means: at every point of each, a crystal
+// direction of the family lies along the sample axis (the test's own rotation of the cube's
+// directions), and the fibres are those of the structure, each title naming it.
+TEST(OdfFibres, EachStructuresFibresHoldTheirDirectionAlongTheirAxis) {
+  const Odf odf = Sheet_Odf([](const odfsynth::Quat&) { return 1.0; });
+  struct Want {
+    CubicFibres structure;
+    const char* name;
+    std::array<double, 3> crystal, sample;
+  };
+  const double r2 = 1 / std::sqrt(2.0), r3 = 1 / std::sqrt(3.0);
+  const Want wants[] = {
+      {CubicFibres::Fcc, "alpha", {r2, r2, 0}, {0, 0, 1}},
+      {CubicFibres::Fcc, "tau", {r2, r2, 0}, {0, 1, 0}},
+      {CubicFibres::Bcc, "alpha", {r2, r2, 0}, {1, 0, 0}},
+      {CubicFibres::Bcc, "gamma", {r3, r3, r3}, {0, 0, 1}},
+      {CubicFibres::Bcc, "eta", {0, 0, 1}, {1, 0, 0}},
+      {CubicFibres::Bcc, "epsilon", {r2, r2, 0}, {0, 1, 0}},
+      {CubicFibres::Unnamed, "alpha", {r2, r2, 0}, {1, 0, 0}},  // as in bcc
+      {CubicFibres::Unnamed, "gamma", {r3, r3, r3}, {0, 0, 1}},
+  };
+  for (const Want& w : wants) {
+    SCOPED_TRACE(w.name);
+    const std::vector<FibreProfile> fibres = Fibre_Profiles(odf, w.structure);
+    const FibreProfile* f = Named(fibres, w.name);
+    ASSERT_NE(f, nullptr);
+    EXPECT_EQ(std::isnan(f->phi1) + std::isnan(f->Phi) + std::isnan(f->phi2), 1);
+    ASSERT_EQ(f->points.size(), 37u);  // 0 to 90 by 2.5
+    for (const auto& p : f->points) {
+      const double x = p.first;
+      const odfsynth::Quat g =
+          odfsynth::Bunge(std::isnan(f->phi1) ? x : f->phi1, std::isnan(f->Phi) ? x : f->Phi,
+                          std::isnan(f->phi2) ? x : f->phi2);
+      // The crystal's directions of the family as the orientation puts them in the sample.
+      double best = 0;
+      for (const odfsynth::Quat& s : odfsynth::Cube()) {
+        const auto v = odfsynth::Turn(odfsynth::Mul(g, s), w.crystal);
+        best =
+            std::max(best, std::fabs(v[0] * w.sample[0] + v[1] * w.sample[1] + v[2] * w.sample[2]));
+      }
+      EXPECT_NEAR(best, 1.0, 1e-6) << "at " << x;
+    }
+  }
+  auto names = [&](CubicFibres s) {
+    std::string all;
+    for (const FibreProfile& f : Fibre_Profiles(odf, s)) all += f.name + " ";
+    return all;
+  };
+  EXPECT_EQ(names(CubicFibres::Fcc), "alpha beta tau ");
+  EXPECT_EQ(names(CubicFibres::Bcc), "alpha gamma eta epsilon ");
+  EXPECT_EQ(names(CubicFibres::Unnamed), "alpha gamma beta ");
+  for (const FibreProfile& f : Fibre_Profiles(odf))
+    EXPECT_NE(f.title.find(f.name == "beta" ? "as in fcc" : "as in bcc"), std::string::npos)
+        << f.title;
+  Odf hexagonal = odf;
+  hexagonal.grid = OrientationGrid(5, SampleSymmetry::Orthorhombic,
+                                   CrystalSymmetry::Of(UnitCell{3.2, 3.2, 5.2, 90, 90, 120}));
+  EXPECT_TRUE(Fibre_Profiles(hexagonal, CubicFibres::Fcc).empty());
+}
+
+// On a Goss and Brass texture the fcc alpha fibre passes both maxima, at phi1 0 and 35, and dips
+// between them; on a gamma-fibre texture (<111> along ND whatever the turn about it) the bcc gamma
+// fibre is flat at the fibre's level.
+TEST(OdfFibres, StructureFibresFollowSyntheticTextures) {
+  const double spread = 8;
+  auto peak = [&](double degrees) { return std::exp(-degrees * degrees / (2 * spread * spread)); };
+  const Odf gossBrass = Sheet_Odf([&](const odfsynth::Quat& q) {
+    return 0.5 + 8 * peak(From(q, 0, 45, 0)) + 8 * peak(From(q, 35, 45, 0));
+  });
+  const std::vector<FibreProfile> fcc = Fibre_Profiles(gossBrass, CubicFibres::Fcc);
+  const FibreProfile* alpha = Named(fcc, "alpha");
+  ASSERT_NE(alpha, nullptr);
+  const double top = *std::max_element(gossBrass.f.begin(), gossBrass.f.end());
+  EXPECT_GT(At(*alpha, 0), 0.85 * top);
+  EXPECT_GT(At(*alpha, 35), 0.85 * top);
+  EXPECT_LT(At(*alpha, 17.5), 0.6 * top);
+  EXPECT_LT(At(*alpha, 70), 0.2 * top);
+  // The bcc alpha fibre (<110> along RD) misses Brass.
+  const std::vector<FibreProfile> bcc = Fibre_Profiles(gossBrass, CubicFibres::Bcc);
+  const FibreProfile* bccAlpha = Named(bcc, "alpha");
+  ASSERT_NE(bccAlpha, nullptr);
+  for (const auto& p : bccAlpha->points) EXPECT_LT(p.second, 0.3 * top) << p.first;
+
+  const double r3 = 1 / std::sqrt(3.0);
+  const Odf gammaFibre = Sheet_Odf([&](const odfsynth::Quat& q) {
+    // Degrees from ND to the nearest <111> of the crystal.
+    double best = 0;
+    for (const odfsynth::Quat& s : odfsynth::Cube()) {
+      const auto v = odfsynth::Turn(odfsynth::Mul(q, s), {r3, r3, r3});
+      best = std::max(best, std::fabs(v[2]));
+    }
+    return 1 + 5 * peak(std::acos(std::min(1.0, best)) / odfsynth::kRad);
+  });
+  const std::vector<FibreProfile> bccGamma = Fibre_Profiles(gammaFibre, CubicFibres::Bcc);
+  const FibreProfile* gamma = Named(bccGamma, "gamma");
+  ASSERT_NE(gamma, nullptr);
+  double lo = 1e9, hi = 0;
+  for (const auto& p : gamma->points) {
+    lo = std::min(lo, p.second);
+    hi = std::max(hi, p.second);
+  }
+  EXPECT_GT(lo, 5.5);
+  EXPECT_LT(hi - lo, 0.03 * hi);
+}
+
+// The fibres' figure: four fibres at a journal's widths and at 40 mm, every text on the page and
+// none over another, each fibre titled with its name and its definition, the angle across named.
+TEST(OdfFibresFigure, TitlesAndAxesApartAtEveryWidth) {
+  const Odf odf = Goss_Sheet();
+  OdfFibresScene scene;
+  for (const FibreProfile& f : Fibre_Profiles(odf, CubicFibres::Bcc)) {
+    OdfFibreCurve c;
+    c.title = f.title;
+    c.definition = f.definition;
+    c.axis = f.axis;
+    c.points = f.points;
+    scene.curves.push_back(c);
+  }
+  for (double width : {40.0, 85.0, 170.0, 250.0}) {
+    SCOPED_TRACE(width);
+    scene.widthMm = width;
+    scene.dpi = 100;
+    PaperOutput out;
+    std::string error;
+    ASSERT_TRUE(Draw_Odf_Fibres(PaperFormat::Pdf, scene, out, error)) << error;
+    const std::string pdf(out.bytes.begin(), out.bytes.end());
+    const size_t box = pdf.find("/MediaBox [");
+    ASSERT_NE(box, std::string::npos);
+    double x0, y0, w, h;
+    ASSERT_EQ(std::sscanf(pdf.c_str() + box, "/MediaBox [ %lf %lf %lf %lf", &x0, &y0, &w, &h), 4);
+    w *= 25.4 / 72;
+    h *= 25.4 / 72;
+    for (size_t i = 0; i < out.texts.size(); ++i) {
+      const PaperTextBox& t = out.texts[i];
+      EXPECT_TRUE(t.x0 >= 0 && t.x1 <= w + 1e-6 && t.y0 >= 0 && t.y1 <= h + 1e-6)
+          << "'" << t.text << "' at " << t.x0 << ".." << t.x1 << ", " << t.y0 << ".." << t.y1;
+      for (size_t j = 0; j < i; ++j)
+        EXPECT_TRUE(Apart(t, out.texts[j]))
+            << "'" << t.text << "' over '" << out.texts[j].text << "'";
+    }
+    for (const OdfFibreCurve& c : scene.curves) {
+      EXPECT_TRUE(Has(out, c.title)) << c.title;
+      EXPECT_TRUE(Has(out, c.definition)) << c.definition;
+    }
+    EXPECT_TRUE(Has(out, "Φ (°)"));
+    EXPECT_TRUE(Has(out, "φ1 (°)"));
+  }
 }

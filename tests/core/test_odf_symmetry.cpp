@@ -412,8 +412,29 @@ TEST(OdfSymmetry, ASharpFibreIsIteratedOnAndItsCoarseCellsNamed) {
   EXPECT_GE(r.iterations, 5);
   EXPECT_GT(r.textureIndex, 10);
   EXPECT_TRUE(r.coarseCells);
-  ASSERT_EQ(r.warnings.size(), 1u);
+  ASSERT_GE(r.warnings.size(), 1u);
   EXPECT_NE(r.warnings[0].find("sharper than 5° cells can hold"), std::string::npos);
+  // After it, each figure the ODF does not explain (RP above 30 %), by name.
+  auto named = [](const OdfResult& result, size_t from) {
+    std::vector<std::string> want;
+    for (const OdfFigureUsed& u : result.figures)
+      if (u.rp > 30) {
+        char text[64];
+        std::snprintf(text, sizeof text, "%s RP %.1f %%: ", u.label.c_str(), u.rp);
+        want.push_back(text);
+      }
+    EXPECT_EQ(result.warnings.size() - from, want.size());
+    for (size_t k = 0; k < want.size() && from + k < result.warnings.size(); ++k) {
+      EXPECT_EQ(result.warnings[from + k].rfind(want[k], 0), 0u) << result.warnings[from + k];
+      EXPECT_NE(result.warnings[from + k].find(
+                    "the ODF does not explain this figure (too sharp for " +
+                    std::string(result.odf.grid.Resolution() == 5 ? "5" : "2.5") +
+                    "° cells, a wrong family, or a wrong cell)"),
+                std::string::npos);
+    }
+    return want.size();
+  };
+  EXPECT_GE(named(r, 1), 1u);  // (111) at least
 
   OdfOptions fine;
   fine.resolution = 2.5;
@@ -424,7 +445,7 @@ TEST(OdfSymmetry, ASharpFibreIsIteratedOnAndItsCoarseCellsNamed) {
               f.figures[1].rp, f.figures[2].rp, f.iterations);
   EXPECT_LT(f.figures[1].rp, 25);
   EXPECT_FALSE(f.coarseCells);
-  EXPECT_TRUE(f.warnings.empty());
+  named(f, 0);
 }
 
 // Where a measured sample converged on a falling RP after iteration 5 before, it stops at the

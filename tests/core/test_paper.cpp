@@ -843,6 +843,18 @@ TEST(PaperTitles, RecalculatedDifferenceAndHexagonalFigures) {
     EXPECT_EQ(scene.units, difference ? "\u0394 mrd" : "mrd");
     EXPECT_TRUE(HasText(out, scene.units));
   }
+  // A file that writes its plane bare ("220", as popLA's do) is titled with it in brackets.
+  {
+    PoleFigureStore bare = Bump();
+    bare.PFLabel[1] = "220";
+    const std::vector<PaperCircle> bareCircle{{{1, 1, 0}, &bare, 1}};
+    PaperOutput out;
+    std::string error;
+    ASSERT_TRUE(Draw_Paper_Scene(PaperFormat::Pdf, nullptr, s,
+                                 Build_Paper_Circles(bareCircle, {}, s, {}, {}), {}, out, error))
+        << error;
+    EXPECT_TRUE(HasText(out, "{110}  (220)"));
+  }
   // Signed: -5 .. +5 mrd on a scale symmetric about 0, 0 the map's middle.
   for (auto& ring : store.PFData[1])
     for (double& v : ring) v -= 5;
