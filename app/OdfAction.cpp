@@ -12,7 +12,6 @@
 #include <atomic>
 
 #include "app/Document.h"
-#include "app/OdfSettings.h"
 #include "odf/OdfFigures.h"
 
 struct OdfComputation::Job {
@@ -49,6 +48,13 @@ QString Odf_Error_Text(const std::string& reason, bool english) {
   return (english ? QStringLiteral("Cannot compute the ODF: %1")
                   : QString::fromUtf8("Nie można obliczyć ODF: %1"))
       .arg(text);
+}
+
+std::optional<LaueClass> Laue_For(const UnitCell& cell, std::optional<LaueClass> chosen) {
+  if (!chosen) return std::nullopt;
+  const std::vector<LaueClass> allowed = Laue_Classes_Of(Crystal_System_Of(cell));
+  if (std::find(allowed.begin(), allowed.end(), *chosen) == allowed.end()) return std::nullopt;
+  return chosen;
 }
 
 OdfComputation::OdfComputation(ActionHost& host, WindowDocument& doc, QProgressBar* gauge)

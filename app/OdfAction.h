@@ -69,5 +69,9 @@ class OdfComputation : public QObject {
   QPointer<OdfWindow> window_;
 };
 
+// The Laue class the ODF is computed under for the cell: the one chosen when its lattice has it,
+// otherwise none (the lattice's highest).
+std::optional<LaueClass> Laue_For(const UnitCell& cell, std::optional<LaueClass> chosen);
+
 // The reason an ODF could not be computed, in the window's language.
 QString Odf_Error_Text(const std::string& reason, bool english);

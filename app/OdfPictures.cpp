@@ -68,7 +68,10 @@ bool Paper_Image(const PaperDrawing& draw, int dpi, QImage& image, std::string& 
 bool Paper_Bytes(const PaperDrawing& draw, PaperFormat format, QByteArray& bytes,
                  std::string& error) {
   PaperOutput out;
-  if (!draw || !draw(format, 300, out, error)) return false;
+  return draw && draw(format, 300, out, error) && Paper_File_Bytes(format, out, bytes, error);
+}
+
+bool Paper_File_Bytes(PaperFormat format, PaperOutput& out, QByteArray& bytes, std::string& error) {
   if (format != PaperFormat::Png) {
     bytes = QByteArray(reinterpret_cast<const char*>(out.bytes.data()),
                        static_cast<qsizetype>(out.bytes.size()));

@@ -43,6 +43,9 @@ bool Paper_Image(const PaperDrawing& draw, int dpi, QImage& image, std::string& 
 bool Paper_Bytes(const PaperDrawing& draw, PaperFormat format, QByteArray& bytes,
                  std::string& error);
 
+// A drawn figure as its file's bytes: PDF and SVG as drawn, PNG encoded.
+bool Paper_File_Bytes(PaperFormat format, PaperOutput& out, QByteArray& bytes, std::string& error);
+
 // The figures' and the components' tables as CSV: one header line each, a blank line between
 // them, numbers with a point.
 QByteArray Odf_Tables_Csv(const OdfResult& r, const std::vector<OdfComponentRow>& components);

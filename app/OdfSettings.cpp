@@ -35,13 +35,6 @@ QActionGroup* Group(QObject* owner) {
 
 }  // namespace
 
-std::optional<LaueClass> Laue_For(const UnitCell& cell, std::optional<LaueClass> chosen) {
-  if (!chosen) return std::nullopt;
-  const std::vector<LaueClass> allowed = Laue_Classes_Of(Crystal_System_Of(cell));
-  if (std::find(allowed.begin(), allowed.end(), *chosen) == allowed.end()) return std::nullopt;
-  return chosen;
-}
-
 OdfSettingsMenu::OdfSettingsMenu(OdfComputation& work, CellSource& cells, QMenu* texture,
                                  QAction* before)
     : QObject(texture), work_(work), cells_(cells) {

@@ -30,7 +30,3 @@ class OdfSettingsMenu : public QObject {
   CellSource& cells_;
   QActionGroup *sample_, *cells_group_, *laue_;
 };
-
-// The Laue class the ODF is computed under for the cell: the one chosen when its lattice has it,
-// otherwise none (the lattice's highest).
-std::optional<LaueClass> Laue_For(const UnitCell& cell, std::optional<LaueClass> chosen);
