@@ -459,6 +459,39 @@ TEST_F(OdfMenu, TheLaueClassIsChosenAmongTheLatticesOwn) {
   EXPECT_FALSE(laue->isEnabled());
 }
 
+// A hexagonal cell: its four Laue classes offered, the highest by default, and every view in the
+// ranges of its box (phi2 over 60 degrees).
+TEST_F(OdfMenu, AHexagonalOdfOffersItsClassesAndShowsEveryView) {
+  form->Open_PF_File(form.get(), QStringLiteral(POLE_TEST_DATA "/popla.GPF"));
+  const QString sep = QLocale().decimalPoint();
+  form->Ea->setText(QStringLiteral("3.21").replace(QLatin1Char('.'), sep));
+  form->Eb->setText(QStringLiteral("3.21").replace(QLatin1Char('.'), sep));
+  form->Ec->setText(QStringLiteral("5.21").replace(QLatin1Char('.'), sep));
+  form->SBgamma->setValue(120);
+  platform.messages.clear();
+  OpenTextureMenu();
+  QMenu* laue = form->findChild<QMenu*>(QStringLiteral("LaueMenu"));
+  ASSERT_NE(laue, nullptr);
+  EXPECT_TRUE(laue->isEnabled());
+  QStringList names;
+  for (QAction* a : laue->actions()) names << a->text() + (a->isChecked() ? "*" : "");
+  EXPECT_EQ(names, (QStringList{QStringLiteral("6/mmm*"), QStringLiteral("6/m"),
+                                QStringLiteral("-3m"), QStringLiteral("-3")}));
+  Compute();
+  ASSERT_TRUE(platform.messages.empty()) << platform.messages.front().text.toStdString();
+  OdfWindow* w = Window();
+  ASSERT_NE(w, nullptr);
+  const Odf& odf = w->Result()->odf;
+  EXPECT_EQ(odf.grid.Crystal().Laue(), LaueClass::D6h);
+  EXPECT_TRUE(w->Summary->text().contains(QStringLiteral("heksagonalny 6/mmm")))
+      << w->Summary->text().toStdString();
+  EXPECT_EQ(w->SectionPhi2->maximum(), 60);
+  EXPECT_EQ(Grid_Sections(odf).back(), 60);
+  EXPECT_FALSE(w->GridImage().isNull());
+  EXPECT_FALSE(w->IpfImage().isNull());
+  EXPECT_GT(w->Figures->rowCount(), 1);
+}
+
 // While the ODF is computed the gauge names the iteration and its RP, and the window goes on:
 // a repaint and a click are served meanwhile. Cancel ends it with nothing shown and nothing said.
 TEST_F(OdfMenu, TheGaugeShowsIterationsTheWindowAnswersAndCancelEndsIt) {
