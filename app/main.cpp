@@ -3,6 +3,7 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
+#include <new>
 #include <string>
 
 #include "cli/ExportMain.h"
@@ -10,15 +11,34 @@
 #include "cli/Modules.h"
 #include "cli/OdfMain.h"
 #include "cli/RenderMain.h"
+#include "cli/StopSignal.h"
+
+namespace {
+
+// The headless commands: an allocation that fails anywhere ends the command with a message, never
+// with an abort.
+int Command(int (*run)(int, char**), int argc, char** argv) {
+  try {
+    return run(argc, argv);
+  } catch (const std::bad_alloc&) {
+    std::fprintf(stderr, "pole-figures %s: out of memory\n", argv[1]);
+    return 1;
+  }
+}
+
+}  // namespace
 
 int main(int argc, char** argv) {
-  if (argc > 1 && std::strcmp(argv[1], "render") == 0) {
-    Install_Stop_Handlers();  // before anything else: a stop while starting is still a stop
-    return RenderMain(argc, argv);
+  if (argc > 1) {
+    const std::string command = argv[1];
+    // Commands that write files stop cleanly on a signal: before anything else, so a stop while
+    // starting is still a stop.
+    if (command == "render" || command == "odf" || command == "export") Install_Stop_Handlers();
+    if (command == "render") return Command(RenderMain, argc, argv);
+    if (command == "fit") return Command(FitMain, argc, argv);
+    if (command == "odf") return Command(OdfMain, argc, argv);
+    if (command == "export") return Command(ExportMain, argc, argv);
   }
-  if (argc > 1 && std::strcmp(argv[1], "fit") == 0) return FitMain(argc, argv);
-  if (argc > 1 && std::strcmp(argv[1], "odf") == 0) return OdfMain(argc, argv);
-  if (argc > 1 && std::strcmp(argv[1], "export") == 0) return ExportMain(argc, argv);
   const std::string path = Own_Module_Path(POLE_WINDOW_MODULE);
   if (path.empty()) {
     std::fprintf(stderr, "pole-figures: cannot find the program's own file: %s\n",

@@ -9,6 +9,7 @@
 #include <optional>
 #include <system_error>
 
+#include "cli/StopSignal.h"
 #include "cli/TextOut.h"
 #include "files/PictureFile.h"
 #include "formats/FigureFile.h"
@@ -412,7 +413,10 @@ bool Normalise_Figures(PoleFigureStore& store, const std::vector<std::string>& i
   std::vector<RawFigure> figures;
   std::vector<std::string> unused;
   if (!Read_Figures(inputs, options, figures, error, unused, unused)) return false;
-  const OdfResult odf = Compute_Odf(figures, options.placing.placing.cell);
+  OdfOptions odfOptions;
+  odfOptions.stop = &Stop_Signal();
+  const OdfResult odf = Compute_Odf(figures, options.placing.placing.cell, odfOptions);
+  if (odf.interrupted) return false;  // the command says it was stopped
   if (!odf.error.empty()) {
     error = names + ": --normalise odf: " + odf.error;
     return false;

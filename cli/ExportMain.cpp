@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "cli/Arguments.h"
+#include "cli/StopSignal.h"
 #include "cli/TextOut.h"
 #include "files/FileNames.h"
 #include "files/PictureFile.h"
@@ -140,7 +141,10 @@ bool Export_Figures(const ExportCommand& cmd, const std::vector<RawFigure>& figu
                     std::vector<std::string>& notes) {
   OdfResult odf;
   if (cmd.recalculated || cmd.normalise == PFNormalise::Odf) {
-    odf = Compute_Odf(figures, cmd.placing.placing.cell, cmd.odf);
+    OdfOptions options = cmd.odf;
+    options.stop = &Stop_Signal();
+    odf = Compute_Odf(figures, cmd.placing.placing.cell, options);
+    if (odf.interrupted) return false;
     if (!odf.error.empty()) {
       error = odf.error;
       return false;
@@ -236,6 +240,11 @@ int ExportMain(int argc, char** argv) {
   for (const std::string& line : corrected) std::fprintf(stderr, "%s\n", Shown_Name(line).c_str());
   std::vector<ExportFigure> out;
   const bool made = Export_Figures(cmd, figures, out, error, notes);
+  // A stop leaves the output as it was.
+  if (Stop_Signal().load() != 0) {
+    std::fputs("interrupted: no output written\n", stderr);
+    return Stopped_Status();
+  }
   for (const std::string& note : notes)
     std::fprintf(stderr, "note: %s\n", Shown_Name(note).c_str());
   if (!made || out.empty()) {

@@ -9,6 +9,7 @@
 
 #include "cli/Arguments.h"
 #include "cli/OdfPaperOut.h"
+#include "cli/StopSignal.h"
 #include "cli/TextOut.h"
 #include "files/FileNames.h"
 #include "files/PictureFile.h"
@@ -82,9 +83,9 @@ OdfCommand Parse(const std::vector<std::string>& args) {
   OdfCommand cmd;
   bool onlyFiles = false;
   static const std::vector<std::string> valued{
-      "--resolution", "--sample-symmetry", "--component", "-o",     "--output", "--sections",
-      "--levels-at",  "--fibres",          "--export",    "--laue", "--fibre",  "--ipf",
-      "--columns",    "--sections-of",     "--width"};
+      "--resolution", "--sample-symmetry", "--component", "-o",          "--output", "--sections",
+      "--levels-at",  "--fibres",          "--export",    "--laue",      "--fibre",  "--ipf",
+      "--columns",    "--sections-of",     "--width",     "--max-memory"};
   for (size_t i = 0; i < args.size(); ++i) {
     const std::string& arg = args[i];
     if (onlyFiles || arg == "-" || arg.empty() || arg[0] != '-') {
@@ -129,6 +130,8 @@ OdfCommand Parse(const std::vector<std::string>& args) {
       if (!Parse_Number(value, r) || (r != 2.5 && r != 5 && r != 7.5 && r != 10))
         throw Usage{"--resolution is 2.5, 5, 7.5 or 10 (degrees), not '" + value + "'"};
       cmd.options.resolution = r;
+    } else if (name == "--max-memory") {
+      cmd.options.maxMemoryMb = Parse_Whole(name, value, 16, 1 << 20);
     } else if (name == "--sample-symmetry") {
       if (value == "triclinic")
         cmd.options.sample = SampleSymmetry::Triclinic;
@@ -437,8 +440,16 @@ int OdfMain(int argc, char** argv) {
       std::fprintf(stderr, "\rODF: iteration %d, mean RP %.1f %%  ", iteration, rp);
       progressShown = true;
     };
+  cmd.options.stop = &Stop_Signal();
   const OdfResult r = Compute_Odf(figures, cell, cmd.options);
   if (progressShown) std::fputs("\r\033[K", stderr);
+  // A stop leaves every output as it was: none is written before the ODF and its tables are done.
+  auto stopped = [] {
+    if (Stop_Signal().load() == 0) return false;
+    std::fputs("interrupted: no output written\n", stderr);
+    return true;
+  };
+  if (stopped()) return Stopped_Status();
   if (!r.error.empty()) {
     for (const std::string& note : r.notes) std::fprintf(stderr, "note: %s\n", note.c_str());
     std::fprintf(stderr, "pole-figures odf: %s\n", r.error.c_str());
@@ -447,8 +458,19 @@ int OdfMain(int argc, char** argv) {
   const std::vector<OdfComponentRow> components = Odf_Components(r.odf, cmd.user, fibreAxes);
   const std::vector<FibreProfile> fibres = Odf_Fibres(r.odf, fibreAxes);
   const std::vector<InversePoleFigure> ipf = Inverse_Pole_Figures(r.odf);
+  if (stopped()) return Stopped_Status();
 
   int status = 0;
+  // Each output is written whole or not at all; a stop between two writes no other.
+  size_t outputs = 0, started = 0;
+  for (const std::string* path :
+       {&cmd.exportFile, &cmd.sectionsFile, &cmd.fibresFile, &cmd.ipfFile})
+    outputs += !path->empty();
+  auto go_on = [&] {
+    if (Stop_Signal().load() == 0) return ++started, true;
+    std::fprintf(stderr, "interrupted: %zu of %zu outputs written\n", started, outputs);
+    return false;
+  };
   auto write = [&](const std::string& path, const std::string& text) {
     std::string error;
     if (!Write_Picture_File(path, reinterpret_cast<const uint8_t*>(text.data()), text.size(),
@@ -457,8 +479,12 @@ int OdfMain(int argc, char** argv) {
       status = 1;
     }
   };
-  if (!cmd.exportFile.empty()) write(cmd.exportFile, Odf_Export_Text(r.odf));
+  if (!cmd.exportFile.empty()) {
+    if (!go_on()) return Stopped_Status();
+    write(cmd.exportFile, Odf_Export_Text(r.odf));
+  }
   if (!cmd.sectionsFile.empty()) {
+    if (!go_on()) return Stopped_Status();
     std::string error;
     if (!Write_Odf_Sections(cmd.sectionsFile, r.odf, cmd.sections, error)) {
       std::fprintf(stderr, "%s\n", Shown_Name(cmd.sectionsFile + ": " + error).c_str());
@@ -466,6 +492,7 @@ int OdfMain(int argc, char** argv) {
     }
   }
   if (!cmd.fibresFile.empty()) {
+    if (!go_on()) return Stopped_Status();
     std::string error;
     // The figure shows the fibres asked for, or without them the lattice's named ones.
     const std::vector<FibreProfile> shown =
@@ -476,6 +503,7 @@ int OdfMain(int argc, char** argv) {
     }
   }
   if (!cmd.ipfFile.empty()) {
+    if (!go_on()) return Stopped_Status();
     std::string error;
     if (!Write_Inverse_Pole_Figures(cmd.ipfFile, ipf, r.odf.cell, error)) {
       std::fprintf(stderr, "%s\n", Shown_Name(cmd.ipfFile + ": " + error).c_str());
@@ -518,6 +546,9 @@ Options:
   --sample-symmetry S    triclinic (default; phi1 0-360), monoclinic (a
                          two-fold axis along ND; phi1 0-180) or orthorhombic
                          (rolled sheet; phi1 0-90 or 0-180)
+  --max-memory MB        refuse, before any work, an ODF whose grid and tables
+                         would need more memory than this (default 1024); the
+                         message names the estimate and the cells that fit
   --component P1,P,P2    the volume within 15 degrees of this orientation
                          (Bunge angles in degrees) as well; repeatable
   --fibre UVW:AXIS       the fibre of crystal direction [uvw] (or [uvtw] of

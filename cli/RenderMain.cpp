@@ -1,6 +1,5 @@
 #include "cli/RenderMain.h"
 
-#include <signal.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -12,6 +11,7 @@
 #include <filesystem>
 #include <memory>
 #include <mutex>
+#include <new>
 #include <set>
 #include <thread>
 #include <vector>
@@ -21,6 +21,7 @@
 #include "cli/OdfMain.h"
 #include "cli/PaperModule.h"
 #include "cli/RenderOptions.h"
+#include "cli/StopSignal.h"
 #include "compose/Compose.h"
 #include "files/FileNames.h"
 #include "files/PictureFile.h"
@@ -48,13 +49,7 @@ struct Worker {
   Picture picture;
 };
 
-// The signal that asked the batch to stop, 0 while none has.
-std::atomic<int> stopSignal{0};
-static_assert(std::atomic<int>::is_always_lock_free, "set from a signal handler");
-
-extern "C" void On_Stop_Signal(int signal) {
-  stopSignal.store(signal);
-}
+std::atomic<int>& stopSignal = Stop_Signal();
 
 // Loads, composes and writes one picture. False with the message for the user when it fails
 // ("FILE: reason", or a sentence naming the files); also false, with no message, when the batch
@@ -93,7 +88,14 @@ bool Replace_By_Odf(const std::vector<std::string>& inputs, const RenderOptions&
     error = read.error;  // the caller names the files
     return false;
   }
-  const OdfResult r = Compute_Odf(figures, o.placing.placing.cell, o.odf);
+  OdfOptions options = o.odf;
+  options.stop = &stopSignal;
+  // Jobs that run side by side share the memory bound.
+  options.maxMemoryMb =
+      o.odf.maxMemoryMb / std::max(1, std::min<int>(o.jobs, int(o.outputs.size())));
+  options.threads = o.jobs > 1 ? 1 : 0;  // the jobs already keep every core busy
+  const OdfResult r = Compute_Odf(figures, o.placing.placing.cell, options);
+  if (r.interrupted) return false;  // the batch says it was stopped
   if (!r.error.empty()) {
     error = r.error;
     return false;
@@ -416,27 +418,6 @@ class Report {
 
 }  // namespace
 
-void Install_Stop_Handlers() {
-  // An interrupted batch ends the pictures being drawn, writes none of them and starts no other,
-  // so no temporary stays behind and every picture under its name is whole. The handler is reset
-  // by its first signal: a second one ends the program at once.
-  struct sigaction stop {};
-  stop.sa_handler = On_Stop_Signal;
-  stop.sa_flags = SA_RESETHAND;
-  sigemptyset(&stop.sa_mask);
-  sigset_t ours;
-  sigemptyset(&ours);
-  for (const int signal : {SIGINT, SIGTERM, SIGHUP}) {
-    // A signal the caller ignores (nohup's SIGHUP, a background job's SIGINT) stays ignored.
-    struct sigaction before {};
-    if (sigaction(signal, nullptr, &before) == 0 && before.sa_handler == SIG_IGN) continue;
-    sigaction(signal, &stop, nullptr);
-    sigaddset(&ours, signal);
-  }
-  // One that came while the program started, held back by a mask it inherited, is a stop now.
-  sigprocmask(SIG_UNBLOCK, &ours, nullptr);
-}
-
 int RenderMain(int argc, char** argv) {
   std::vector<std::string> args;
   for (int i = 2; i < argc; ++i) args.emplace_back(argv[i]);
@@ -495,7 +476,12 @@ int RenderMain(int argc, char** argv) {
         inputs = {o.inputs[k]};
       std::string error;
       std::vector<std::string> notes;
-      const bool written = Render_One(inputs, o.outputs[k], o, *w, error, notes);
+      bool written = false;
+      try {
+        written = Render_One(inputs, o.outputs[k], o, *w, error, notes);
+      } catch (const std::bad_alloc&) {
+        error = o.outputs[k] + ": out of memory";
+      }
       for (const std::string& note : notes) report.Say(note);
       if (!written && !error.empty()) {
         anyFailed = true;

@@ -10,12 +10,6 @@
 // argv[1] is "render". Returns the exit status: 0 all written, 1 a file failed, 2 a usage error.
 int RenderMain(int argc, char** argv);
 
-// Makes SIGINT, SIGTERM and SIGHUP ask a render batch to stop (the second one ends the program at
-// once). main calls it before RenderMain, first thing, so a signal that comes while the program
-// is still starting is already a stop: the batch then draws nothing and says "interrupted: 0 of
-// N pictures written".
-void Install_Stop_Handlers();
-
 // Encodes the image as PNG and writes it to path ("-" for standard output) as Write_Picture_File
 // does; false with the reason when it could not.
 bool Write_Png(const PngImage& image, const std::string& path, std::string& error);

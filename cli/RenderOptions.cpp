@@ -38,6 +38,7 @@ const std::map<std::string, std::string>& ValueOptions() {
                                                         {"--dpi", "--dpi"},
                                                         {"--resolution", "--resolution"},
                                                         {"--sample-symmetry", "--sample-symmetry"},
+                                                        {"--max-memory", "--max-memory"},
                                                         {"--columns", "--columns"},
                                                         {"--levels-at", "--levels-at"},
                                                         {"--range", "--range"},
@@ -310,6 +311,9 @@ RenderCommand Parse(const std::vector<std::string>& args, int cores) {
         o.odf.sample = SampleSymmetry::Orthorhombic;
       else
         throw Usage{"--sample-symmetry is triclinic or orthorhombic, not '" + value + "'"};
+      odfOnly.push_back(option);
+    } else if (option == "--max-memory") {
+      o.odf.maxMemoryMb = Parse_Whole(option, value, 16, 1 << 20);
       odfOnly.push_back(option);
     }
   }
@@ -585,6 +589,8 @@ The orientation distribution (see 'pole-figures odf --help'):
                          window style, show its size |measured - recalculated|
   --resolution R         the ODF's cells: 2.5, 5 (default), 7.5 or 10 degrees
   --sample-symmetry S    triclinic (default) or orthorhombic
+  --max-memory MB        refuse an ODF that would need more memory than this,
+                         shared by the jobs that run at once (default 1024)
 
 Batch:
   -j, --jobs N           files rendered at once, 1 to 256 (default: the number

@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <numeric>
+#include <unordered_map>
 
 #include "geometry/PlaneFamily.h"
 #include "odf/Projection.h"
@@ -122,8 +123,54 @@ ObservedFigure Observe(const RawFigure& raw, const PoleGrid& grid) {
 struct Problem {
   OdfFigureUsed used;
   ObservedFigure observed;
-  Projection projection;
+  size_t family = 0;  // its projection: figures of one family share one
+  size_t group = 0;   // its family and measured range: such figures share one correlation
 };
+
+// Figures of one family measured over the same nodes: the cell's update takes the mean of their
+// log ratios over the same shares, so their ratios are summed first and correlated once.
+struct Group {
+  size_t family = 0;
+  std::vector<size_t> members;
+  RingValues ratio;  // the members' log ratios summed, this iteration
+  // Per cell, the share of its poles on the measured nodes: fixed by the measured range, so
+  // found once; 0 where the cell's poles miss the range.
+  std::vector<double> weight;
+  std::vector<double> perNode;
+};
+
+bool Stopped(const std::atomic<int>* stop) {
+  return stop && stop->load(std::memory_order_relaxed) != 0;
+}
+
+// What the reconstruction holds at its peak: the ODF, the tables (the last one twice while it is
+// made), and per figure, per group of figures and per thread their values on the figure's nodes.
+double Odf_Work_Bytes(const OrientationGrid& grid, const PoleGrid& poles,
+                      const std::vector<size_t>& tables, size_t figures, size_t groups,
+                      int threads) {
+  const double nodes = double(poles.Nodes());
+  double sum = 0, largest = 0;
+  for (size_t t : tables) {
+    sum += double(t);
+    largest = std::max(largest, double(t));
+  }
+  const double cells = double(grid.Size()) * sizeof(double);
+  const double perFigure = nodes * (2 * sizeof(double) + 1);  // values, measured, log ratio
+  // Its ratios' rings and their sum, and each cell's share on its measured range.
+  const double perGroup = nodes * 5 * sizeof(double) + double(grid.Size()) * sizeof(double);
+  const double perFamily = nodes * sizeof(double);  // P_calc
+  const double perThread = nodes * 4 * sizeof(double) + grid.N1() * 6 * sizeof(double);
+  const double building = sum + largest + nodes * 2 * sizeof(double) * threads;
+  const double iterating = sum + cells + double(groups) * perGroup +
+                           double(tables.size()) * perFamily + threads * perThread;
+  return std::max(building, iterating) + double(figures) * perFigure;
+}
+
+std::string Megabytes(double bytes) {
+  char text[32];
+  std::snprintf(text, sizeof text, "%.0f MB", std::ceil(bytes / 1e6));
+  return text;
+}
 
 }  // namespace
 
@@ -224,9 +271,46 @@ size_t OrientationGrid::Cell_Of(const Matrix3& m) const {
   return best;
 }
 
+namespace {
+
+// A neighbour across the edge of the box: the cell of an equivalent orientation. Finding it tries
+// every symmetry operation, so the answers are kept, per thread, for the grid last asked about (a
+// fibre or a section reads the same few neighbours over and over).
+size_t Neighbour_Cell(const OrientationGrid& grid, int ix, int iy, int iz) {
+  const double step = grid.Resolution();
+  const int turn = int(std::lround(360.0 / step));
+  const int span1 = grid.Phi1_Periodic() ? grid.N1() : turn;
+  const int x = ((ix % span1) + span1) % span1, z = ((iz % turn) + turn) % turn;
+  auto find = [&] {
+    return grid.Cell_Of(Orientation_Matrix((x + 0.5) * step, (iy + 0.5) * step, (z + 0.5) * step));
+  };
+  if (iy < -turn || iy > turn) return find();
+  struct Key {
+    double step;
+    SampleSymmetry sample;
+    CrystalSystem lattice;
+    LaueClass laue;
+    bool operator==(const Key&) const = default;
+  };
+  thread_local Key key{0, SampleSymmetry::Triclinic, CrystalSystem::Cubic, LaueClass::Oh};
+  thread_local std::unordered_map<int64_t, size_t> known;
+  const Key now{step, grid.Sample(), grid.Crystal().Lattice(), grid.Crystal().Laue()};
+  if (!(now == key)) {
+    key = now;
+    known.clear();
+  }
+  const int64_t id = (int64_t(x) * (4 * turn + 1) + (iy + 2 * turn)) * turn + z;
+  const auto it = known.find(id);
+  if (it != known.end()) return it->second;
+  const size_t cell = find();
+  known.emplace(id, cell);
+  return cell;
+}
+
+}  // namespace
+
 double Odf::At(double phi1, double Phi, double phi2) const {
   const double step = grid.Resolution();
-  const double range = grid.Phi1_Range();
   const bool periodic1 = grid.Phi1_Periodic();
   // Fractional cell coordinates of the point, centres at whole numbers.
   const double x = phi1 / step - 0.5, y = Phi / step - 0.5, z = phi2 / step - 0.5;
@@ -245,9 +329,7 @@ double Odf::At(double phi1, double Phi, double phi2) const {
       const int i2 = ((iz % grid.N2()) + grid.N2()) % grid.N2();  // the crystal's axis along z
       cell = grid.Index(i1, iy, i2);
     } else {
-      // A neighbour across the edge of the box: the cell of an equivalent orientation.
-      cell = grid.Cell_Of(Orientation_Matrix(Wrap((ix + 0.5) * step, periodic1 ? range : 360.0),
-                                             (iy + 0.5) * step, (iz + 0.5) * step));
+      cell = Neighbour_Cell(grid, ix, iy, iz);
     }
     sum += w * f[cell];
   }
@@ -331,45 +413,137 @@ OdfResult Compute_Odf(const std::vector<RawFigure>& figures, const UnitCell& cel
     result.error = "an ODF needs at least two pole figures of different families";
     return result;
   }
-  for (Problem& p : problems)
-    p.projection = Project(grid, poleGrid,
-                           Family_Normals({p.used.hkl[0], p.used.hkl[1], p.used.hkl[2]}, cell));
+  // One projection per family: the figures of a family carry the same poles.
+  std::vector<std::array<int, 3>> familyHkl;
+  for (Problem& p : problems) {
+    const PlaneHkl plane{p.used.hkl[0], p.used.hkl[1], p.used.hkl[2]};
+    size_t k = 0;
+    while (k < familyHkl.size() &&
+           !Same_Family({familyHkl[k][0], familyHkl[k][1], familyHkl[k][2]}, plane, symmetry))
+      ++k;
+    if (k == familyHkl.size()) familyHkl.push_back(p.used.hkl);
+    p.family = k;
+  }
+  std::vector<std::vector<std::array<double, 3>>> normals;
+  for (const auto& hkl : familyHkl)
+    normals.push_back(Family_Normals({hkl[0], hkl[1], hkl[2]}, cell));
 
+  std::vector<Group> groups;
+  for (size_t i = 0; i < problems.size(); ++i) {
+    Problem& p = problems[i];
+    auto g = std::find_if(groups.begin(), groups.end(), [&](const Group& q) {
+      return q.family == p.family &&
+             problems[q.members[0]].observed.measured == p.observed.measured;
+    });
+    if (g == groups.end()) {
+      groups.emplace_back();
+      groups.back().family = p.family;
+      g = groups.end() - 1;
+    }
+    g->members.push_back(i);
+    p.group = size_t(g - groups.begin());
+  }
+
+  // The memory the work needs, known before it starts: above the bound, the finest cells that fit.
+  const int threads = Threads_For(options.threads);
+  auto estimate = [&](double resolution) {
+    const OrientationGrid g(resolution, options.sample, symmetry);
+    const PoleGrid pg = PoleGrid::For(g);
+    std::vector<size_t> tables;
+    for (const auto& n : normals) tables.push_back(Projection_Bytes_Estimate(g, pg, n));
+    return Odf_Work_Bytes(g, pg, tables, problems.size(), groups.size(), threads);
+  };
+  result.memoryEstimate = estimate(grid.Resolution());
+  if (options.maxMemoryMb > 0 && result.memoryEstimate > options.maxMemoryMb * 1e6) {
+    std::string fits;
+    for (double coarser : {2.5, 5.0, 7.5, 10.0})
+      if (coarser > grid.Resolution() && estimate(coarser) <= options.maxMemoryMb * 1e6) {
+        char text[96];
+        std::snprintf(text, sizeof text, "; %g° cells need about %s", coarser,
+                      Megabytes(estimate(coarser)).c_str());
+        fits = text;
+        break;
+      }
+    char text[160];
+    std::snprintf(text, sizeof text,
+                  "the ODF at %g° cells needs about %s, above the bound of %g MB (--max-memory)",
+                  grid.Resolution(), Megabytes(result.memoryEstimate).c_str(), options.maxMemoryMb);
+    result.error = text + (fits.empty() ? std::string("; fewer figures need less") : fits);
+    return result;
+  }
+
+  auto interrupted = [&]() {
+    result = OdfResult{};
+    result.error = "interrupted";
+    result.interrupted = true;
+    return result;
+  };
+  std::vector<Projection> projections;
+  for (const auto& n : normals) {
+    if (Stopped(options.stop)) return interrupted();
+    projections.push_back(Project(grid, poleGrid, n, options.stop, threads));
+  }
+  if (Stopped(options.stop)) return interrupted();
   const size_t nCells = grid.Size();
-  std::vector<double> f(nCells, 1.0), logSum(nCells), wSum(nCells);
-  std::vector<std::vector<double>> calc(problems.size());
+  const int rows = grid.NPhi() * grid.N2(), n1 = grid.N1();
+  for (Group& g : groups) {
+    const std::vector<uint8_t>& measured = problems[g.members[0]].observed.measured;
+    RingValues mask;
+    mask.Set(poleGrid, std::vector<double>(measured.begin(), measured.end()));
+    g.weight.assign(nCells, 0.0);
+    Parallel_For(size_t(rows), threads, [&](size_t r) {
+      std::vector<double> sum(Padded_Row(n1), 0.0);
+      projections[g.family].Correlate_Row(int(r), mask, sum.data());
+      std::copy(sum.begin(), sum.begin() + n1, g.weight.begin() + r * n1);
+    });
+  }
+  if (Stopped(options.stop)) return interrupted();
+
+  std::vector<double> f(nCells, 1.0);
+  std::vector<std::vector<double>> calc(projections.size());
   std::vector<std::vector<double>> logRatio(problems.size());
 
-  // P_calc of every figure, its normalisation factor against the measured range, and RP.
+  // P_calc of every family, each figure's normalisation factor against its measured range, and
+  // its RP; the log ratios each group's cells are moved by.
   auto evaluate = [&]() {
-    double rpMean = 0;
-    for (size_t i = 0; i < problems.size(); ++i) {
+    Parallel_For(projections.size(), threads,
+                 [&](size_t k) { projections[k].Apply(grid, f, calc[k]); });
+    Parallel_For(problems.size(), threads, [&](size_t i) {
       Problem& p = problems[i];
-      p.projection.Apply(grid, f, calc[i]);
+      const std::vector<double>& c = calc[p.family];
+      const std::vector<double>& random = projections[p.family].random;
       double num = 0, den = 0;
-      for (size_t n = 0; n < calc[i].size(); ++n) {
+      for (size_t n = 0; n < c.size(); ++n) {
         if (!p.observed.measured[n]) continue;
-        num += p.projection.random[n] * calc[i][n];
-        den += p.projection.random[n] * p.observed.value[n];
+        num += random[n] * c[n];
+        den += random[n] * p.observed.value[n];
       }
       const double norm = den > 0 ? num / den : 0;
       p.used.normalisation = norm;
       double rp = 0;
       size_t m = 0;
-      logRatio[i].assign(calc[i].size(), 0);
-      for (size_t n = 0; n < calc[i].size(); ++n) {
+      logRatio[i].assign(c.size(), 0);
+      for (size_t n = 0; n < c.size(); ++n) {
         if (!p.observed.measured[n]) continue;
         const double obs = norm * p.observed.value[n];
-        const double c = std::max(calc[i][n], 1e-12);
-        logRatio[i][n] = std::clamp(std::log(std::max(obs, 1e-6) / c), -4.0, 4.0);
+        logRatio[i][n] =
+            std::clamp(std::log(std::max(obs, 1e-6) / std::max(c[n], 1e-12)), -4.0, 4.0);
         if (obs >= 0.5) {
-          rp += std::fabs(obs - calc[i][n]) / obs;
+          rp += std::fabs(obs - c[n]) / obs;
           ++m;
         }
       }
       p.used.rp = m ? 100.0 * rp / double(m) : 0;
-      rpMean += p.used.rp;
-    }
+    });
+    Parallel_For(groups.size(), threads, [&](size_t k) {
+      Group& g = groups[k];
+      g.perNode.assign(poleGrid.Nodes(), 0.0);
+      for (size_t i : g.members)
+        for (size_t n = 0; n < g.perNode.size(); ++n) g.perNode[n] += logRatio[i][n];
+      g.ratio.Set(poleGrid, g.perNode);
+    });
+    double rpMean = 0;
+    for (const Problem& p : problems) rpMean += p.used.rp;
     return rpMean / double(problems.size());
   };
 
@@ -379,20 +553,39 @@ OdfResult Compute_Odf(const std::vector<RawFigure>& figures, const UnitCell& cel
   result.randomRp = rpPrev;
   result.stopReason = "iteration limit";
   int iteration = 0;
+  std::vector<double> rowIntegral(rows);
   while (iteration < options.maxIterations) {
+    if (Stopped(options.stop)) return interrupted();
     ++iteration;
     // WIMV: each cell is multiplied by the geometric mean over the figures of the ratio observed /
-    // calculated at its poles (each figure's own mean weighted by where the cell's poles fall).
-    std::fill(logSum.begin(), logSum.end(), 0.0);
-    std::fill(wSum.begin(), wSum.end(), 0.0);
-    for (size_t i = 0; i < problems.size(); ++i)
-      problems[i].projection.Accumulate_Log(logRatio[i], problems[i].observed.measured, logSum,
-                                            wSum);
+    // calculated at its poles (each figure's own mean weighted by where the cell's poles fall). A
+    // row's cells depend on nothing but the ratios, so the rows are updated in place, each on its
+    // own; the sums over figures run in the same order on any number of threads.
+    Parallel_For(size_t(rows), threads, [&](size_t r) {
+      if (Stopped(options.stop)) return;
+      std::vector<double> logSum(n1, 0.0), count(n1, 0.0), sum(Padded_Row(n1));
+      for (const Group& g : groups) {
+        std::fill(sum.begin(), sum.end(), 0.0);
+        projections[g.family].Correlate_Row(int(r), g.ratio, sum.data());
+        const double* weight = g.weight.data() + r * n1;
+        for (int i1 = 0; i1 < n1; ++i1)
+          if (weight[i1] > 1e-6) {
+            logSum[i1] += sum[i1] / weight[i1];
+            count[i1] += double(g.members.size());
+          }
+      }
+      double integral = 0;
+      const size_t first = r * size_t(n1);
+      for (int i1 = 0; i1 < n1; ++i1) {
+        double& v = f[first + i1];
+        if (count[i1] > 0) v *= std::exp(logSum[i1] / count[i1]);
+        integral += v;
+      }
+      rowIntegral[r] = grid.Weight(first) * integral;
+    });
+    if (Stopped(options.stop)) return interrupted();
     double integral = 0;
-    for (size_t c = 0; c < nCells; ++c) {
-      if (wSum[c] > 0) f[c] *= std::exp(logSum[c] / wSum[c]);
-      integral += grid.Weight(c) * f[c];
-    }
+    for (double v : rowIntegral) integral += v;
     for (double& v : f) v /= integral;
     const double rp = evaluate();
     if (options.progress) options.progress(iteration, rp);

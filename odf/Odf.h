@@ -101,6 +101,12 @@ struct OdfOptions {
   // Read while the tables are built and in every iteration: non-zero ends the work at once with
   // OdfResult::interrupted set and no ODF (a signal's number, or 1 for the window's Cancel).
   const std::atomic<int>* stop = nullptr;
+  // Threads for the tables and the iteration (0: every core). The ODF is the same, to the last
+  // bit, on any number.
+  int threads = 0;
+  // The work is refused, before it starts, when it would need more memory than this (megabytes;
+  // 0: no bound). The refusal names the estimate and the finest cells that fit.
+  double maxMemoryMb = 1024;
 };
 
 struct OdfFigureUsed {
@@ -112,7 +118,7 @@ struct OdfFigureUsed {
 };
 
 struct OdfResult {
-  std::string error;  // the reason no ODF was computed; empty when one was
+  std::string error;         // the reason no ODF was computed; empty when one was
   bool interrupted = false;  // stopped on request: error says "interrupted", nothing else holds
   std::vector<OdfFigureUsed> figures;
   std::vector<std::string> notes;  // figures left out, and why
@@ -128,6 +134,8 @@ struct OdfResult {
   // The final mean RP is above the random ODF's: the figures' peaks are narrower than a cell.
   bool coarseCells = false;
   double textureIndex = 0;  // J = integral of f squared
+  // Bytes the work was estimated to need, before it started.
+  double memoryEstimate = 0;
   double maxF = 0;
   EulerAngles maxAt;
 };

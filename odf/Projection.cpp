@@ -2,11 +2,18 @@
 
 #include <algorithm>
 #include <cmath>
+#include <exception>
+#include <mutex>
+#include <thread>
 
 namespace {
 
 constexpr double kPi = 3.14159265358979323846;
 constexpr double kDeg = 180.0 / kPi;
+
+bool Stopped(const std::atomic<int>* stop) {
+  return stop && stop->load(std::memory_order_relaxed) != 0;
+}
 
 }  // namespace
 
@@ -16,6 +23,53 @@ PoleGrid PoleGrid::For(const OrientationGrid& grid) {
   p.nTilt = int(std::lround(90.0 / p.step)) + 1;
   p.nAz = int(std::lround(360.0 / p.step));
   return p;
+}
+
+int Threads_For(int threads) {
+  if (threads > 0) return threads;
+  return int(std::max(1u, std::thread::hardware_concurrency()));
+}
+
+void Parallel_For(size_t n, int threads, const std::function<void(size_t)>& body) {
+  const size_t workers = std::min(size_t(std::max(1, threads)), n);
+  if (workers <= 1) {
+    for (size_t i = 0; i < n; ++i) body(i);
+    return;
+  }
+  std::atomic<size_t> next{0};
+  std::exception_ptr failure;
+  std::mutex failureMutex;
+  auto work = [&] {
+    try {
+      for (size_t i = next++; i < n; i = next++) body(i);
+    } catch (...) {
+      const std::lock_guard<std::mutex> lock(failureMutex);
+      if (!failure) failure = std::current_exception();
+      next = n;  // the others stop at their next index
+    }
+  };
+  std::vector<std::thread> pool;
+  pool.reserve(workers - 1);
+  for (size_t t = 1; t < workers; ++t) pool.emplace_back(work);
+  work();
+  for (std::thread& t : pool) t.join();
+  if (failure) std::rethrow_exception(failure);
+}
+
+void RingValues::Set(const PoleGrid& poles, const std::vector<double>& perNode) {
+  nAz = poles.nAz;
+  const size_t width = Stride(nAz);
+  forward.resize(width * poles.nTilt);
+  backward.resize(width * poles.nTilt);
+  for (int k = 0; k < poles.nTilt; ++k) {
+    const double* ring = perNode.data() + poles.Node(k, 0);
+    double* fw = forward.data() + k * width;
+    double* bw = backward.data() + k * width;
+    for (int m = 0; m < int(width); ++m) {
+      fw[m] = ring[m % nAz];
+      bw[m] = ring[(3 * nAz - m % nAz) % nAz];
+    }
+  }
 }
 
 std::vector<std::array<double, 3>> Family_Normals(PlaneHkl plane, const UnitCell& cell) {
@@ -35,9 +89,17 @@ std::vector<std::array<double, 3>> Family_Normals(PlaneHkl plane, const UnitCell
   return out;
 }
 
-Projection Project(const OrientationGrid& grid, const PoleGrid& poles,
-                   const std::vector<std::array<double, 3>>& normals) {
-  Projection p;
+namespace {
+
+// One row's entries for each sense of the azimuth: (node, share) of its first cell.
+struct RowEntries {
+  std::array<std::vector<uint32_t>, 2> node;
+  std::array<std::vector<float>, 2> share;
+};
+
+RowEntries Project_Row(const OrientationGrid& grid, const PoleGrid& poles,
+                       const std::vector<std::array<double, 3>>& normals,
+                       const std::vector<int>& senseOf, int iPhi, int i2) {
   const auto& ops = grid.Sample_Rotations();
   const double step = grid.Resolution();
   // Points within each cell, so a cell's poles spread over the patch the cell covers and the
@@ -45,125 +107,219 @@ Projection Project(const OrientationGrid& grid, const PoleGrid& poles,
   const int sub = step <= 2.5 ? 2 : 3;
   std::vector<double> offsets;
   for (int a = 0; a < sub; ++a) offsets.push_back(((a + 0.5) / sub - 0.5) * step);
-  // A turn by phi1 about the sample normal leaves every pole's tilt and adds phi1 to its azimuth
-  // (subtracts it after a two-fold turn about RD or TD), and phi1 moves on in whole steps of the
-  // figure's grid: the poles of a row of cells (one Phi, one phi2) are projected once, for its
-  // first cell, and shifted along the rings for the others.
-  std::vector<int> shiftSign;
-  for (const Matrix3& o : ops) shiftSign.push_back(o[0][0] * o[1][1] > 0 ? 1 : -1);
-
   const size_t nodes = poles.Nodes();
-  std::vector<std::vector<double>> rowScratch(ops.size(), std::vector<double>(nodes, 0.0));
-  struct Entry {
-    int k, j;
-    double w;
-  };
-  std::vector<std::vector<Entry>> rowEntries(ops.size());
-  std::vector<double> scratch(nodes, 0.0);
-  std::vector<uint32_t> touched;
-  p.start.reserve(grid.Size() + 1);
-  p.random.assign(nodes, 0.0);
+  std::array<std::vector<double>, 2> acc{std::vector<double>(nodes, 0.0),
+                                         std::vector<double>(nodes, 0.0)};
   const double inv = 1.0 / poles.step;
-  for (int i2 = 0; i2 < grid.N2(); ++i2)
-    for (int iPhi = 0; iPhi < grid.NPhi(); ++iPhi) {
-      const EulerAngles e = grid.Centre(grid.Index(0, iPhi, i2));
-      double subTotal = 0;
-      for (int b = 0; b < sub; ++b) subTotal += std::sin((e.Phi + offsets[b]) / kDeg);
-      for (int a = 0; a < sub; ++a)
-        for (int b = 0; b < sub; ++b)
-          for (int k = 0; k < sub; ++k) {
-            const double Phi = e.Phi + offsets[b];
-            const double w =
-                std::sin(Phi / kDeg) / (subTotal * sub * sub) / double(ops.size() * normals.size());
-            const Matrix3 m = Orientation_Matrix(e.phi1 + offsets[a], Phi, e.phi2 + offsets[k]);
-            for (const auto& n : normals) {
-              double y[3];
-              for (int i = 0; i < 3; ++i) y[i] = m[i][0] * n[0] + m[i][1] * n[1] + m[i][2] * n[2];
-              // The sample's rotations are two-fold turns about its axes (sign changes), so every
-              // copy of the pole has the same tilt, and an azimuth of +-az or 180 -+ az.
-              const double tilt = std::acos(std::min(1.0, std::fabs(y[2]))) * kDeg;
-              const double az0 = std::atan2(y[1], y[0]) * kDeg;
-              const double tk = tilt * inv;
-              const int k0 = std::min(int(tk), poles.nTilt - 1);
-              const int k1 = std::min(k0 + 1, poles.nTilt - 1);
-              const double u = std::clamp(tk - k0, 0.0, 1.0);
-              for (size_t oi = 0; oi < ops.size(); ++oi) {
-                const Matrix3& o = ops[oi];
-                // The lower hemisphere's pole is its opposite's.
-                const double fold = o[2][2] * y[2] < 0 ? -1 : 1;
-                const bool flipX = fold * o[0][0] < 0, flipY = fold * o[1][1] < 0;
-                double az = flipX ? (flipY ? az0 + 180 : 180 - az0) : (flipY ? -az0 : az0);
-                az = std::fmod(az, 360.0);
-                if (az < 0) az += 360.0;
-                const double aj = az * inv;
-                const int j0 = int(aj) % poles.nAz;
-                const int j1 = (j0 + 1) % poles.nAz;
-                const double v = std::clamp(aj - std::floor(aj), 0.0, 1.0);
-                std::vector<double>& acc = rowScratch[oi];
-                acc[poles.Node(k0, j0)] += w * (1 - u) * (1 - v);
-                acc[poles.Node(k0, j1)] += w * (1 - u) * v;
-                acc[poles.Node(k1, j0)] += w * u * (1 - v);
-                acc[poles.Node(k1, j1)] += w * u * v;
-              }
-            }
+  const EulerAngles e = grid.Centre(grid.Index(0, iPhi, i2));
+  double subTotal = 0;
+  for (int b = 0; b < sub; ++b) subTotal += std::sin((e.Phi + offsets[b]) / kDeg);
+  for (int a = 0; a < sub; ++a)
+    for (int b = 0; b < sub; ++b)
+      for (int k = 0; k < sub; ++k) {
+        const double Phi = e.Phi + offsets[b];
+        const double w =
+            std::sin(Phi / kDeg) / (subTotal * sub * sub) / double(ops.size() * normals.size());
+        const Matrix3 m = Orientation_Matrix(e.phi1 + offsets[a], Phi, e.phi2 + offsets[k]);
+        for (const auto& n : normals) {
+          double y[3];
+          for (int i = 0; i < 3; ++i) y[i] = m[i][0] * n[0] + m[i][1] * n[1] + m[i][2] * n[2];
+          // The sample's rotations are two-fold turns about its axes (sign changes), so every copy
+          // of the pole has the same tilt, and an azimuth of +-az or 180 -+ az.
+          const double tilt = std::acos(std::min(1.0, std::fabs(y[2]))) * kDeg;
+          const double az0 = std::atan2(y[1], y[0]) * kDeg;
+          const double tk = tilt * inv;
+          const int k0 = std::min(int(tk), poles.nTilt - 1);
+          const int k1 = std::min(k0 + 1, poles.nTilt - 1);
+          const double u = std::clamp(tk - k0, 0.0, 1.0);
+          for (size_t oi = 0; oi < ops.size(); ++oi) {
+            const Matrix3& o = ops[oi];
+            // The lower hemisphere's pole is its opposite's.
+            const double fold = o[2][2] * y[2] < 0 ? -1 : 1;
+            const bool flipX = fold * o[0][0] < 0, flipY = fold * o[1][1] < 0;
+            double az = flipX ? (flipY ? az0 + 180 : 180 - az0) : (flipY ? -az0 : az0);
+            az = std::fmod(az, 360.0);
+            if (az < 0) az += 360.0;
+            const double aj = az * inv;
+            const int j0 = int(aj) % poles.nAz;
+            const int j1 = (j0 + 1) % poles.nAz;
+            const double v = std::clamp(aj - std::floor(aj), 0.0, 1.0);
+            std::vector<double>& to = acc[senseOf[oi]];
+            to[poles.Node(k0, j0)] += w * (1 - u) * (1 - v);
+            to[poles.Node(k0, j1)] += w * (1 - u) * v;
+            to[poles.Node(k1, j0)] += w * u * (1 - v);
+            to[poles.Node(k1, j1)] += w * u * v;
           }
-      for (size_t oi = 0; oi < ops.size(); ++oi) {
-        rowEntries[oi].clear();
-        for (size_t n = 0; n < nodes; ++n)
-          if (rowScratch[oi][n] != 0) {
-            rowEntries[oi].push_back({int(n / poles.nAz), int(n % poles.nAz), rowScratch[oi][n]});
-            rowScratch[oi][n] = 0;
-          }
-      }
-      for (int i1 = 0; i1 < grid.N1(); ++i1) {
-        const size_t c = grid.Index(i1, iPhi, i2);
-        p.start.push_back(uint32_t(p.node.size()));
-        for (size_t oi = 0; oi < ops.size(); ++oi)
-          for (const Entry& en : rowEntries[oi]) {
-            const int j = ((en.j + shiftSign[oi] * i1) % poles.nAz + poles.nAz) % poles.nAz;
-            const size_t n = poles.Node(en.k, j);
-            if (scratch[n] == 0) touched.push_back(uint32_t(n));
-            scratch[n] += en.w;
-          }
-        const double cw = grid.Weight(c);
-        for (uint32_t n : touched) {
-          p.node.push_back(n);
-          p.share.push_back(float(scratch[n]));
-          p.random[n] += cw * scratch[n];
-          scratch[n] = 0;
         }
-        touched.clear();
+      }
+  RowEntries row;
+  for (int s = 0; s < 2; ++s) {
+    const size_t count = size_t(nodes - std::count(acc[s].begin(), acc[s].end(), 0.0));
+    row.node[s].reserve(count);
+    row.share[s].reserve(count);
+  }
+  for (int s = 0; s < 2; ++s)
+    for (size_t n = 0; n < nodes; ++n)
+      if (acc[s][n] != 0) {
+        row.node[s].push_back(uint32_t(n));
+        row.share[s].push_back(float(acc[s][n]));
+      }
+  return row;
+}
+
+// The two inner loops of the reconstruction, over the cells of a row. They are built for the
+// processor's wider vectors where it has them (chosen once, when the program loads); each element
+// is computed by the same operations either way, so the results are the same to the last bit.
+#define POLE_ROW_KERNEL __attribute__((target_clones("avx2", "default")))
+
+// Four cells' values at once, read and written where they lie (no alignment assumed).
+typedef double Lanes __attribute__((vector_size(32), aligned(8)));
+static_assert(kRowBlock == 8, "a block is two sets of lanes");
+
+// Adds share * g[i1] to the node each cell i1 of row r turns the entry onto, into the rings laid
+// out as RingValues does (forward for sense +1, backward for -1). g holds a whole number of blocks,
+// zero past the row's cells: those add nothing.
+POLE_ROW_KERNEL void Spread_Row(const Projection& p, int r, const double* g, double* forward,
+                                double* backward) {
+  for (int b = 0; b < p.n1; b += kRowBlock) {
+    const Lanes g0 = *reinterpret_cast<const Lanes*>(g + b);
+    const Lanes g1 = *reinterpret_cast<const Lanes*>(g + b + 4);
+    for (int s = 0; s < 2; ++s) {
+      double* rings = (s == 0 ? forward : backward) + b;
+      for (uint32_t e = p.start[2 * r + s]; e < p.start[2 * r + s + 1]; ++e) {
+        Lanes* to = reinterpret_cast<Lanes*>(rings + p.node[e]);
+        const double w = p.share[e];
+        to[0] += w * g0;
+        to[1] += w * g1;
       }
     }
+  }
+}
+
+// The sums of a block of cells stay in registers while every entry of the row passes over them;
+// each cell adds its terms in the entries' order, whatever the block.
+POLE_ROW_KERNEL void Correlate(const Projection& p, int r, const RingValues& value, double* sum) {
+  for (int b = 0; b < p.n1; b += kRowBlock) {
+    Lanes s0 = *reinterpret_cast<const Lanes*>(sum + b);
+    Lanes s1 = *reinterpret_cast<const Lanes*>(sum + b + 4);
+    for (int s = 0; s < 2; ++s) {
+      const double* v = (s == 0 ? value.forward.data() : value.backward.data()) + b;
+      for (uint32_t e = p.start[2 * r + s]; e < p.start[2 * r + s + 1]; ++e) {
+        const Lanes* from = reinterpret_cast<const Lanes*>(v + p.node[e]);
+        const double w = p.share[e];
+        s0 += w * from[0];
+        s1 += w * from[1];
+      }
+    }
+    *reinterpret_cast<Lanes*>(sum + b) = s0;
+    *reinterpret_cast<Lanes*>(sum + b + 4) = s1;
+  }
+}
+
+}  // namespace
+
+Projection Project(const OrientationGrid& grid, const PoleGrid& poles,
+                   const std::vector<std::array<double, 3>>& normals, const std::atomic<int>* stop,
+                   int threads) {
+  Projection p;
+  p.poles = poles;
+  p.n1 = grid.N1();
+  p.rows = grid.NPhi() * grid.N2();
+  std::vector<int> senseOf;
+  for (const Matrix3& o : grid.Sample_Rotations()) senseOf.push_back(o[0][0] * o[1][1] > 0 ? 0 : 1);
+
+  std::vector<RowEntries> rows(p.rows);
+  Parallel_For(size_t(p.rows), threads, [&](size_t r) {
+    if (Stopped(stop)) return;
+    rows[r] =
+        Project_Row(grid, poles, normals, senseOf, int(r % grid.NPhi()), int(r / grid.NPhi()));
+  });
+  size_t total = 0;
+  for (const RowEntries& row : rows) total += row.node[0].size() + row.node[1].size();
+  p.start.reserve(size_t(2) * p.rows + 1);
+  p.node.reserve(total);
+  p.share.reserve(total);
+  for (RowEntries& row : rows) {
+    for (int s = 0; s < 2; ++s) {
+      p.start.push_back(uint32_t(p.node.size()));
+      p.node.insert(p.node.end(), row.node[s].begin(), row.node[s].end());
+      p.share.insert(p.share.end(), row.share[s].begin(), row.share[s].end());
+    }
+    row = {};
+  }
   p.start.push_back(uint32_t(p.node.size()));
+  // Each entry as the place its row's first cell reads in the rings (RingValues' layout), so the
+  // loops over a row divide nothing.
+  for (int r = 0; r < p.rows; ++r)
+    for (int s = 0; s < 2; ++s)
+      for (uint32_t e = p.start[2 * r + s]; e < p.start[2 * r + s + 1]; ++e) {
+        const uint32_t k = p.node[e] / poles.nAz, j = p.node[e] % poles.nAz;
+        p.node[e] = uint32_t(k * RingValues::Stride(poles.nAz)) +
+                    (s == 0 ? j : (poles.nAz - j) % poles.nAz);
+      }
+
+  // The random texture's figure is the map of f = 1.
+  const size_t width = RingValues::Stride(poles.nAz);
+  std::vector<double> forward(width * poles.nTilt, 0.0), backward(width * poles.nTilt, 0.0);
+  std::vector<double> g(Padded_Row(p.n1), 0.0);
+  for (int r = 0; r < p.rows; ++r) {
+    std::fill(g.begin(), g.begin() + p.n1, grid.Weight(size_t(r) * p.n1));
+    Spread_Row(p, r, g.data(), forward.data(), backward.data());
+  }
+  p.random.assign(poles.Nodes(), 0.0);
+  for (int k = 0; k < poles.nTilt; ++k)
+    for (int m = 0; m < poles.nAz; ++m) {
+      const double* fw = forward.data() + k * width;
+      const double* bw = backward.data() + k * width;
+      const int back = (poles.nAz - m) % poles.nAz;
+      p.random[poles.Node(k, m)] = fw[m] + fw[m + poles.nAz] + bw[back] + bw[back + poles.nAz];
+    }
   return p;
 }
 
 void Projection::Apply(const OrientationGrid& grid, const std::vector<double>& f,
                        std::vector<double>& out) const {
-  out.assign(random.size(), 0.0);
-  const size_t cells = start.size() - 1;
-  for (size_t c = 0; c < cells; ++c) {
-    const double wf = grid.Weight(c) * f[c];
-    for (uint32_t e = start[c]; e < start[c + 1]; ++e) out[node[e]] += wf * share[e];
+  const int nAz = poles.nAz;
+  const size_t width = RingValues::Stride(nAz);
+  std::vector<double> forward(width * poles.nTilt, 0.0), backward(width * poles.nTilt, 0.0);
+  std::vector<double> g(Padded_Row(n1), 0.0);
+  for (int r = 0; r < rows; ++r) {
+    const size_t first = size_t(r) * n1;
+    const double w = grid.Weight(first);
+    for (int i1 = 0; i1 < n1; ++i1) g[i1] = w * f[first + i1];
+    Spread_Row(*this, r, g.data(), forward.data(), backward.data());
   }
-  for (size_t n = 0; n < out.size(); ++n) out[n] = random[n] > 0 ? out[n] / random[n] : 0;
+  out.assign(random.size(), 0.0);
+  for (int k = 0; k < poles.nTilt; ++k)
+    for (int m = 0; m < nAz; ++m) {
+      const double* fw = forward.data() + k * width;
+      const double* bw = backward.data() + k * width;
+      const int back = (nAz - m) % nAz;
+      const size_t n = poles.Node(k, m);
+      const double v = fw[m] + fw[m + nAz] + bw[back] + bw[back + nAz];
+      out[n] = random[n] > 0 ? v / random[n] : 0;
+    }
 }
 
-void Projection::Accumulate_Log(const std::vector<double>& logRatio,
-                                const std::vector<uint8_t>& measured, std::vector<double>& logSum,
-                                std::vector<double>& wSum) const {
-  const size_t cells = start.size() - 1;
-  for (size_t c = 0; c < cells; ++c) {
-    double s = 0, w = 0;
-    for (uint32_t e = start[c]; e < start[c + 1]; ++e) {
-      if (!measured[node[e]]) continue;
-      s += share[e] * logRatio[node[e]];
-      w += share[e];
-    }
-    if (w > 1e-6) {
-      logSum[c] += s / w;
-      wSum[c] += 1;
-    }
+void Projection::Correlate_Row(int r, const RingValues& value, double* sum) const {
+  Correlate(*this, r, value, sum);
+}
+
+size_t Projection_Bytes_Estimate(const OrientationGrid& grid, const PoleGrid& poles,
+                                 const std::vector<std::array<double, 3>>& normals) {
+  std::vector<int> senseOf;
+  for (const Matrix3& o : grid.Sample_Rotations()) senseOf.push_back(o[0][0] * o[1][1] > 0 ? 0 : 1);
+  const int rows = grid.NPhi() * grid.N2();
+  // Rows of every tilt of the crystal and every turn about its axis, evenly through the box.
+  const int sample = std::min(rows, 24);
+  size_t entries = 0;
+  for (int t = 0; t < sample; ++t) {
+    const int r = int((size_t(t) * rows) / sample + (rows / sample) / 2) % rows;
+    const RowEntries row =
+        Project_Row(grid, poles, normals, senseOf, r % grid.NPhi(), r / grid.NPhi());
+    entries += row.node[0].size() + row.node[1].size();
   }
+  const double perRow = double(entries) / sample;
+  return size_t(perRow * rows * (sizeof(uint32_t) + sizeof(float))) +
+         (size_t(2) * rows + 1) * sizeof(uint32_t) + poles.Nodes() * sizeof(double);
 }

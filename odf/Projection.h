@@ -3,9 +3,18 @@
 // Which cells of orientation space put a pole (h k l) near which point of a pole figure, with
 // weights: the linear map from an ODF to the pole figures it gives, computed once per family and
 // used in every iteration of the reconstruction.
+//
+// A turn by phi1 about the sample normal leaves every pole's tilt and moves its azimuth by phi1
+// (by -phi1 after a two-fold turn about RD or TD), and phi1 moves on in whole steps of the
+// figure's grid. So the map is kept for the first cell of each row of cells (one Phi, one phi2)
+// alone, once per sample rotation, and the row's other cells read the same entries turned along
+// the rings: the tables grow with the rows, not with the cells, and each entry serves a whole row
+// in one pass over contiguous memory.
 
 #include <array>
+#include <atomic>
 #include <cstdint>
+#include <functional>
 #include <vector>
 
 #include "odf/Odf.h"
@@ -19,9 +28,33 @@ struct PoleGrid {
   static PoleGrid For(const OrientationGrid& grid);
 };
 
+// The cells of a row are taken a block at a time, their sums held in registers; a row's arrays are
+// padded to whole blocks.
+constexpr int kRowBlock = 8;
+inline int Padded_Row(int n1) {
+  return (n1 + kRowBlock - 1) / kRowBlock * kRowBlock;
+}
+
+// A figure's values per node laid out twice round each ring (and a block further), forwards and
+// backwards, so that the cells of a row read the ring from any start in one contiguous run
+// whichever way phi1 turns it.
+struct RingValues {
+  int nAz = 0;
+  std::vector<double> forward;   // ring k at k * Stride: value (k, m mod nAz)
+  std::vector<double> backward;  // ring k at k * Stride: value (k, -m mod nAz)
+  void Set(const PoleGrid& poles, const std::vector<double>& perNode);
+  static size_t Stride(int nAz) { return size_t(2) * nAz + kRowBlock; }
+};
+
 struct Projection {
-  // For cell c, entries start[c] .. start[c + 1]: the share of the cell's poles that fall on each
-  // node (bilinear between the nodes), summing to 1 over the figure.
+  PoleGrid poles;
+  int rows = 0;  // NPhi * N2 of the grid
+  int n1 = 0;    // cells of a row
+  // For row r and the sense s (0: +1, 1: -1), entries start[2 r + s] .. start[2 r + s + 1]: the
+  // node (k, j) the row's first cell puts a share of its poles on, and cell i1 of the row the same
+  // share on node (k, j + sense * i1) round the ring. The node is kept as the place the row's first
+  // cell reads in RingValues' rings of its sense: k * stride + j forwards, k * stride + (-j mod
+  // nAz) backwards. The shares of a cell sum to 1.
   std::vector<uint32_t> start;
   std::vector<uint32_t> node;
   std::vector<float> share;
@@ -33,14 +66,28 @@ struct Projection {
   // The figure of the ODF f in mrd at every node.
   void Apply(const OrientationGrid& grid, const std::vector<double>& f,
              std::vector<double>& out) const;
-  // Adds to each cell's logSum the share-weighted sum of logRatio over its measured nodes, and the
-  // shares to wSum, both divided by the cell's measured share so that each figure counts once.
-  void Accumulate_Log(const std::vector<double>& logRatio, const std::vector<uint8_t>& measured,
-                      std::vector<double>& logSum, std::vector<double>& wSum) const;
+  // For each cell of row r (n1 of them, from the row's first), the share-weighted sum of `value`
+  // over the nodes its poles fall on, added to sum (of Padded_Row(n1) values).
+  void Correlate_Row(int r, const RingValues& value, double* sum) const;
 };
 
 // The projection of the poles `normals` (unit vectors in Cartesian crystal axes, one of each
 // antipodal pair: a family's Family_Normals) of every cell onto the figure's points. Every
-// figure's map, for the reconstruction and the recalculated figures alike, is made here.
+// figure's map, for the reconstruction and the recalculated figures alike, is made here. A stop
+// asked for (non-zero) leaves the rows not yet made empty; the caller checks the flag.
 Projection Project(const OrientationGrid& grid, const PoleGrid& poles,
-                   const std::vector<std::array<double, 3>>& normals);
+                   const std::vector<std::array<double, 3>>& normals,
+                   const std::atomic<int>* stop = nullptr, int threads = 1);
+
+// The bytes Project's tables for these normals will hold, from a sample of the rows, and the most
+// it holds at once while making them.
+size_t Projection_Bytes_Estimate(const OrientationGrid& grid, const PoleGrid& poles,
+                                 const std::vector<std::array<double, 3>>& normals);
+
+// Runs body(i) for i in 0 .. n - 1 on `threads` threads (1: on the caller's alone), each index
+// once. Which thread runs an index never changes a result: each index writes only its own outputs.
+// An exception thrown by a body (an allocation that failed) is rethrown on the caller's thread.
+void Parallel_For(size_t n, int threads, const std::function<void(size_t)>& body);
+
+// The threads to use for `threads` asked (0: every core).
+int Threads_For(int threads);

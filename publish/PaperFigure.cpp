@@ -166,7 +166,17 @@ struct Drawing {
   const PaperScene& scene;
   const ColorMap& map;
 
+  // The groups a figure is drawn in, kept until the page is finished: cairo's SVG surface loses
+  // the memory of a group's recording when the group is let go before the page is written.
+  std::vector<cairo_pattern_t*>* groups;
+
   bool Stopped() const { return paper.stop && paper.stop->load(std::memory_order_relaxed) != 0; }
+  // Ends the group begun last and makes it the source.
+  void Source_From_Group(cairo_t* cr) const {
+    cairo_pattern_t* group = cairo_pop_group(cr);
+    cairo_set_source(cr, group);
+    groups->push_back(group);
+  }
   // The colour of a value in the file's units of figure fig.
   Rgb Of(const PaperFigure& fig, double v) const {
     return map.At((v - fig.bottom) / (fig.top - fig.bottom));
@@ -439,7 +449,7 @@ void DrawFigure(Painter& p, const Drawing& d, int f) {
     }
     cairo_restore(cr);
   }
-  cairo_pop_group_to_source(cr);
+  d.Source_From_Group(cr);
   cairo_save(cr);
   CirclePath(cr, cx, cy, R);
   cairo_clip(cr);
@@ -467,7 +477,7 @@ void DrawFigure(Painter& p, const Drawing& d, int f) {
       cairo_stroke(cr);
     }
     cairo_restore(cr);
-    cairo_pop_group_to_source(cr);
+    d.Source_From_Group(cr);
     cairo_save(cr);
     CirclePath(cr, cx, cy, (fig.rangeRadius > 0 ? fig.rangeRadius : RimRadius) * k);
     cairo_clip(cr);
@@ -779,9 +789,10 @@ bool Draw_Paper_Scene(PaperFormat format, const PoleFigureStore* /*store*/,
   cairo_set_source_rgb(cr, 1, 1, 1);
   cairo_paint(cr);
   std::vector<TextItem> svgTexts;
+  std::vector<cairo_pattern_t*> groups;
   {
     Painter painter(cr, format == PaperFormat::Svg, fonts);
-    const Drawing d{settings, paper, scene, map};
+    const Drawing d{settings, paper, scene, map, &groups};
     for (size_t f = 0; f < scene.figures.size() && !d.Stopped(); ++f)
       DrawFigure(painter, d, static_cast<int>(f));
     const bool anyLoaded = std::any_of(scene.figures.begin(), scene.figures.end(),
@@ -821,6 +832,7 @@ bool Draw_Paper_Scene(PaperFormat format, const PoleFigureStore* /*store*/,
     }
   }
   cairo_surface_finish(surface);
+  for (cairo_pattern_t* group : groups) cairo_pattern_destroy(group);
   if (status == CAIRO_STATUS_SUCCESS) status = cairo_surface_status(surface);
   cairo_surface_destroy(surface);
   if (stopped) {
