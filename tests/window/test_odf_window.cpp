@@ -495,8 +495,9 @@ TEST_F(OdfMenu, AHexagonalOdfOffersItsClassesAndShowsEveryView) {
 // While the ODF is computed the gauge names the iteration and its RP, and the window goes on:
 // a repaint and a click are served meanwhile. Cancel ends it with nothing shown and nothing said.
 TEST_F(OdfMenu, TheGaugeShowsIterationsTheWindowAnswersAndCancelEndsIt) {
-  // Fine cells: long enough to act while it runs.
+  // Fine cells and no sample symmetry: long enough to act while it runs (Cancel ends it).
   form->OdfWork->Options.resolution = 2.5;
+  form->OdfWork->Options.sample = SampleSymmetry::Triclinic;
   OpenPopla();
   struct Served : QObject {
     OdfComputation* work;
