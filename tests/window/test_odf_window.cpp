@@ -59,6 +59,14 @@ class OdfMenu : public WindowTest {
   }
   // The texture menu as it opens: the settings' checks and the cell's Laue classes.
   void OpenTextureMenu() { emit form->TextureMenu->aboutToShow(); }
+  // The Laue classes the opened menu offers, the checked one marked "*".
+  QStringList LaueChoices() {
+    OpenTextureMenu();
+    QStringList names;
+    for (QAction* a : form->findChild<QMenu*>(QStringLiteral("LaueMenu"))->actions())
+      names << a->text() + (a->isChecked() ? "*" : "");
+    return names;
+  }
   static QByteArray ReadAll(const QString& path) {
     QFile f(path);
     EXPECT_TRUE(f.open(QIODevice::ReadOnly)) << path.toStdString();
@@ -436,13 +444,9 @@ TEST_F(OdfMenu, TheResultsWarningsAreShown) {
 // The Laue classes of the cell's lattice are offered, and the one chosen is the ODF's.
 TEST_F(OdfMenu, TheLaueClassIsChosenAmongTheLatticesOwn) {
   OpenPopla();
-  OpenTextureMenu();
+  EXPECT_EQ(LaueChoices(), (QStringList{QStringLiteral("m-3m*"), QStringLiteral("m-3")}));
   QMenu* laue = form->findChild<QMenu*>(QStringLiteral("LaueMenu"));
-  ASSERT_NE(laue, nullptr);
   EXPECT_TRUE(laue->isEnabled());
-  QStringList names;
-  for (QAction* a : laue->actions()) names << a->text() + (a->isChecked() ? "*" : "");
-  EXPECT_EQ(names, (QStringList{QStringLiteral("m-3m*"), QStringLiteral("m-3")}));
   Action("Lauem-3")->trigger();
   Compute();
   ASSERT_NE(Window(), nullptr);
@@ -469,14 +473,9 @@ TEST_F(OdfMenu, AHexagonalOdfOffersItsClassesAndShowsEveryView) {
   form->Ec->setText(QStringLiteral("5.21").replace(QLatin1Char('.'), sep));
   form->SBgamma->setValue(120);
   platform.messages.clear();
-  OpenTextureMenu();
-  QMenu* laue = form->findChild<QMenu*>(QStringLiteral("LaueMenu"));
-  ASSERT_NE(laue, nullptr);
-  EXPECT_TRUE(laue->isEnabled());
-  QStringList names;
-  for (QAction* a : laue->actions()) names << a->text() + (a->isChecked() ? "*" : "");
-  EXPECT_EQ(names, (QStringList{QStringLiteral("6/mmm*"), QStringLiteral("6/m"),
-                                QStringLiteral("-3m"), QStringLiteral("-3")}));
+  EXPECT_TRUE(form->findChild<QMenu*>(QStringLiteral("LaueMenu"))->isEnabled());
+  EXPECT_EQ(LaueChoices(), (QStringList{QStringLiteral("6/mmm*"), QStringLiteral("6/m"),
+                                        QStringLiteral("-3m"), QStringLiteral("-3")}));
   Compute();
   ASSERT_TRUE(platform.messages.empty()) << platform.messages.front().text.toStdString();
   OdfWindow* w = Window();
