@@ -12,6 +12,7 @@
 
 #include "odf/InversePoleFigure.h"
 #include "odf/Odf.h"
+#include "odf/OdfFigures.h"
 #include "tests/core/OdfSynth.h"
 
 namespace {
@@ -115,6 +116,54 @@ void BM_Odf_Volume_Fractions(benchmark::State& state) {
           Volume_Fraction(r.odf, {c.phi1, c.Phi, c.phi2}, Orthorhombic_Rotations()));
 }
 
+// popla.epf's four figures as `odf` reads them, and twenty copies of them (80 figures: twenty
+// four-figure files of one sample). Goals (the whole `odf` command's processor time, against a
+// `render --mode contours` of the same file, measured by the closing note's table): 5 degree
+// orthorhombic about 0.1 s, triclinic a few tenths, 2.5 degree triclinic under a second.
+std::vector<RawFigure> Popla(int copies) {
+  std::vector<RawFigure> one, all;
+  std::string error;
+  Read_Odf_Figures(POLE_TEST_DATA "/popla.epf", one, error);
+  for (int c = 0; c < copies; ++c) all.insert(all.end(), one.begin(), one.end());
+  return all;
+}
+
+void Run_Popla(benchmark::State& state, int copies, SampleSymmetry sample, double resolution) {
+  const std::vector<RawFigure> figures = Popla(copies);
+  OdfOptions options;
+  options.sample = sample;
+  options.resolution = resolution;
+  options.threads = int(state.range(0));
+  int iterations = 0;
+  double estimate = 0;
+  for (auto _ : state) {
+    const OdfResult r = Compute_Odf(figures, UnitCell{}, options);
+    iterations = r.iterations;
+    estimate = r.memoryEstimate;
+    benchmark::DoNotOptimize(r.maxF);
+  }
+  state.counters["iterations"] = iterations;
+  state.counters["MB"] = estimate / 1e6;
+}
+
+void BM_Odf_Popla_5deg_Orthorhombic(benchmark::State& s) {
+  Run_Popla(s, 1, SampleSymmetry::Orthorhombic, 5);
+}
+void BM_Odf_Popla_5deg_Triclinic(benchmark::State& s) {
+  Run_Popla(s, 1, SampleSymmetry::Triclinic, 5);
+}
+void BM_Odf_Popla_2_5deg_Triclinic(benchmark::State& s) {
+  Run_Popla(s, 1, SampleSymmetry::Triclinic, 2.5);
+}
+void BM_Odf_Popla_80_Figures_5deg_Orthorhombic(benchmark::State& s) {
+  Run_Popla(s, 20, SampleSymmetry::Orthorhombic, 5);
+}
+
+// Threads: 1, and every core (0).
+BENCHMARK(BM_Odf_Popla_5deg_Orthorhombic)->Arg(1)->Arg(0)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Odf_Popla_5deg_Triclinic)->Arg(1)->Arg(0)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Odf_Popla_2_5deg_Triclinic)->Arg(1)->Arg(0)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Odf_Popla_80_Figures_5deg_Orthorhombic)->Arg(1)->Arg(0)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Odf_5deg_Orthorhombic)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Odf_5deg_Triclinic)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Odf_1deg_Triclinic)->Unit(benchmark::kMillisecond);

@@ -2,6 +2,7 @@
 
 #include <sys/stat.h>
 
+#include <algorithm>
 #include <charconv>
 #include <cmath>
 #include <filesystem>
@@ -252,7 +253,7 @@ FigureLoad Load_Placed(PoleFigureStore& store, const std::vector<std::string>& p
   if (!args.familiesAuto || !load.opened || (!load.error.empty() && !load.nothingDrawable))
     return load;
   // The first three families the files hold; the circles' own families fill up the rest.
-  const CrystalSystem system = Crystal_System_Of(args.placing.cell);
+  const CrystalSymmetry system = CrystalSymmetry::Of(args.placing.cell);
   std::vector<PlaneHkl> chosen;
   for (const PlaneHkl& f : load.familiesHeld)
     if (chosen.size() < 3) chosen.push_back(f);
@@ -325,6 +326,13 @@ bool Parse_Figure_Option(const std::string& name, const std::string& value,
   return true;
 }
 
+void Parse_Laue_Option(const std::string& value, FigureOptions& options) {
+  options.crystalClass = Laue_Class_Named(value);
+  if (!options.crystalClass)
+    throw Usage{"--laue is one of -1, 2/m, mmm, 4/m, 4/mmm, -3, -3m, 6/m, 6/mmm, m-3, m-3m, not '" +
+                value + "'"};
+}
+
 void Finish_Figure_Options(FigureOptions& options, size_t maxCircles) {
   std::optional<UnitCell> cell;
   if (options.cell) {
@@ -332,6 +340,18 @@ void Finish_Figure_Options(FigureOptions& options, size_t maxCircles) {
     cell = UnitCell{c.a, c.b, c.c, c.alpha, c.beta, c.gamma};
   }
   Finish_Placing(options.placing, cell, maxCircles);
+  if (!options.crystalClass) return;
+  UnitCell& u = options.placing.placing.cell;
+  const CrystalSystem lattice = Crystal_System_Of(u);
+  const std::vector<LaueClass> allowed = Laue_Classes_Of(lattice);
+  if (std::find(allowed.begin(), allowed.end(), *options.crystalClass) == allowed.end()) {
+    std::string list;
+    for (LaueClass l : allowed)
+      list += (list.empty() ? "" : ", ") + std::string(Laue_Class_Name(l));
+    throw Usage{"--laue " + std::string(Laue_Class_Name(*options.crystalClass)) +
+                " is not a class of a " + Crystal_System_Name(lattice) + " cell (" + list + ")"};
+  }
+  u.laue = options.crystalClass;
 }
 
 const char* Cell_Help() {
@@ -343,6 +363,16 @@ const char* Cell_Help() {
                          hexagonal cell of edges from 1.5 to 50 Angstrom
                          also indexes figures by their 2-theta and checks
                          their labels against it
+)";
+}
+
+const char* Laue_Help() {
+  return R"(  --laue CLASS           the crystal's Laue class among its lattice's: m-3,
+                         m-3m (cubic); -3, -3m, 6/m, 6/mmm (hexagonal axes;
+                         -3m's two-fold axes along a1, a2, a3); 4/m, 4/mmm;
+                         mmm; 2/m; -1. Default: the highest of the lattice.
+                         It decides which figures are one family, the fit's
+                         poles and the ODF's symmetry
 )";
 }
 

@@ -85,6 +85,7 @@ struct FigureOptions {
   bool combine = false;
   PFNormalise normalise = PFNormalise::Range;
   std::string normaliseGiven;  // the option as given ("--normalise odf"), empty when not given
+  std::optional<LaueClass> crystalClass;  // --laue, where the command's parser takes it
 };
 
 // Whether name ("--cell") is one of those options and takes a value; --combine takes none.
@@ -94,14 +95,21 @@ bool Figure_Option_Takes_Value(const std::string& name);
 // empty one. False for any other option; Usage for a value that is refused.
 bool Parse_Figure_Option(const std::string& name, const std::string& value, FigureOptions& options);
 
+// --laue CLASS: the crystal's Laue class among those of its lattice (the cell's system decides
+// which). Usage for a name that is no class.
+void Parse_Laue_Option(const std::string& value, FigureOptions& options);
+
 // After every option: the cell from --cell, or from --material or --lattice without it, and the
-// circles' families for that cell (Finish_Placing), of at most maxCircles circles.
+// circles' families for that cell (Finish_Placing), of at most maxCircles circles. A --laue class
+// goes with the cell, which decides the families, the fit's poles and the ODF; a class of another
+// lattice than the cell's is refused (Usage).
 void Finish_Figure_Options(FigureOptions& options, size_t maxCircles = 3);
 
-// The help lines of --cell, --normalise and --combine, for the commands' help beside
+// The help lines of --cell, --normalise, --laue and --combine, for the commands' help beside
 // Placing_Help and Corrections_Help.
 const char* Cell_Help();
 const char* Normalise_Help();
+const char* Laue_Help();
 const char* Combine_Help();
 
 // Every figure of inputs as the ODF and the export take them (Read_Placed_Figures): false with the

@@ -65,7 +65,7 @@ ExportCommand Parse(const std::vector<std::string>& args) {
       const size_t eq = arg.find('=');
       const std::string name = arg.substr(0, eq);
       const bool own = name == "-o" || name == "--output" || name == "--resolution" ||
-                       name == "--sample-symmetry";
+                       name == "--sample-symmetry" || name == "--laue";
       if (!own && !Figure_Option_Takes_Value(name)) throw Usage{"unknown option '" + arg + "'"};
       std::string value;
       if (eq != std::string::npos) {
@@ -85,11 +85,16 @@ ExportCommand Parse(const std::vector<std::string>& args) {
       } else if (name == "--sample-symmetry") {
         if (value == "triclinic")
           cmd.odf.sample = SampleSymmetry::Triclinic;
+        else if (value == "monoclinic")
+          cmd.odf.sample = SampleSymmetry::Monoclinic;
         else if (value == "orthorhombic")
           cmd.odf.sample = SampleSymmetry::Orthorhombic;
         else
-          throw Usage{"--sample-symmetry is triclinic or orthorhombic, not '" + value + "'"};
+          throw Usage{"--sample-symmetry is triclinic, monoclinic or orthorhombic, not '" + value +
+                      "'"};
         cmd.odfGiven = true;
+      } else if (name == "--laue") {
+        Parse_Laue_Option(value, cmd);
       } else {
         Parse_Figure_Option(name, value, cmd);
       }
@@ -122,7 +127,7 @@ CircleFamilies Recalculated_Families(const ExportCommand& cmd,
                                      const std::vector<RawFigure>& figures) {
   CircleFamilies families = cmd.placing.placing.families;
   if (!cmd.placing.familiesAuto) return families;
-  const CrystalSystem system = Crystal_System_Of(cmd.placing.placing.cell);
+  const CrystalSymmetry system = CrystalSymmetry::Of(cmd.placing.placing.cell);
   std::vector<PlaneHkl> held;
   for (const RawFigure& f : figures) {
     const auto plane = Read_Plane_Label(f.label);
@@ -300,15 +305,17 @@ Options:
                          circles' families ({111}, {110}, {100} unless
                          --families says otherwise), complete to 90 degrees
   --resolution R         the ODF's cells: 2.5, 5 (default), 7.5 or 10 degrees
-  --sample-symmetry S    triclinic (default) or orthorhombic
+  --sample-symmetry S    triclinic (default), monoclinic (a two-fold axis
+                         along ND) or orthorhombic
   -h, --help             this text
 
 )" + std::string(Cell_Help()) +
-         Placing_Help() +
+         Laue_Help() + Placing_Help() +
          "  --combine              accepted for every command's sake: the files always\n"
          "                         make one measurement\n\n" +
          Corrections_Help() + Normalise_Help() + R"(
 Exit status: 0 written; 1 a file could not be read, no ODF could be computed
-or the output could not be written; 2 a usage error.
+or the output could not be written; 2 a usage error; 128 + the signal (130,
+143) when SIGINT or SIGTERM stopped it, with nothing written.
 )";
 }

@@ -44,7 +44,7 @@ FitCommand Parse(const std::vector<std::string>& args) {
       // "--top N", "--top=N", and the same for the placing and correction options.
       const size_t eq = arg.find('=');
       const std::string name = arg.substr(0, eq);
-      if (name != "--top" && !Figure_Option_Takes_Value(name))
+      if (name != "--top" && name != "--laue" && !Figure_Option_Takes_Value(name))
         throw Usage{"unknown option '" + arg + "'"};
       std::string value;
       if (eq != std::string::npos) {
@@ -55,6 +55,8 @@ FitCommand Parse(const std::vector<std::string>& args) {
       }
       if (name == "--top")
         cmd.top = Parse_Whole(name, value, 1, 20);
+      else if (name == "--laue")
+        Parse_Laue_Option(value, cmd);
       else
         Parse_Figure_Option(name, value, cmd);
     }
@@ -101,8 +103,8 @@ std::string Json_Triple(const MillerTriple& t) {
 
 }  // namespace
 
-UnitCell Fit_Cell(const CellOrientation& cell) {
-  return {cell.a, cell.b, cell.c, cell.alpha, cell.beta, cell.gamma};
+UnitCell Fit_Cell(const CellOrientation& cell, std::optional<LaueClass> laue) {
+  return {cell.a, cell.b, cell.c, cell.alpha, cell.beta, cell.gamma, laue};
 }
 
 std::string No_Component_Text(double bestScore) {
@@ -210,7 +212,8 @@ int FitMain(int argc, char** argv) {
       continue;
     }
     for (const std::string& line : notes) std::fprintf(stderr, "%s\n", Shown_Name(line).c_str());
-    const FitResult fit = Fit_Orientations(store, Fit_Cell(cmd.fitCell), options);
+    const FitResult fit =
+        Fit_Orientations(store, Fit_Cell(cmd.fitCell, cmd.placing.placing.cell.laue), options);
     if (fit.figuresUsed.empty()) {
       std::fflush(stdout);
       std::fprintf(stderr, "%s\n", Shown_Name(input + ": " + kNothingToFit).c_str());
@@ -254,6 +257,7 @@ no component.
 Options:
   --top N                at most N orientations a file, 1 to 20 (default 3)
 )" + std::string(Cell_Help()) +
+         Laue_Help() +
          R"(                         Components are named for a cubic cell only.
   --json                 one line of JSON a file, for scripts: file, figures,
                          cubic, hexagonal, best_score, cannot_fix,

@@ -11,8 +11,9 @@
 // component included), 1 a file could not be read, 2 a usage error.
 int FitMain(int argc, char** argv);
 
-// The cell of the command-line options as the fit takes it.
-UnitCell Fit_Cell(const CellOrientation& cell);
+// The cell of the command-line options as the fit takes it, in the Laue class given (else the
+// highest of its lattice).
+UnitCell Fit_Cell(const CellOrientation& cell, std::optional<LaueClass> laue = std::nullopt);
 
 // What is said of a file whose best orientation scores too little to be a texture component.
 std::string No_Component_Text(double bestScore);

@@ -614,7 +614,13 @@ out with a note, and so is a figure of another plane of a family already
 taken under the class ((01-11) after (10-11) under 6/mmm; under -3m they
 are two families). At least two figures of different families are needed.
 
+SIGINT, SIGTERM or SIGHUP ends the work within a fraction of a second with
+"interrupted": no output is written until the ODF is complete, so none is
+left half-written and a file at an output's name stays as it was.
+
 Exit status: 0 answered; 1 a file could not be read, no ODF could be
-computed, or an output could not be written; 2 a usage error.
+computed (too little memory under --max-memory among the reasons), or an
+output could not be written; 2 a usage error; 128 + the signal (130, 143)
+when stopped.
 )";
 }

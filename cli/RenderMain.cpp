@@ -58,11 +58,11 @@ std::atomic<int>& stopSignal = Stop_Signal();
 // The poles of the store's best fit, as if its angles had been given with --euler; none, with a
 // note saying why, when the fit finds no orientation.
 void Fit_Poles(const PoleFigureStore& store, const std::string& names, ComposeSettings& settings,
-               std::vector<std::string>& notes) {
+               std::optional<LaueClass> laue, std::vector<std::string>& notes) {
   if (!settings.poles) return;
   FitOptions options;
   options.top = 1;
-  const FitResult fit = Fit_Orientations(store, Fit_Cell(settings.poles->cell), options);
+  const FitResult fit = Fit_Orientations(store, Fit_Cell(settings.poles->cell, laue), options);
   if (fit.orientations.empty()) {
     const std::string why =
         fit.free.kind != FreeTurn::None
@@ -293,7 +293,8 @@ bool Draw_Paper(const std::vector<std::string>& inputs, const RenderOptions& o,
   }
   std::vector<PlaneHkl> families;
   for (const PaperCircle& c : circles) families.push_back(c.family);
-  if (o.fit && !stores.empty()) Fit_Poles(stores[0], names, settings, notes);
+  if (o.fit && !stores.empty())
+    Fit_Poles(stores[0], names, settings, o.placing.placing.cell.laue, notes);
   PaperSettings paperSettings = o.paperSettings;
   paperSettings.stop = &stopSignal;  // a stop ends the drawing in flight
   // The drawing's module and its libraries load while the contour lines are found. (Loading on a
@@ -366,7 +367,7 @@ bool Render_One(const std::vector<std::string>& inputs, const std::string& outpu
   ComposeSettings settings = o.compose;
   // The poles follow the circles' families, which --families auto takes from the files.
   if (settings.poles && store) settings.poles->families = store->SlotFamily;
-  if (o.fit && store) Fit_Poles(*store, names, settings, notes);
+  if (o.fit && store) Fit_Poles(*store, names, settings, o.placing.placing.cell.laue, notes);
   std::string why;
   // A fresh contour grid, as in a window just started: the smoothing reads the grid's margins,
   // which would otherwise carry the previous file's lines.

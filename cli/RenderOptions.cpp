@@ -148,6 +148,14 @@ RenderCommand Parse(const std::vector<std::string>& args, int cores) {
       value = arg.substr(2);
       inlineValue = true;
     }
+    if (name == "--laue") {
+      if (!inlineValue) {
+        if (i + 1 >= args.size()) throw Usage{name + " needs a value"};
+        value = args[++i];
+      }
+      Parse_Laue_Option(value, o);
+      continue;
+    }
     // The placing, correction, --combine and --normalise options, as every command reads them.
     if (Figure_Option_Takes_Value(name) || (arg == "--combine")) {
       if (Figure_Option_Takes_Value(name) && !inlineValue) {
@@ -557,6 +565,7 @@ Simulated poles, drawn over the figures as after "Przerysuj":
                          refused, a pair that is not perpendicular is drawn
                          with a warning
 )" + std::string(Cell_Help()) +
+         Laue_Help() +
          R"(  --fit                  the orientation each file's figures show best, as
                          'pole-figures fit' finds it (with --cell when given);
                          a file with no clear texture component is drawn

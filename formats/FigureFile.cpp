@@ -56,9 +56,9 @@ FigureLoad Fail(PoleFigureStore& store, FigureLoad load, const std::string& erro
 }
 
 void Hold_Family(FigureLoad& load, PlaneHkl plane, const UnitCell& cell) {
-  const CrystalSystem system = Crystal_System_Of(cell);
+  const CrystalSymmetry symmetry = CrystalSymmetry::Of(cell);
   for (const PlaneHkl& f : load.familiesHeld)
-    if (Same_Family(f, plane, system)) return;
+    if (Same_Family(f, plane, symmetry)) return;
   load.familiesHeld.push_back(plane);
 }
 
@@ -167,7 +167,7 @@ void Check_Label_By_Two_Theta(FigureLoad& load, const RawFigure& fig, const std:
   if (!Lattice_Of(placing, lattice, structure)) {
     const std::string named = Hkl_Anywhere_In_Name(path);
     const auto namePlane = Read_Plane_Label(named);
-    if (namePlane && !Same_Family(*namePlane, *plane, Crystal_System_Of(placing.cell)))
+    if (namePlane && !Same_Family(*namePlane, *plane, CrystalSymmetry::Of(placing.cell)))
       load.note.remarks.push_back(shown + ": the file name says " + named);
     return;
   }

@@ -28,7 +28,7 @@ bool Key_Line(std::string_view line, std::string_view& key, std::string_view& va
 
 // One measuring method's alpha range from the header.
 struct Method {
-  std::optional<double> start, stop, step, count;
+  std::optional<double> start, stop, step, count, twoTheta;
 };
 
 // One *BEGIN ... *END group.
@@ -106,6 +106,12 @@ class AscReader {
       class_ = std::string(value);
       return;
     }
+    // The wavelength the figure's 2-theta (*PF_2THANGLE) was measured with.
+    if (key == "*WAVE_LENGTH1") {
+      double v = 0.0;
+      if (Parse_Real(Trim(value), v) && Plausible_Wavelength(v)) wavelength_ = v;
+      return;
+    }
     std::optional<double> Method::*field = nullptr;
     if (key == "*PF_ASTART")
       field = &Method::start;
@@ -115,6 +121,8 @@ class AscReader {
       field = &Method::step;
     else if (key == "*PF_PCOUNT")
       field = &Method::count;
+    else if (key == "*PF_2THANGLE")
+      field = &Method::twoTheta;
     else
       return;
     // "method, value", or the value alone for a file of one method.
@@ -241,6 +249,11 @@ class AscReader {
     const Scan& first = scans_.front();
     if (first.index)
       figure.label = Hkl_Label((*first.index)[0], (*first.index)[1], (*first.index)[2]);
+    // The 2-theta checks the label against the cell's d-spacings.
+    if (method->twoTheta && *method->twoTheta > 0.0 && *method->twoTheta < 180.0) {
+      figure.twoTheta = *method->twoTheta;
+      figure.wavelength = wavelength_;
+    }
     for (size_t j = 0; j < first.counts.size(); ++j)
       figure.azimuths.push_back(*first.start + *first.step * static_cast<double>(j));
     for (size_t i = 0; i < scans_.size(); ++i) {
@@ -261,6 +274,7 @@ class AscReader {
   std::string class_;
   bool classChecked_ = false;
   std::map<int, Method> methods_;
+  double wavelength_ = 0.0;
   bool inScan_ = false, ended_ = false;
   Scan scan_;
   std::vector<Scan> scans_;

@@ -7,8 +7,9 @@
 #   figures they give;
 #   labotex, xrdml: the readers of those layouts and the resampling onto the store's grid;
 #   nja, gpol, ppf, rw1, ras: the readers of Seifert, Bruker GADDS, LaboTex PPF, X'Pert binary and
-#   Rigaku SmartLab RAS, with both checks.
-# Usage: fuzz/run.sh [SECONDS] [reader|render|xpert|uxd|asc|labotex|xrdml|nja|gpol|ppf|rw1|ras|all]
+#   Rigaku SmartLab RAS, with both checks;
+#   odf: the figures of popLA bytes through the ODF on 10 degree cells, with checks on the ODF.
+# Usage: fuzz/run.sh [SECONDS] [reader|render|xpert|uxd|asc|labotex|xrdml|nja|gpol|ppf|rw1|ras|odf|all]
 #   (defaults 60, all). FUZZ_RUNS=N stops each target after N inputs instead; FUZZ_MAX_LEN=N
 #   keeps inputs to N bytes (default 64 KiB, 128 KiB for labotex and xrdml).
 # Exits non-zero on any crash, leak, hang or broken invariant.
@@ -22,9 +23,9 @@ cxx="${FUZZ_CXX:-$(command -v clang++ || command -v clang++-14)}"
 mkdir -p "$out"
 
 case "$which" in
-  reader | render | xpert | uxd | asc | labotex | xrdml | nja | gpol | ppf | rw1 | ras) targets=("$which") ;;
-  all) targets=(reader render xpert uxd asc labotex xrdml nja gpol ppf rw1 ras) ;;
-  *) echo "unknown target: $which (reader, render, xpert, uxd, asc, labotex, xrdml, nja, gpol, ppf, rw1, ras or all)" >&2; exit 2 ;;
+  reader | render | xpert | uxd | asc | labotex | xrdml | nja | gpol | ppf | rw1 | ras | odf) targets=("$which") ;;
+  all) targets=(reader render xpert uxd asc labotex xrdml nja gpol ppf rw1 ras odf) ;;
+  *) echo "unknown target: $which (reader, render, xpert, uxd, asc, labotex, xrdml, nja, gpol, ppf, rw1, ras, odf or all)" >&2; exit 2 ;;
 esac
 
 flags=(-std=c++20 -g -O2 -fno-omit-frame-pointer -fsanitize=address,undefined
@@ -72,6 +73,14 @@ build() {
     esac
     traced=("$repo/formats/$reader.cpp" "$repo/formats/TextFields.cpp" "$repo/fuzz/fuzz_$1.cpp")
     plain=("$repo/formats/Resample.cpp" "$repo/measured/FigureHeader.cpp")
+  elif [ "$1" = odf ]; then
+    # The reconstruction and what it stands on, only counted: the reader is fuzzed on its own.
+    traced=("$repo/fuzz/fuzz_odf.cpp")
+    local dir f
+    for dir in odf texture geometry formats measured files poles raster; do
+      for f in "$repo/$dir"/*.cpp; do plain+=("$f"); done
+    done
+    libs=(-lpugixml -lpng -lpthread)
   else
     # The renderers draw into the picture; encoding it as PNG is not what is fuzzed here.
     plain=("$repo/fuzz/fuzz_render.cpp" "$repo/poles/Frames.cpp" "$repo/raster/Canvas.cpp"
@@ -123,6 +132,15 @@ seed_corpus() {
       done
       ;;
   esac
+  # The ODF's first byte chooses the symmetries: the popLA samples under each choice.
+  if [ "$target" = odf ]; then
+    local f b
+    for f in "$repo"/tests/data/*.epf "$repo"/tests/data/*.GPF; do
+      for b in 0 1 2 4; do
+        { printf "\\$(printf '%03o' "$b")"; cat "$f"; } > "$corpus/$(basename "$f").$b"
+      done
+    done
+  fi
   # The GADDS sample's picture is far beyond the fuzzer's inputs: a small frame of the same kind,
   # 32 x 32 pixels of one byte around a centre, with one overflow entry.
   if [ "$target" = gpol ]; then

@@ -671,27 +671,20 @@ Quat Mul(const Quat& a, const Quat& b) {
 // The targets of a volume fraction: every variant v of the orientation turned by each of the
 // crystal's rotations, v * S. The cosine of half the angle from q to the nearest of them is the
 // largest |q . t|.
-struct Targets {
-  std::vector<Quat> all;
-  double Cos_Half(const Quat& q) const {
-    double best = 0;
-    for (const Quat& t : all)
-      best = std::max(best, std::fabs(q[0] * t[0] + q[1] * t[1] + q[2] * t[2] + q[3] * t[3]));
-    return best;
-  }
-};
-
 // The sample's rotations a share is counted round: those given, or the grid's own where they are
 // more (each cell of a symmetric grid stands for its turned copies).
 const std::vector<Matrix3>& Variants(const OrientationGrid& grid, const std::vector<Matrix3>& ops) {
   return ops.size() > grid.Sample_Rotations().size() ? ops : grid.Sample_Rotations();
 }
 
-// The share of the volume within `within` degrees by `degrees(phi1, Phi, phi2)`, a distance that
-// moves by at most the sum of the three angles' changes: cells whose centre is further than that
-// from the boundary count whole or not at all, the others point by point.
+// The share of the volume within `within` degrees by a distance that moves by at most the sum of
+// the three angles' changes: cells whose centre is further than that from the boundary count
+// whole or not at all, the others point by point. `distance.Centre(phi1, Phi, phi2, q, reach)`
+// gives the distance at a cell's centre and keeps the targets that lie within `reach` more of it,
+// the only ones a point of that cell can come within `within` of; `distance.Near(phi1, Phi, phi2,
+// q)` then tells whether the point is within, by those targets alone (q: the point's quaternion).
 template <typename Distance>
-double Share_Within(const Odf& odf, double within, const Distance& degrees) {
+double Share_Within(const Odf& odf, double within, Distance& distance) {
   const OrientationGrid& grid = odf.grid;
   if (odf.f.size() != grid.Size()) return 0;
   const double step = grid.Resolution();
@@ -701,24 +694,42 @@ double Share_Within(const Odf& odf, double within, const Distance& degrees) {
   for (size_t c = 0; c < grid.Size(); ++c) {
     if (odf.f[c] == 0) continue;
     const EulerAngles e = grid.Centre(c);
-    const double d = degrees(e.phi1, e.Phi, e.phi2);
+    const double d =
+        distance.Centre(e.phi1, e.Phi, e.phi2, Bunge_Quat(e.phi1, e.Phi, e.phi2), within + reach);
     double share;
     if (d <= within - reach) {
       share = 1;
     } else if (d > within + reach) {
       share = 0;
     } else {
-      double in = 0, all = 0;
+      // The points' quaternions from the sines and cosines of their half angles, each found once
+      // for the cell (Bunge_Quat's own expressions, so the same numbers).
       const double off = step / s;
+      double p1[s], P[s], p2[s], cP[s], sP[s], cSum[s][s], sSum[s][s], cDiff[s][s], sDiff[s][s];
+      for (int a = 0; a < s; ++a) {
+        p1[a] = e.phi1 - 0.5 * step + (a + 0.5) * off;
+        P[a] = e.Phi - 0.5 * step + (a + 0.5) * off;
+        p2[a] = e.phi2 - 0.5 * step + (a + 0.5) * off;
+        cP[a] = std::cos(0.5 * P[a] * kRad);
+        sP[a] = std::sin(0.5 * P[a] * kRad);
+      }
+      for (int a = 0; a < s; ++a)
+        for (int k = 0; k < s; ++k) {
+          const double sum = 0.5 * (p1[a] + p2[k]) * kRad, diff = 0.5 * (p1[a] - p2[k]) * kRad;
+          cSum[a][k] = std::cos(sum);
+          sSum[a][k] = std::sin(sum);
+          cDiff[a][k] = std::cos(diff);
+          sDiff[a][k] = std::sin(diff);
+        }
+      double in = 0, all = 0;
       for (int a = 0; a < s; ++a)
         for (int b = 0; b < s; ++b)
           for (int k = 0; k < s; ++k) {
-            const double p1 = e.phi1 - 0.5 * step + (a + 0.5) * off;
-            const double P = e.Phi - 0.5 * step + (b + 0.5) * off;
-            const double p2 = e.phi2 - 0.5 * step + (k + 0.5) * off;
-            const double w = std::sin(P * kRad);
+            const double w = std::sin(P[b] * kRad);
             all += w;
-            if (degrees(p1, P, p2) <= within) in += w;
+            const Quat q{cP[b] * cSum[a][k], sP[b] * cDiff[a][k], sP[b] * sDiff[a][k],
+                         cP[b] * sSum[a][k]};
+            if (distance.Near(p1[a], P[b], p2[k], q)) in += w;
           }
       share = all > 0 ? in / all : 0;
     }
@@ -726,6 +737,46 @@ double Share_Within(const Odf& odf, double within, const Distance& degrees) {
   }
   return std::clamp(fraction, 0.0, 1.0);
 }
+
+// Misorientation to the nearest of a set of orientations (quaternions of every equivalent). The
+// cells' centres are tried against them four at a time: the set is kept component by component.
+struct Nearest_Orientation {
+  std::vector<Quat> all, kept;
+  std::vector<double> w, x, y, z;  // all's components, padded with zeros to whole lanes
+  double within;
+
+  void Set(std::vector<Quat> targets) {
+    all = std::move(targets);
+    const size_t n = (all.size() + 3) / 4 * 4;
+    w.assign(n, 0.0);
+    x.assign(n, 0.0);
+    y.assign(n, 0.0);
+    z.assign(n, 0.0);
+    for (size_t i = 0; i < all.size(); ++i) {
+      w[i] = all[i][0];
+      x[i] = all[i][1];
+      y[i] = all[i][2];
+      z[i] = all[i][3];
+    }
+  }
+  double Centre(double, double, double, const Quat& q, double reach) {
+    const double cosReach = std::cos(0.5 * std::min(reach, 180.0) * kRad);
+    const double most = Max_Abs_Dot(q, w.data(), x.data(), y.data(), z.data(), w.size());
+    kept.clear();
+    if (most >= cosReach)
+      for (const Quat& t : all)
+        if (std::fabs(q[0] * t[0] + q[1] * t[1] + q[2] * t[2] + q[3] * t[3]) >= cosReach)
+          kept.push_back(t);
+    return 2 * std::acos(std::min(1.0, most)) / kRad;
+  }
+  // Within `within` degrees: |q . t| at least the cosine of half of it.
+  bool Near(double, double, double, const Quat& q) const {
+    const double cosHalf = std::cos(0.5 * within * kRad);
+    for (const Quat& t : kept)
+      if (std::fabs(q[0] * t[0] + q[1] * t[1] + q[2] * t[2] + q[3] * t[3]) >= cosHalf) return true;
+    return false;
+  }
+};
 
 Point3 Unit(const Point3& v) {
   const double l = std::sqrt(v.x * v.x + v.y * v.y + v.z * v.z);
@@ -743,33 +794,59 @@ Point3 Times(const Matrix3& m, const Point3& v) {
 double Volume_Fraction(const Odf& odf, const EulerAngles& at, const std::vector<Matrix3>& sampleOps,
                        double within) {
   const Quat g = Bunge_Quat(at.phi1, at.Phi, at.phi2);
-  Targets targets;
+  Nearest_Orientation distance;
+  distance.within = within;
+  std::vector<Quat> targets;
   for (const Matrix3& o : Variants(odf.grid, sampleOps))
     for (const Matrix3& s : odf.grid.Crystal().Rotations())
-      targets.all.push_back(Mul(Mul(Quat_Of(o), g), Quat_Of(s)));
-  return Share_Within(odf, within, [&](double p1, double P, double p2) {
-    return 2 * std::acos(std::min(1.0, targets.Cos_Half(Bunge_Quat(p1, P, p2)))) / kRad;
-  });
+      targets.push_back(Mul(Mul(Quat_Of(o), g), Quat_Of(s)));
+  distance.Set(std::move(targets));
+  return Share_Within(odf, within, distance);
 }
+
+// The angle between a crystal direction (any of its equivalents) and a sample direction (any of
+// its variants).
+struct Nearest_Direction {
+  std::vector<Point3> dirs, targets;
+  std::vector<std::pair<Point3, Point3>> kept;
+  double within;
+  double Centre(double p1, double P, double p2, const Quat&, double reach) {
+    const Matrix3 g = Orientation_Matrix(p1, P, p2);
+    const double cosReach = std::cos(std::min(reach, 90.0) * kRad);
+    double best = 0;
+    kept.clear();
+    for (const Point3& v : dirs) {
+      const Point3 y = Times(g, v);
+      for (const Point3& t : targets) {
+        const double c = std::fabs(y.x * t.x + y.y * t.y + y.z * t.z);
+        best = std::max(best, c);
+        if (c >= cosReach) kept.emplace_back(v, t);
+      }
+    }
+    return std::acos(std::min(1.0, best)) / kRad;
+  }
+  bool Near(double p1, double P, double p2, const Quat&) const {
+    const Matrix3 g = Orientation_Matrix(p1, P, p2);
+    const double cosWithin = std::cos(within * kRad);
+    for (const auto& [v, t] : kept) {
+      const Point3 y = Times(g, v);
+      if (std::fabs(y.x * t.x + y.y * t.y + y.z * t.z) >= cosWithin) return true;
+    }
+    return false;
+  }
+};
 
 double Fibre_Volume(const Odf& odf, const Point3& crystal, const Point3& sample,
                     const std::vector<Matrix3>& sampleOps, double within) {
   // The crystal direction's equivalents (the inversion makes d and -d one), and the sample
   // direction's variants.
-  std::vector<Point3> dirs, targets;
+  Nearest_Direction distance;
+  distance.within = within;
   const Point3 d = Unit(crystal);
-  for (const Matrix3& s : odf.grid.Crystal().Rotations()) dirs.push_back(Times(s, d));
-  for (const Matrix3& o : Variants(odf.grid, sampleOps)) targets.push_back(Times(o, Unit(sample)));
-  return Share_Within(odf, within, [&](double p1, double P, double p2) {
-    const Matrix3 g = Orientation_Matrix(p1, P, p2);
-    double best = 0;
-    for (const Point3& v : dirs) {
-      const Point3 y = Times(g, v);
-      for (const Point3& t : targets)
-        best = std::max(best, std::fabs(y.x * t.x + y.y * t.y + y.z * t.z));
-    }
-    return std::acos(std::min(1.0, best)) / kRad;
-  });
+  for (const Matrix3& s : odf.grid.Crystal().Rotations()) distance.dirs.push_back(Times(s, d));
+  for (const Matrix3& o : Variants(odf.grid, sampleOps))
+    distance.targets.push_back(Times(o, Unit(sample)));
+  return Share_Within(odf, within, distance);
 }
 
 std::vector<FibreProfile> Fibre_Profiles(const Odf& odf, double step) {

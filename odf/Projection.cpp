@@ -114,31 +114,38 @@ RowEntries Project_Row(const OrientationGrid& grid, const PoleGrid& poles,
   const EulerAngles e = grid.Centre(grid.Index(0, iPhi, i2));
   double subTotal = 0;
   for (int b = 0; b < sub; ++b) subTotal += std::sin((e.Phi + offsets[b]) / kDeg);
-  for (int a = 0; a < sub; ++a)
-    for (int b = 0; b < sub; ++b)
-      for (int k = 0; k < sub; ++k) {
-        const double Phi = e.Phi + offsets[b];
-        const double w =
-            std::sin(Phi / kDeg) / (subTotal * sub * sub) / double(ops.size() * normals.size());
-        const Matrix3 m = Orientation_Matrix(e.phi1 + offsets[a], Phi, e.phi2 + offsets[k]);
-        for (const auto& n : normals) {
-          double y[3];
-          for (int i = 0; i < 3; ++i) y[i] = m[i][0] * n[0] + m[i][1] * n[1] + m[i][2] * n[2];
-          // The sample's rotations are two-fold turns about its axes (sign changes), so every copy
-          // of the pole has the same tilt, and an azimuth of +-az or 180 -+ az.
-          const double tilt = std::acos(std::min(1.0, std::fabs(y[2]))) * kDeg;
-          const double az0 = std::atan2(y[1], y[0]) * kDeg;
-          const double tk = tilt * inv;
-          const int k0 = std::min(int(tk), poles.nTilt - 1);
-          const int k1 = std::min(k0 + 1, poles.nTilt - 1);
-          const double u = std::clamp(tk - k0, 0.0, 1.0);
+  // A turn by phi1 adds phi1 to every pole's azimuth and leaves its tilt: the poles are found
+  // once at phi1 = 0 for each (Phi, phi2) of the cell, and turned to each phi1 of it.
+  for (int b = 0; b < sub; ++b)
+    for (int k = 0; k < sub; ++k) {
+      const double Phi = e.Phi + offsets[b];
+      const double w =
+          std::sin(Phi / kDeg) / (subTotal * sub * sub) / double(ops.size() * normals.size());
+      const Matrix3 m = Orientation_Matrix(0, Phi, e.phi2 + offsets[k]);
+      for (const auto& n : normals) {
+        double y[3];
+        for (int i = 0; i < 3; ++i) y[i] = m[i][0] * n[0] + m[i][1] * n[1] + m[i][2] * n[2];
+        // The sample's rotations are two-fold turns about its axes (sign changes), so every copy
+        // of the pole has the same tilt, and an azimuth of +-az or 180 -+ az.
+        const double tilt = std::acos(std::min(1.0, std::fabs(y[2]))) * kDeg;
+        const double azAtZero = std::atan2(y[1], y[0]) * kDeg;
+        const double tk = tilt * inv;
+        const int k0 = std::min(int(tk), poles.nTilt - 1);
+        const int k1 = std::min(k0 + 1, poles.nTilt - 1);
+        const double u = std::clamp(tk - k0, 0.0, 1.0);
+        for (int a = 0; a < sub; ++a) {
+          const double az0 = azAtZero + e.phi1 + offsets[a];
           for (size_t oi = 0; oi < ops.size(); ++oi) {
             const Matrix3& o = ops[oi];
             // The lower hemisphere's pole is its opposite's.
             const double fold = o[2][2] * y[2] < 0 ? -1 : 1;
             const bool flipX = fold * o[0][0] < 0, flipY = fold * o[1][1] < 0;
             double az = flipX ? (flipY ? az0 + 180 : 180 - az0) : (flipY ? -az0 : az0);
-            az = std::fmod(az, 360.0);
+            // fmod's remainder of an azimuth within one and a half turns, by exact steps.
+            if (az >= 360.0)
+              az -= 360.0;
+            else if (az <= -360.0)
+              az += 360.0;
             if (az < 0) az += 360.0;
             const double aj = az * inv;
             const int j0 = int(aj) % poles.nAz;
@@ -152,6 +159,7 @@ RowEntries Project_Row(const OrientationGrid& grid, const PoleGrid& poles,
           }
         }
       }
+    }
   RowEntries row;
   for (int s = 0; s < 2; ++s) {
     const size_t count = size_t(nodes - std::count(acc[s].begin(), acc[s].end(), 0.0));
@@ -217,6 +225,22 @@ POLE_ROW_KERNEL void Correlate(const Projection& p, int r, const RingValues& val
 }
 
 }  // namespace
+
+POLE_ROW_KERNEL double Max_Abs_Dot(const std::array<double, 4>& q, const double* w, const double* x,
+                                   const double* y, const double* z, size_t n) {
+  typedef long long Bits __attribute__((vector_size(32), aligned(8)));
+  const Bits sign = {~(1ll << 63), ~(1ll << 63), ~(1ll << 63), ~(1ll << 63)};
+  Lanes best = {0, 0, 0, 0};
+  for (size_t i = 0; i < n; i += 4) {
+    const Lanes c = q[0] * *reinterpret_cast<const Lanes*>(w + i) +
+                    q[1] * *reinterpret_cast<const Lanes*>(x + i) +
+                    q[2] * *reinterpret_cast<const Lanes*>(y + i) +
+                    q[3] * *reinterpret_cast<const Lanes*>(z + i);
+    const Lanes a = reinterpret_cast<Lanes>(reinterpret_cast<Bits>(c) & sign);
+    best = a > best ? a : best;
+  }
+  return std::max(std::max(best[0], best[1]), std::max(best[2], best[3]));
+}
 
 Projection Project(const OrientationGrid& grid, const PoleGrid& poles,
                    const std::vector<std::array<double, 3>>& normals, const std::atomic<int>* stop,

@@ -84,6 +84,11 @@ Projection Project(const OrientationGrid& grid, const PoleGrid& poles,
 size_t Projection_Bytes_Estimate(const OrientationGrid& grid, const PoleGrid& poles,
                                  const std::vector<std::array<double, 3>>& normals);
 
+// The largest |q . t| over the quaternions t whose components are w[i], x[i], y[i], z[i], i < n
+// (n a multiple of 4; zeros for padding).
+double Max_Abs_Dot(const std::array<double, 4>& q, const double* w, const double* x,
+                   const double* y, const double* z, size_t n);
+
 // Runs body(i) for i in 0 .. n - 1 on `threads` threads (1: on the caller's alone), each index
 // once. Which thread runs an index never changes a result: each index writes only its own outputs.
 // An exception thrown by a body (an allocation that failed) is rethrown on the caller's thread.

@@ -300,6 +300,68 @@ TEST_F(ExportCommand, HexagonalLabelsInFourIndices) {
   EXPECT_EQ(back[3].label, "10-11");
 }
 
+// Quartz (-3m): (10-11) and (01-11) are two families, which 6/mmm, the highest class of the
+// lattice, makes one. With --laue -3m the ODF uses both figures and gives each back as its own
+// complete figure, within 0.3 mrd RMS of the truth counted to 90 degrees; without it the second
+// is left out with a note.
+TEST_F(ExportCommand, TheLaueClassDecidesTheRecalculatedFigures) {
+  const UnitCell quartz{4.913, 4.913, 5.405, 90, 90, 120};
+  odfsynth::Texture t;
+  t.components = {{15, 40, 25, 0.35, 8}, {100, 70, 80, 0.2, 7}};
+  t.count = 300000;
+  t.seed = 17;
+  t.symmetry = odfsynth::Axial(3, true);
+  const odfsynth::Drawn drawn = odfsynth::Draw(t);
+  // The plane normal of (h k i l) on hexagonal axes, x along a1 and z along c.
+  auto normals = [&](std::array<int, 3> hkl) {
+    return odfsynth::Family(
+        {hkl[0] / quartz.a, (hkl[0] + 2 * hkl[1]) / (std::sqrt(3.0) * quartz.a), hkl[2] / quartz.c},
+        t.symmetry);
+  };
+  const std::pair<const char*, std::array<int, 3>> planes[] = {
+      {"10-11", {1, 0, 1}}, {"01-11", {0, 1, 1}}, {"11-20", {1, 1, 0}}, {"0003", {0, 0, 3}}};
+  std::string file;
+  for (const auto& [label, hkl] : planes) {
+    const RawFigure f = odfsynth::Figure(drawn, label, normals(hkl), 80, 5, 100);
+    file += Popla_Block(label, 80, 100, f.values);
+  }
+  QFile in(Path("quartz.epf"));
+  ASSERT_TRUE(in.open(QIODevice::WriteOnly));
+  in.write(QByteArray::fromStdString(file));
+  in.close();
+  const QStringList common{"--cell",           "4.913,4.913,5.405,90,90,120",
+                           "--recalculated",   "--families",
+                           "10-11,01-11,0003", Path("quartz.epf")};
+  const RenderRun r = Export(common + QStringList{"--laue", "-3m", "-o", "low.txt"});
+  ASSERT_EQ(r.exitCode, 0) << r.err.toStdString();
+  EXPECT_FALSE(r.err.contains("left out")) << r.err.toStdString();
+  const std::vector<Figure> got = Read_Text(Out("low.txt"));
+  ASSERT_EQ(got.size(), 3u);
+  for (size_t k = 0; k < 3; ++k) {
+    const std::array<int, 3> hkl = planes[k == 2 ? 3 : k].second;
+    const RawFigure truth = odfsynth::Figure(drawn, "truth", normals(hkl), 90, 5, 1);
+    double sum = 0;
+    size_t n = 0;
+    for (size_t i = 0; i < truth.tilts.size(); ++i)
+      for (size_t j = 0; j < truth.azimuths.size(); ++j, ++n) {
+        const auto ring = got[k].values.find(Key(truth.tilts[i]));
+        ASSERT_NE(ring, got[k].values.end());
+        const double d = ring->second.at(Key(truth.azimuths[j])) - truth.values[i][j];
+        sum += d * d;
+      }
+    const double rms = std::sqrt(sum / double(n));
+    std::printf("-3m: %s recalculated, RMS from the truth %.3f mrd\n", got[k].label.c_str(), rms);
+    EXPECT_LE(rms, 0.3) << got[k].label;
+  }
+  // The two rhombohedral families are not one figure.
+  EXPECT_GT(Worst(got[0], got[1]), 1.0);
+
+  const RenderRun high = Export(common + QStringList{"-o", "high.txt"});
+  ASSERT_EQ(high.exitCode, 0) << high.err.toStdString();
+  EXPECT_TRUE(high.err.contains("01-11 left out: 6/mmm cannot tell its family from that of 10-11"))
+      << high.err.toStdString();
+}
+
 TEST_F(ExportCommand, RefusalsWriteNothing) {
   const QString in = Test_Data("popla.epf");
   const struct {
@@ -315,6 +377,10 @@ TEST_F(ExportCommand, RefusalsWriteNothing) {
       {{in, "--normalise", "mean", "-o", "x.txt"}, 2, "--normalise is range, file or odf"},
       {{in, "--recalculated", "--normalise", "file", "-o", "x.txt"}, 2, "in mrd already"},
       {{in, "--resolution", "10", "-o", "x.txt"}, 2, "--resolution and --sample-symmetry are"},
+      {{in, "--laue", "6/mmm", "-o", "x.txt"},
+       2,
+       "--laue 6/mmm is not a class of a cubic cell (m-3, m-3m)"},
+      {{in, "--laue", "6mm", "-o", "x.txt"}, 2, "--laue is one of -1, 2/m, mmm"},
       {{in, "-o", "missing/x.txt"}, 1, "does not exist"},
       {{Path("none.epf"), "-o", "x.txt"}, 1, "none.epf"},
   };

@@ -2,9 +2,11 @@
 // sample files, its table, its JSON, its paper figures and its grid export, and its refusals.
 
 #include <gtest/gtest.h>
+#include <signal.h>
 #include <unistd.h>
 
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QImage>
 #include <QJsonArray>
@@ -525,6 +527,62 @@ TEST_F(OdfCorrections, Refusals) {
     const RenderRun r = Odf(c.args);
     EXPECT_EQ(r.exitCode, c.exit) << c.args.join(' ').toStdString();
     EXPECT_TRUE(r.err.contains(c.message)) << r.err.toStdString();
+  }
+}
+
+}  // namespace
+
+namespace {
+
+// A stop (SIGINT or SIGTERM) while the ODF is computed ends the command within half a second: it
+// says so, exits 128 + the signal, and writes no output, nor leaves any half-written; a file at
+// an output's name stays as it was.
+TEST_F(OdfCommand, AStopDuringTheOdfWritesNothing) {
+  ASSERT_TRUE(QFile::copy(Test_Data("popla.epf"), dir.filePath("popla.epf")));
+  struct Case {
+    const char* command;
+    QStringList args;
+    int signal;
+  };
+  const Case cases[] = {
+      {"odf",
+       {"popla.epf", "--resolution", "2.5", "-o", "sections.pdf", "--export", "grid.txt",
+        "--fibres", "fibres.svg"},
+       SIGTERM},
+      {"render",
+       {"popla.epf", "--recalculated", "--resolution", "2.5", "-o", "sections.pdf"},
+       SIGINT},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.command);
+    QFile kept(dir.filePath("sections.pdf"));
+    ASSERT_TRUE(kept.open(QIODevice::WriteOnly));
+    kept.write("kept");
+    kept.close();
+    QProcess p;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.remove("DISPLAY");
+    env.remove("QT_QPA_PLATFORM");
+    p.setProcessEnvironment(env);
+    p.setWorkingDirectory(dir.path());
+    p.start(QStringLiteral(POLE_FIGURES_BIN), QStringList{c.command} + c.args);
+    ASSERT_TRUE(p.waitForStarted());
+    // Into the ODF: the file is read within milliseconds, the 2.5° ODF takes most of a second
+    // of both cores.
+    ASSERT_FALSE(p.waitForFinished(150)) << "over before the signal came";
+    QElapsedTimer sinceSignal;
+    sinceSignal.start();
+    ::kill(pid_t(p.processId()), c.signal);
+    ASSERT_TRUE(p.waitForFinished(5000));
+    EXPECT_LT(sinceSignal.elapsed(), 500);
+    EXPECT_EQ(p.exitStatus(), QProcess::NormalExit);
+    EXPECT_EQ(p.exitCode(), 128 + c.signal);
+    EXPECT_TRUE(p.readAllStandardError().contains("interrupted"));
+    QFile after(dir.filePath("sections.pdf"));
+    ASSERT_TRUE(after.open(QIODevice::ReadOnly));
+    EXPECT_EQ(after.readAll(), QByteArray("kept"));
+    EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden),
+              (QStringList{"popla.epf", "sections.pdf"}));
   }
 }
 

@@ -313,6 +313,10 @@ TEST(LayoutSamples, WavelengthsAsTheFilesStateThem) {
       {"bruker.UXD", "", "", 1.5406, 34.4},
       // LaboTex PPF states none: "Cu pole figures" is the title, not the tube.
       {"LaboTEX.PPF", "", "", 0.0, 55.0},
+      // Rigaku ASC: *WAVE_LENGTH1, and the 2-theta of the method whose alpha range the scans
+      // follow (*PF_2THANGLE of method 1; method 0 states 0).
+      {"Rigaku_xrd_111.asc", "", "", 1.54056, 38.3845},
+      {"Rigaku_xrd_111.asc", "*WAVE_LENGTH1", "*WAVE_LENGTHX", 0.0, 38.3845},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(std::string(c.sample) + " " + c.to);

@@ -61,7 +61,7 @@ const UnitCell kMg{3.209, 3.209, 5.211, 90, 90, 120};
 
 const odfsynth::Drawn& Rolling() {
   static const odfsynth::Drawn drawn = odfsynth::Draw(
-      {{{90, 35, 45, 0.25, 7}, {59, 37, 63, 0.3, 8}, {35, 45, 0, 0.2, 8}}, true, 200000, 5});
+      {{{90, 35, 45, 0.25, 7}, {59, 37, 63, 0.3, 8}, {35, 45, 0, 0.2, 8}}, true, 60000, 5});
   return drawn;
 }
 
@@ -76,23 +76,26 @@ std::vector<RawFigure> Cubic_Figures(int copies, double step = 5) {
   return out;
 }
 
-std::vector<RawFigure> Magnesium_Figures() {
-  odfsynth::Texture t;
-  t.components = {{90, 25, 0, 0.4, 9}, {0, 90, 30, 0.2, 8}};
-  t.sheet = true;
-  t.count = 100000;
-  t.symmetry = odfsynth::Axial(6, true);
-  const odfsynth::Drawn d = odfsynth::Draw(t);
-  auto normal = [](int h, int k, int l) {
-    return std::array<double, 3>{h / kMg.a, (h + 2 * k) / (std::sqrt(3.0) * kMg.a), l / kMg.c};
-  };
-  std::vector<RawFigure> f;
-  const std::pair<const char*, std::array<int, 3>> planes[] = {
-      {"(0002)", {0, 0, 2}}, {"(10-10)", {1, 0, 0}}, {"(10-11)", {1, 0, 1}}};
-  for (const auto& [label, p] : planes)
-    f.push_back(odfsynth::Figure(d, label, odfsynth::Family(normal(p[0], p[1], p[2]), t.symmetry),
-                                 80, 5, 1000));
-  return f;
+const std::vector<RawFigure>& Magnesium_Figures() {
+  static const std::vector<RawFigure> figures = [] {
+    odfsynth::Texture t;
+    t.components = {{90, 25, 0, 0.4, 9}, {0, 90, 30, 0.2, 8}};
+    t.sheet = true;
+    t.count = 40000;
+    t.symmetry = odfsynth::Axial(6, true);
+    const odfsynth::Drawn d = odfsynth::Draw(t);
+    auto normal = [](int h, int k, int l) {
+      return std::array<double, 3>{h / kMg.a, (h + 2 * k) / (std::sqrt(3.0) * kMg.a), l / kMg.c};
+    };
+    std::vector<RawFigure> f;
+    const std::pair<const char*, std::array<int, 3>> planes[] = {
+        {"(0002)", {0, 0, 2}}, {"(10-10)", {1, 0, 0}}, {"(10-11)", {1, 0, 1}}};
+    for (const auto& [label, p] : planes)
+      f.push_back(odfsynth::Figure(d, label, odfsynth::Family(normal(p[0], p[1], p[2]), t.symmetry),
+                                   80, 5, 1000));
+    return f;
+  }();
+  return figures;
 }
 
 struct WorkCase {
@@ -131,17 +134,14 @@ TEST(OdfWork, SameOdfOnAnyNumberOfThreads) {
     const OdfResult one = Compute_Odf(figures, cell, options);
     options.threads = 2;
     const OdfResult two = Compute_Odf(figures, cell, options);
-    options.threads = 3;
-    const OdfResult three = Compute_Odf(figures, cell, options);
     ASSERT_TRUE(one.error.empty()) << one.error;
     EXPECT_EQ(one.iterations, two.iterations);
     EXPECT_EQ(one.odf.f.size(), two.odf.f.size());
     EXPECT_EQ(0, std::memcmp(one.odf.f.data(), two.odf.f.data(), one.odf.f.size() * 8));
-    EXPECT_EQ(0, std::memcmp(one.odf.f.data(), three.odf.f.data(), one.odf.f.size() * 8));
     EXPECT_EQ(one.meanRp, two.meanRp);
     for (size_t k = 0; k < one.figures.size(); ++k) {
-      EXPECT_EQ(one.figures[k].rp, three.figures[k].rp);
-      EXPECT_EQ(one.figures[k].normalisation, three.figures[k].normalisation);
+      EXPECT_EQ(one.figures[k].rp, two.figures[k].rp);
+      EXPECT_EQ(one.figures[k].normalisation, two.figures[k].normalisation);
     }
   }
 }

@@ -428,6 +428,37 @@ TEST(Placing, ALabelThatContradictsItsTwoThetaIsPlacedByItsPhysics) {
   fs::remove_all(dir);
 }
 
+// MTEX's Rigaku_xrd_110.asc: *INDEX 1, 1, 1 at 2-theta 37.9, which no family of Al gives (its
+// {111} lies at 38.47): the label stays and the note says so. The sample itself, at 38.3845, is
+// Al's {111} within 0.5 % and is placed without a word.
+TEST(Placing, ARigakuLabelIsCheckedAgainstItsTwoTheta) {
+  const std::string sample = ReadFile(Data("formats/Rigaku_xrd_111.asc"));
+  const std::string angle = "*PF_2THANGLE\t=  1, 38.3845";
+  ASSERT_NE(sample.find(angle), std::string::npos);
+  std::string moved = sample;
+  moved.replace(moved.find(angle), angle.size(), "*PF_2THANGLE\t=  1, 37.9");
+  const fs::path dir = fs::path(::testing::TempDir()) / ("rigaku_" + std::to_string(::getpid()));
+  fs::create_directories(dir);
+  PFPlacing placing = Placing(kCubic, {{{1, 1, 1}, {1, 1, 0}, {1, 0, 0}}});
+  placing.material = Find_Material("Al");
+  for (const auto& [bytes, remark] : {std::pair{sample, std::string()},
+                                      std::pair{moved, std::string("(111): 2θ 37.90° (d 2.372 Å) "
+                                                                   "is not {111} of Al")}}) {
+    const std::string path = (dir / "Rigaku_xrd_110.asc").string();
+    std::ofstream(path, std::ios::binary) << bytes;
+    PoleFigureStore store;
+    const FigureLoad load = Load_Figure_File(store, path, placing);
+    ASSERT_EQ(load.error, "");
+    const std::string note = PF_Load_Note_Text("Rigaku_xrd_110.asc", load.note);
+    EXPECT_NE(note.find("(111) in {111}"), std::string::npos) << note;
+    if (remark.empty())
+      EXPECT_EQ(note.find("placed by"), std::string::npos) << note;
+    else
+      EXPECT_NE(note.find(remark), std::string::npos) << note;
+  }
+  fs::remove_all(dir);
+}
+
 // A single 2-theta fits every cubic structure with a lattice parameter to match: no structure is
 // suggested from it. Two or more are answered only with the structure that fits them all.
 TEST(Placing, NoStructureIsGuessedFromOneSpacing) {
