@@ -14,7 +14,7 @@ CommandLine ParseCommandLine(const QStringList& arguments, const QList<QByteArra
   QCommandLineParser parser;
   parser.setSingleDashWordOptionMode(QCommandLineParser::ParseAsLongOptions);  // -platform xcb
   // Every layout the readers know, from their table, so a new one is named here too.
-  QStringList layouts{QStringLiteral("popLA (*.pf *.epf)")};
+  QStringList layouts{QStringLiteral("popLA (*.pf *.epf *.gpf)")};
   for (const PFLayout& layout : PF_Layouts()) layouts << QString::fromUtf8(layout.filter);
   parser.setApplicationDescription(
       QStringLiteral("Pole figures of the {111}, {110} and {100} planes in stereographic "

@@ -77,7 +77,8 @@ struct WindowActions {
   // zoom and language; the manual and About.
   QMenu *FileMenu, *EditMenu, *TextureMenu, *ViewMenu, *HelpMenu, *RecentMenu, *ModeMenu, *ZoomMenu,
       *ProjectionMenu;
-  QAction *OpenFile, *SavePaper, *Quit, *ShowCells, *ShowShading, *ShowContours, *Zoom100, *Zoom150,
-      *Zoom200, *ZoomFit, *Stereographic, *EqualArea, *SwitchLanguage, *Manual, *About;
+  QAction *OpenFile, *SavePaper, *ExportData, *Quit, *ShowCells, *ShowShading, *ShowContours,
+      *Zoom100, *Zoom150, *Zoom200, *ZoomFit, *Stereographic, *EqualArea, *SwitchLanguage, *Manual,
+      *About;
   QActionGroup *ModeGroup, *ZoomGroup;
 };

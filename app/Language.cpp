@@ -194,6 +194,7 @@ void Apply_Captions(const FormControls& fc, const WindowActions& a, bool english
       {a.OpenFile, "Otwórz...", "Open..."},
       {a.RecentMenu, "Ostatnio otwierane", "Recent files"},
       {a.SavePaper, "Zapisz figurę do publikacji...", "Save figure for paper..."},
+      {a.ExportData, "Eksportuj dane...", "Export data..."},
       {a.Quit, "Zakończ", "Quit"},
       {a.EditMenu, "&Edycja", "&Edit"},
       {a.TextureMenu, "&Tekstura", "&Texture"},

@@ -34,6 +34,7 @@
 #include "app/CellEditors.h"
 #include "app/CirclePanels.h"
 #include "app/CommandLine.h"
+#include "app/DataExport.h"
 #include "app/Document.h"
 #include "app/FileLoader.h"
 #include "app/FormView.h"
@@ -332,6 +333,7 @@ void TForm1::ConnectMenus() {
   };
   on(SavePicture, [this] { pictures_->SavePictureClick(SavePicture); });
   on(SavePaper, [this] { pictures_->SavePictureClick(SavePaper, true); });
+  on(ExportData, [this] { Export_Data_Action(platform_, *doc_, this); });
   on(CopyPicture, [this] { pictures_->CopyPictureClick(CopyPicture); });
   on(FitOrientation, [this] { texture_->FitOrientationClick(FitOrientation); });
   on(DefocusCorrection, [this] { loader_->DefocusCorrectionClick(DefocusCorrection); });

@@ -63,6 +63,7 @@ WindowMenus::WindowMenus(PlatformServices& platform, WindowActions& a, QMainWind
   a.FileMenu->addSeparator();
   a.FileMenu->addAction(a.SavePicture);
   a.SavePaper = Named(a.FileMenu->addAction(QString()), "SavePaper");
+  a.ExportData = Named(a.FileMenu->addAction(QString()), "ExportData");
   a.FileMenu->addSeparator();
   a.Quit = Named(a.FileMenu->addAction(QString()), "Quit");
   a.Quit->setShortcut(QKeySequence::Quit);

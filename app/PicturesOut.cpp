@@ -15,6 +15,7 @@
 #include "app/FormControls.h"
 #include "app/Language.h"
 #include "app/NativeNames.h"
+#include "app/OdfPictures.h"
 #include "app/RedrawCycle.h"
 #include "app/Widgets.h"
 #include "compose/Readout.h"
@@ -89,18 +90,9 @@ bool PicturesOut::PaperPicture(PaperFormat format, QByteArray& bytes, QString& r
     reason = QString::fromStdString(why);
     return false;
   }
-  if (format != PaperFormat::Png) {
-    bytes = QByteArray(reinterpret_cast<const char*>(out.bytes.data()),
-                       static_cast<qsizetype>(out.bytes.size()));
-    return true;
-  }
-  PngImage image;
-  image.width = out.width;
-  image.height = out.height;
-  image.pixels = std::move(out.rgb);
-  bytes = PngBytes(image);
-  if (bytes.isEmpty()) reason = QStringLiteral("the PNG could not be written");
-  return !bytes.isEmpty();
+  if (Paper_File_Bytes(format, out, bytes, why)) return true;
+  reason = QString::fromStdString(why);
+  return false;
 }
 
 void PicturesOut::SavePictureClick(QObject*, bool paper) {

@@ -47,6 +47,8 @@ class PlatformServices {
                                QString& chosenFilter) = 0;
   // Puts a picture on the desktop's clipboard.
   virtual void SetClipboardImage(const QImage& image) = 0;
+  // Puts text on the desktop's clipboard: table cells, tab-separated, as spreadsheets paste them.
+  virtual void SetClipboardText(const QString& text) = 0;
   // The hourglass for the whole screen while on, the default cursor after.
   virtual void SetHourglass(bool on) = 0;
   // The background colour of menus on this desktop.
@@ -84,6 +86,7 @@ class QtPlatform : public PlatformServices {
   QString SaveFileName(QWidget* parent, const QString& suggestedPath, const QStringList& filters,
                        const QString& defaultExt, QString& chosenFilter) override;
   void SetClipboardImage(const QImage& image) override;
+  void SetClipboardText(const QString& text) override;
   void SetHourglass(bool on) override;
   Color MenuColor() override;
   // Also puts Qt's own words (the file dialogs' buttons and labels, standard buttons) into the

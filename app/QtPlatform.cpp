@@ -111,6 +111,10 @@ void QtPlatform::SetClipboardImage(const QImage& image) {
   QApplication::clipboard()->setImage(image);
 }
 
+void QtPlatform::SetClipboardText(const QString& text) {
+  QApplication::clipboard()->setText(text);
+}
+
 void QtPlatform::SetHourglass(bool on) {
   if (on)
     QApplication::setOverrideCursor(Qt::WaitCursor);

@@ -16,6 +16,7 @@
 #include "app/ProgressGauge.h"
 #include "app/Widgets.h"
 #include "compose/ScaledPicture.h"
+#include "poles/Frames.h"
 
 namespace {
 
@@ -155,7 +156,9 @@ ComposeSettings RedrawCycle::Display_Settings() const {
                                       : DisplayMode::Contours;
   s.levels = fc_.TBContur->value();
   s.smooth = fc_.CBExact->isChecked();
-  s.menuColor = platform_.MenuColor();
+  // The contour plot blanks its square: with the picture's own ground, so that no lighter box
+  // stands behind a figure where the desktop's menus are of another grey.
+  s.menuColor = PictureGround;
   return s;
 }
 

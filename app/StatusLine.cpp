@@ -25,7 +25,7 @@ QString System_Text(const UnitCell& cell, bool english) {
     CrystalSystem system;
     const char *polish, *english, *laue;
   };
-  // Laue classes of the holohedries (International Tables A).
+  // Laue classes of the holohedries (International Tables A), unless the cell chose another.
   static const Name names[] = {
       {CrystalSystem::Triclinic, "trójskośny", "triclinic", "-1"},
       {CrystalSystem::Monoclinic, "jednoskośny", "monoclinic", "2/m"},
@@ -39,7 +39,7 @@ QString System_Text(const UnitCell& cell, bool english) {
   for (const Name& n : names)
     if (n.system == system)
       return QString::fromUtf8(english ? n.english : n.polish) + QLatin1Char(' ') +
-             QString::fromUtf8(n.laue);
+             QString::fromUtf8(cell.laue ? Laue_Class_Name(*cell.laue) : n.laue);
   return {};
 }
 

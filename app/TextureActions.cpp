@@ -12,6 +12,7 @@
 #include "app/Document.h"
 #include "app/FormControls.h"
 #include "app/OdfAction.h"
+#include "app/OdfSettings.h"
 
 TextureActions::TextureActions(PlatformServices& platform, WindowActions& actions,
                                WindowDocument& doc, CellSource& cells, PictureCycle& cycle,
@@ -24,6 +25,7 @@ TextureActions::TextureActions(PlatformServices& platform, WindowActions& action
       owner_(owner),
       odfWork_(new OdfComputation(*this, doc, gauge)) {
   odfWork_->setParent(owner);
+  settings_ = new OdfSettingsMenu(*odfWork_, cells, actions.TextureMenu, actions.ComputeOdf);
   QObject::connect(odfWork_, &OdfComputation::Changed, owner, [this] { Update_Actions(); });
   QObject::connect(&doc, &WindowDocument::Changed, owner, [this] { Update_Actions(); });
 }

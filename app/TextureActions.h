@@ -9,6 +9,7 @@
 
 struct WindowActions;
 class OdfComputation;
+class OdfSettingsMenu;
 class QObject;
 class QProgressBar;
 class QWidget;
@@ -23,6 +24,8 @@ class TextureActions : private ActionHost {
                  CellSource& cells, PictureCycle& cycle, QProgressBar* gauge, QWidget* owner);
 
   OdfComputation* Odf_Work() const { return odfWork_; }
+  // The ODF's settings in the texture menu.
+  OdfSettingsMenu* Odf_Settings() const { return settings_; }
   // Whether the actions can run: measured figures are shown, no ODF is being computed.
   void Update_Actions();
   void FitOrientationClick(QObject* Sender);
@@ -45,4 +48,5 @@ class TextureActions : private ActionHost {
   PictureCycle& cycle_;
   QWidget* owner_;
   OdfComputation* odfWork_;
+  OdfSettingsMenu* settings_;
 };

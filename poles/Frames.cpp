@@ -27,9 +27,8 @@ void Rims(Canvas& canvas) {
 }  // namespace
 
 void Paint_Clear(Canvas& canvas) {
-  const Color ground{191, 191, 191};
-  canvas.pen.color = ground;
-  canvas.brush.color = ground;
+  canvas.pen.color = PictureGround;
+  canvas.brush.color = PictureGround;
   canvas.brush.style = BrushStyle::Solid;
   canvas.Rectangle(0, 0, 680, 220);
   canvas.pen.color = Black;

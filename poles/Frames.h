@@ -5,6 +5,9 @@
 #include "geometry/Stereo.h"
 #include "raster/Canvas.h"
 
+// The grey ground of the picture round the figures.
+inline constexpr Color PictureGround{191, 191, 191};
+
 // The empty figures: grey ground, three white discs with black rims, and their diameters.
 void Paint_Clear(Canvas& canvas);
 

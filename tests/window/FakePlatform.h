@@ -31,6 +31,7 @@ class FakePlatform : public PlatformServices {
   QStringList lastSaveFilters;
   QStringList saveFilterAnswers;  // the filter selected in each save dialog; the first by default
   std::vector<QImage> clipboardImages;
+  QStringList clipboardTexts;
   std::vector<bool> hourglass;
   Color menu{240, 240, 240};
   bool english = false;  // the language the window last told the desktop
@@ -70,6 +71,7 @@ class FakePlatform : public PlatformServices {
     return saveAnswers.isEmpty() ? QString() : saveAnswers.takeFirst();
   }
   void SetClipboardImage(const QImage& image) override { clipboardImages.push_back(image); }
+  void SetClipboardText(const QString& text) override { clipboardTexts << text; }
   void SetHourglass(bool on) override { hourglass.push_back(on); }
   Color MenuColor() override { return menu; }
   void SetLanguage(bool inEnglish) override { english = inEnglish; }

@@ -2,6 +2,7 @@
 
 #include "WindowFixture.h"
 #include "compose/Compose.h"
+#include "poles/Frames.h"
 
 namespace {
 
@@ -15,7 +16,7 @@ class WindowCompose : public WindowTest {
     s.mode = mode;
     s.levels = form->TBContur->value();
     s.smooth = form->CBExact->isChecked();
-    s.menuColor = platform.menu;
+    s.menuColor = PictureGround;
     if (poles) s.poles = PoleSettings{{1.5, 2, 1, 80, 90, 90, 30, 40, 60}, true, true};
     ContourWork work;
     CountingGauge gauge;
@@ -36,8 +37,8 @@ class WindowCompose : public WindowTest {
 };
 
 TEST_F(WindowCompose, SurfaceIsTheCoreCompositionInEveryMode) {
-  // A menu colour of the fake's own, so that the contour squares show it is passed through.
-  ASSERT_FALSE(platform.menu == DefaultMenuColor);
+  // A menu colour of the fake's own: the contour squares keep the picture's ground all the same.
+  ASSERT_FALSE(platform.menu == PictureGround);
   EXPECT_TRUE(SurfaceIs(Core(false, DisplayMode::Cells, false)));
 
   // A cell and orientation of their own, both hemispheres, mirror images, a clean picture for

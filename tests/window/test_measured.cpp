@@ -8,6 +8,7 @@
 #include "WindowFixture.h"
 #include "app/Legend.h"
 #include "formats/Layouts.h"
+#include "poles/Figures.h"
 
 namespace {
 
@@ -251,4 +252,24 @@ TEST_F(Measured, TheLegendGivesEachFiguresRangeInMrd) {
   ASSERT_EQ(c.levels.size(), 5u);
   for (size_t k = 0; k < c.levels.size(); ++k)
     EXPECT_NEAR(c.levels[k], topMrd * double(k + 1) / 6, topMrd / 255) << k;
+}
+
+// Outside its circles the contours mode leaves the ground of the picture as every other mode
+// does, behind each of the three circles alike: no lighter box behind the second and third.
+TEST_F(Measured, ContoursLeaveTheGroundRoundEveryCircleAsTheOtherModesDo) {
+  Load(QStringLiteral(POLE_TEST_DATA "/popla.epf"));
+  platform.messages.clear();
+  const auto grounds = [&] {
+    std::vector<Color> out;
+    for (const FigurePoint& c : FigureCentre)
+      for (int dx : {-104, 104})
+        for (int dy : {-104, 104}) out.push_back(SurfacePixel(int(c.x) + dx, int(c.y) + dy));
+    return out;
+  };
+  const std::vector<Color> cells = grounds();
+  for (const Color& c : cells) EXPECT_EQ(c, cells.front());
+  Click(form->RBShow3);
+  EXPECT_EQ(grounds(), cells);
+  Click(form->RBShow2);
+  EXPECT_EQ(grounds(), cells);
 }

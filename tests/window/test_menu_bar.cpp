@@ -7,6 +7,7 @@
 #include <QMenuBar>
 #include <QPlainTextEdit>
 #include <QTemporaryDir>
+#include <cmath>
 #include <functional>
 
 #include "WindowFixture.h"
@@ -55,6 +56,7 @@ TEST_F(MenuBar, EveryEntryInBothLanguagesWithTheMenusMnemonics) {
       {"OpenFile", "Otwórz...", "Open..."},
       {"SavePicture", "Zapisz obraz...", "Save picture..."},
       {"SavePaper", "Zapisz figurę do publikacji...", "Save figure for paper..."},
+      {"ExportData", "Eksportuj dane...", "Export data..."},
       {"Quit", "Zakończ", "Quit"},
       {"CopyPicture", "Kopiuj obraz", "Copy picture"},
       {"FitOrientation", "Dopasuj orientację", "Fit orientation"},
@@ -111,6 +113,37 @@ TEST_F(MenuBar, EachEntryDoesWhatItNames) {
          EXPECT_EQ(platform.saveDialogs, 1);
          EXPECT_EQ(platform.lastSaveFilters.first(), QStringLiteral("PDF figure (*.pdf)"));
          EXPECT_TRUE(platform.lastSuggestedPath.endsWith(QStringLiteral(".pdf")));
+       }},
+      // The figures in the circles as popLA's layout and as text columns, in mrd: the layout
+      // read back gives the same figures, and a figure's weighted mean over its band is 1 mrd.
+      {"ExportData",
+       [&] {
+         LoadSample();
+         platform.saveAnswers << dir.filePath(QStringLiteral("out.txt"));
+       },
+       [&] {
+         EXPECT_EQ(platform.lastSaveFilters.first(), QStringLiteral("Figury popLA (*.epf)"));
+         QFile f(dir.filePath(QStringLiteral("out.txt")));
+         ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+         const QStringList lines = QString::fromUtf8(f.readAll()).split(QLatin1Char('\n'));
+         QStringList headers;
+         // The mean of each figure, each ring weighted by its sin(alpha).
+         std::vector<double> sum, weight;
+         for (const QString& line : lines) {
+           if (line.startsWith(QLatin1Char('#'))) {
+             headers << line.section(QLatin1Char(' '), 1, 1);
+             sum.push_back(0);
+             weight.push_back(0);
+             continue;
+           }
+           const QStringList v = line.split(QLatin1Char(' '), Qt::SkipEmptyParts);
+           if (v.size() != 3 || sum.empty()) continue;
+           const double w = std::sin(v[0].toDouble() * M_PI / 180);
+           sum.back() += w * v[2].toDouble();
+           weight.back() += w;
+         }
+         EXPECT_EQ(headers, (QStringList{QStringLiteral("(110)"), QStringLiteral("(200)")}));
+         for (size_t k = 0; k < sum.size(); ++k) EXPECT_NEAR(sum[k] / weight[k], 1, 0.05) << k;
        }},
       {"CopyPicture", [] {}, [&] { EXPECT_EQ(platform.clipboardImages.size(), 1u); }},
       {"FitOrientation", [&] { LoadSample(); },

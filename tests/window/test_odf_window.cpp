@@ -1,12 +1,17 @@
 #include <QAction>
+#include <QMenu>
+#include <QPushButton>
+#include <QTabWidget>
 #include <QTableWidget>
 #include <QTemporaryDir>
+#include <QTimer>
 #include <cmath>
 
 #include "PoleSynth.h"
 #include "WindowFixture.h"
 #include "app/Legend.h"
 #include "app/OdfAction.h"
+#include "app/OdfSettings.h"
 #include "app/OdfWindow.h"
 #include "app/StatusLine.h"
 #include "poles/Figures.h"
@@ -47,6 +52,26 @@ class OdfMenu : public WindowTest {
     QTRY_VERIFY_WITH_TIMEOUT(!form->OdfWork->Running(), 120000);
   }
   OdfWindow* Window() const { return form->OdfWork->Window(); }
+  QAction* Action(const char* name) const {
+    auto* a = form->findChild<QAction*>(QLatin1String(name));
+    EXPECT_NE(a, nullptr) << name;
+    return a;
+  }
+  // The texture menu as it opens: the settings' checks and the cell's Laue classes.
+  void OpenTextureMenu() { emit form->TextureMenu->aboutToShow(); }
+  // The Laue classes the opened menu offers, the checked one marked "*".
+  QStringList LaueChoices() {
+    OpenTextureMenu();
+    QStringList names;
+    for (QAction* a : form->findChild<QMenu*>(QStringLiteral("LaueMenu"))->actions())
+      names << a->text() + (a->isChecked() ? "*" : "");
+    return names;
+  }
+  static QByteArray ReadAll(const QString& path) {
+    QFile f(path);
+    EXPECT_TRUE(f.open(QIODevice::ReadOnly)) << path.toStdString();
+    return f.readAll();
+  }
   static QString Text(QTableWidget* t, int row, int column) {
     return t->item(row, column) ? t->item(row, column)->text() : QString();
   }
@@ -284,6 +309,236 @@ TEST_F(OdfMenu, RefusalsNameTheReason) {
     EXPECT_FALSE(form->ShowRecalculated->isEnabled());
     EXPECT_EQ(Window(), nullptr);
   }
+}
+
+// The settings are chosen in the menu before computing; the window shows all sections as a grid,
+// and "Export..." writes the grid as text, the tables as CSV and the figures.
+TEST_F(OdfMenu, SettingsFromTheMenuThenTheGridAndThreeExports) {
+  form->OdfWork->Options = OdfOptions{};  // the session's defaults, not the fixture's
+  OpenTextureMenu();
+  EXPECT_TRUE(Action("OdfSampleTriclinic")->isChecked());
+  EXPECT_TRUE(Action("OdfCells50")->isChecked());
+  EXPECT_EQ(form->findChild<QMenu*>(QStringLiteral("OdfSampleMenu"))->title(),
+            QString::fromUtf8("ODF: symetria próbki"));
+  Action("OdfSampleOrthorhombic")->trigger();
+  Action("OdfCells100")->trigger();
+  OpenTextureMenu();
+  EXPECT_TRUE(Action("OdfSampleOrthorhombic")->isChecked());
+  EXPECT_FALSE(Action("OdfSampleTriclinic")->isChecked());
+  EXPECT_TRUE(Action("OdfCells100")->isChecked());
+  OpenPopla();
+  Compute();
+  OdfWindow* w = Window();
+  ASSERT_NE(w, nullptr);
+  const Odf& odf = w->Result()->odf;
+  EXPECT_EQ(odf.grid.Sample(), SampleSymmetry::Orthorhombic);
+  EXPECT_EQ(odf.grid.Resolution(), 10);
+  EXPECT_TRUE(w->Summary->text().contains(QString::fromUtf8("próbka rombowa, komórki 10°")))
+      << w->Summary->text().toStdString();
+
+  // Four views; the grid of every section 0, 5, ..., 90 is one picture, taller than one section.
+  ASSERT_EQ(w->Views->count(), 4);
+  EXPECT_EQ(Grid_Sections(odf).size(), 19u);
+  EXPECT_EQ(Grid_Sections(odf).back(), 90);
+  ASSERT_FALSE(w->GridImage().isNull());
+  EXPECT_GT(w->GridImage().height(), w->SectionImage().height());
+  EXPECT_NE(w->GridImage(), w->SectionImage());
+  EXPECT_FALSE(w->FibresImage().isNull());
+  EXPECT_FALSE(w->IpfImage().isNull());
+
+  struct Export {
+    const char* name;
+    int filter;  // the filter chosen in the dialog
+  };
+  const Export exports[] = {
+      {"grid.txt", 0}, {"tables.csv", 0}, {"sections.pdf", 2}, {"fibres.png", 3}, {"ipf.svg", 4}};
+  // The dialog's filters in the window's language: what the chosen one names is written.
+  const QStringList filters{QStringLiteral("Siatka ODF, tekst (*.txt)"),
+                            QStringLiteral("Tabele, CSV (*.csv)"),
+                            QStringLiteral("Wszystkie przekroje (*.pdf *.svg *.png)"),
+                            QString::fromUtf8("Włókna (*.pdf *.svg *.png)"),
+                            QStringLiteral("Odwrotne figury biegunowe (*.pdf *.svg *.png)")};
+  for (const Export& e : exports) {
+    platform.saveAnswers << dir.filePath(QLatin1String(e.name));
+    platform.saveFilterAnswers << filters[e.filter];
+    Click(w->BExport);
+    EXPECT_EQ(platform.lastSaveFilters, filters);
+  }
+  ASSERT_TRUE(platform.messages.empty()) << platform.messages.front().text.toStdString();
+
+  // The grid: a line a cell, and f integrates to 1 over orientation space. Cells of 10 degrees
+  // centred on Phi have volumes proportional to sin(Phi), exactly.
+  const QStringList lines = QString::fromUtf8(ReadAll(dir.filePath(QStringLiteral("grid.txt"))))
+                                .split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+  double sum = 0, weight = 0;
+  size_t cells = 0;
+  for (const QString& line : lines) {
+    if (line.startsWith(QLatin1Char('#'))) continue;
+    const QStringList v = line.split(QLatin1Char(' '));
+    ASSERT_EQ(v.size(), 4) << line.toStdString();
+    const double s = std::sin(v[1].toDouble() * synth::kPi / 180);
+    sum += s * v[3].toDouble();
+    weight += s;
+    ++cells;
+  }
+  EXPECT_EQ(cells, odf.grid.Size());
+  EXPECT_NEAR(sum / weight, 1, 1e-3);
+
+  // The tables: the figures' and the components' as the window shows them.
+  const QList<QByteArray> csv = ReadAll(dir.filePath(QStringLiteral("tables.csv"))).split('\n');
+  const int figures = w->Figures->rowCount(), components = w->Components->rowCount();
+  ASSERT_GE(csv.size(), 3 + figures + components);
+  EXPECT_TRUE(csv[0].startsWith("figure,"));
+  for (int k = 0; k < figures; ++k) {
+    const QList<QByteArray> f = csv[1 + k].split(',');
+    ASSERT_EQ(f.size(), 4);
+    EXPECT_EQ(f[0], '"' + Text(w->Figures, k, 0).toUtf8() + '"');
+    EXPECT_NEAR(f[3].toDouble(), Number(w->Figures, k, 2), 0.051);
+  }
+  EXPECT_TRUE(csv[1 + figures].isEmpty());
+  EXPECT_TRUE(csv[2 + figures].startsWith("component,"));
+  for (int k = 0; k < components; ++k) {
+    const QList<QByteArray> c = csv[3 + figures + k].split(',');
+    EXPECT_NEAR(c.last().toDouble(), Number(w->Components, k, 5), 0.051);
+  }
+  // The figures, each in the format its name asks for.
+  EXPECT_TRUE(ReadAll(dir.filePath(QStringLiteral("sections.pdf"))).startsWith("%PDF"));
+  EXPECT_TRUE(ReadAll(dir.filePath(QStringLiteral("fibres.png"))).startsWith("\x89PNG"));
+  EXPECT_TRUE(ReadAll(dir.filePath(QStringLiteral("ipf.svg"))).startsWith("<?xml"));
+}
+
+// The tables' cells are copied as a spreadsheet pastes them: tab between cells, a line a row.
+TEST_F(OdfMenu, SelectedCellsAreCopiedTabSeparated) {
+  OpenPopla();
+  Compute();
+  OdfWindow* w = Window();
+  ASSERT_NE(w, nullptr);
+  ASSERT_GE(w->Figures->rowCount(), 2);
+  w->Figures->setRangeSelected(QTableWidgetSelectionRange(0, 0, 1, 2), true);
+  w->Figures->actions().first()->trigger();
+  ASSERT_EQ(platform.clipboardTexts.size(), 1);
+  QString expected;
+  for (int row = 0; row < 2; ++row)
+    expected += Text(w->Figures, row, 0) + QLatin1Char('\t') + Text(w->Figures, row, 1) +
+                QLatin1Char('\t') + Text(w->Figures, row, 2) + QLatin1Char('\n');
+  EXPECT_EQ(platform.clipboardTexts[0], expected);
+}
+
+// What the reader must know is said in the window: a sharp fibre film at 5 degrees is sharper
+// than the cells can hold.
+TEST_F(OdfMenu, TheResultsWarningsAreShown) {
+  form->OdfWork->Options.resolution = 5;
+  form->Open_PF_File(form.get(), QStringLiteral(POLE_TEST_DATA "/formats/LaboTEX.PPF"));
+  platform.messages.clear();
+  Compute();
+  OdfWindow* w = Window();
+  ASSERT_NE(w, nullptr);
+  const OdfResult& r = *w->Result();
+  ASSERT_FALSE(r.warnings.empty());
+  EXPECT_TRUE(w->Warnings->isVisibleTo(w));
+  for (const std::string& warning : r.warnings)
+    EXPECT_TRUE(w->Warnings->text().contains(QString::fromStdString(warning)));
+  EXPECT_TRUE(w->Warnings->text().startsWith(QStringLiteral("Uwaga: ")));
+}
+
+// The Laue classes of the cell's lattice are offered, and the one chosen is the ODF's.
+TEST_F(OdfMenu, TheLaueClassIsChosenAmongTheLatticesOwn) {
+  OpenPopla();
+  EXPECT_EQ(LaueChoices(), (QStringList{QStringLiteral("m-3m*"), QStringLiteral("m-3")}));
+  QMenu* laue = form->findChild<QMenu*>(QStringLiteral("LaueMenu"));
+  EXPECT_TRUE(laue->isEnabled());
+  Action("Lauem-3")->trigger();
+  Compute();
+  ASSERT_NE(Window(), nullptr);
+  EXPECT_EQ(Window()->Result()->odf.grid.Crystal().Laue(), LaueClass::Th);
+  EXPECT_TRUE(Window()->Summary->text().contains(QStringLiteral("regularny m-3,")))
+      << Window()->Summary->text().toStdString();
+
+  // A lattice of one class: nothing to choose; the choice waits for a lattice that has it.
+  form->Eb->setText(QStringLiteral("2"));
+  form->Ec->setText(QStringLiteral("3"));
+  OpenTextureMenu();
+  ASSERT_EQ(laue->actions().size(), 1);
+  EXPECT_EQ(laue->actions()[0]->text(), QStringLiteral("mmm"));
+  EXPECT_FALSE(laue->isEnabled());
+}
+
+// A hexagonal cell: its four Laue classes offered, the highest by default, and every view in the
+// ranges of its box (phi2 over 60 degrees).
+TEST_F(OdfMenu, AHexagonalOdfOffersItsClassesAndShowsEveryView) {
+  form->Open_PF_File(form.get(), QStringLiteral(POLE_TEST_DATA "/popla.GPF"));
+  const QString sep = QLocale().decimalPoint();
+  form->Ea->setText(QStringLiteral("3.21").replace(QLatin1Char('.'), sep));
+  form->Eb->setText(QStringLiteral("3.21").replace(QLatin1Char('.'), sep));
+  form->Ec->setText(QStringLiteral("5.21").replace(QLatin1Char('.'), sep));
+  form->SBgamma->setValue(120);
+  platform.messages.clear();
+  EXPECT_TRUE(form->findChild<QMenu*>(QStringLiteral("LaueMenu"))->isEnabled());
+  EXPECT_EQ(LaueChoices(), (QStringList{QStringLiteral("6/mmm*"), QStringLiteral("6/m"),
+                                        QStringLiteral("-3m"), QStringLiteral("-3")}));
+  Compute();
+  ASSERT_TRUE(platform.messages.empty()) << platform.messages.front().text.toStdString();
+  OdfWindow* w = Window();
+  ASSERT_NE(w, nullptr);
+  const Odf& odf = w->Result()->odf;
+  EXPECT_EQ(odf.grid.Crystal().Laue(), LaueClass::D6h);
+  EXPECT_TRUE(w->Summary->text().contains(QStringLiteral("heksagonalny 6/mmm")))
+      << w->Summary->text().toStdString();
+  EXPECT_EQ(w->SectionPhi2->maximum(), 60);
+  EXPECT_EQ(Grid_Sections(odf).back(), 60);
+  EXPECT_FALSE(w->GridImage().isNull());
+  EXPECT_FALSE(w->IpfImage().isNull());
+  EXPECT_GT(w->Figures->rowCount(), 1);
+}
+
+// While the ODF is computed the gauge names the iteration and its RP, and the window goes on:
+// a repaint and a click are served meanwhile. Cancel ends it with nothing shown and nothing said.
+TEST_F(OdfMenu, TheGaugeShowsIterationsTheWindowAnswersAndCancelEndsIt) {
+  // Fine cells and no sample symmetry: long enough to act while it runs (Cancel ends it).
+  form->OdfWork->Options.resolution = 2.5;
+  form->OdfWork->Options.sample = SampleSymmetry::Triclinic;
+  OpenPopla();
+  struct Served : QObject {
+    OdfComputation* work;
+    QWidget *picture, *button;
+    int paints = 0, clicks = 0;
+    bool eventFilter(QObject* o, QEvent* e) override {
+      if (work->Running() && o == picture && e->type() == QEvent::Paint) ++paints;
+      if (work->Running() && o == button && e->type() == QEvent::MouseButtonRelease) ++clicks;
+      return false;
+    }
+  } served;
+  served.work = form->OdfWork;
+  served.picture = form->centralWidget();
+  served.button = form->BLanguage;
+  served.picture->installEventFilter(&served);
+  served.button->installEventFilter(&served);
+
+  form->ComputeOdf->trigger();
+  ASSERT_TRUE(form->OdfWork->Running());
+  QPushButton* cancel = form->findChild<QPushButton*>(QStringLiteral("OdfCancel"));
+  ASSERT_NE(cancel, nullptr);
+  EXPECT_TRUE(cancel->isVisible());
+  EXPECT_EQ(cancel->text(), QStringLiteral("Przerwij"));
+  QTRY_VERIFY_WITH_TIMEOUT(form->Progress->text().startsWith(QStringLiteral("Iteracja ")), 60000);
+  EXPECT_TRUE(form->Progress->text().contains(QStringLiteral(", RP ")))
+      << form->Progress->text().toStdString();
+  // Through the event loop only: a timer's click and a repaint request.
+  QTimer::singleShot(0, form.get(), [&] { Click(form->BLanguage); });
+  served.picture->update();
+  QTRY_VERIFY_WITH_TIMEOUT(served.paints > 0 && served.clicks > 0, 60000);
+  ASSERT_TRUE(form->OdfWork->Running());
+  EXPECT_EQ(cancel->text(), QStringLiteral("Cancel"));  // the click switched the language
+
+  Click(cancel);
+  QTRY_VERIFY_WITH_TIMEOUT(!form->OdfWork->Running(), 120000);
+  EXPECT_FALSE(cancel->isVisible());
+  EXPECT_FALSE(form->Progress->isVisible());
+  EXPECT_EQ(form->Progress->format(), QStringLiteral("%p%"));  // the redraws' gauge again
+  EXPECT_EQ(Window(), nullptr);  // cancelled: nothing shown, whenever the flag was read
+  EXPECT_TRUE(platform.messages.empty());
+  EXPECT_TRUE(form->ComputeOdf->isEnabled());
+  EXPECT_FALSE(form->ShowRecalculated->isEnabled());
 }
 
 }  // namespace
