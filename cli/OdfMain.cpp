@@ -16,6 +16,7 @@
 #include "formats/FigureFile.h"
 #include "formats/Layouts.h"
 #include "geometry/Materials.h"
+#include "odf/OdfGridText.h"
 #include "publish/OdfSections.h"
 #include "texture/Components.h"
 
@@ -368,27 +369,6 @@ std::string Odf_Json(const OdfResult& r, const OdfAnswer& answer) {
   return out + "}\n";
 }
 
-std::string Odf_Export_Text(const Odf& odf) {
-  const OrientationGrid& g = odf.grid;
-  std::string out = "# ODF from pole-figures (WIMV)\n";
-  out += "# crystal symmetry: " + std::string(Crystal_System_Name(g.Crystal().Lattice())) + " " +
-         g.Crystal().Name() + "\n";
-  out += "# sample symmetry: " + std::string(Sample_Symmetry_Name(g.Sample())) + "\n";
-  out += "# resolution: " + Format("%g", g.Resolution()) + " degrees\n";
-  out += "# Bunge Euler angles of the cell centres in degrees, phi1 0-" +
-         Format("%g", g.Phi1_Range()) + ", Phi 0-" + Format("%g", g.Phi_Range()) + ", phi2 0-" +
-         Format("%g", g.Phi2_Range()) + "; f in mrd (random = 1)\n";
-  out += "# phi1 Phi phi2 f\n";
-  char line[96];
-  for (size_t c = 0; c < g.Size(); ++c) {
-    const EulerAngles e = g.Centre(c);
-    std::snprintf(line, sizeof line, "%.2f %.2f %.2f %.5f\n", e.phi1, e.Phi, e.phi2,
-                  std::isfinite(odf.f[c]) ? odf.f[c] : 0.0);
-    out += line;
-  }
-  return out;
-}
-
 int OdfMain(int argc, char** argv) {
   std::vector<std::string> args;
   for (int i = 2; i < argc; ++i) args.emplace_back(argv[i]);
@@ -535,7 +515,7 @@ int OdfMain(int argc, char** argv) {
   };
   if (!cmd.exportFile.empty()) {
     if (!go_on()) return Stopped_Status();
-    write(cmd.exportFile, Odf_Export_Text(r.odf));
+    write(cmd.exportFile, Odf_Grid_Text(r.odf));
   }
   if (!cmd.sectionsFile.empty()) {
     if (!go_on()) return Stopped_Status();

@@ -32,8 +32,4 @@ struct OdfAnswer {
 std::string Odf_Table(const OdfResult& odf, const OdfAnswer& answer);
 std::string Odf_Json(const OdfResult& odf, const OdfAnswer& answer);
 
-// The grid as text, one cell a line: phi1 Phi phi2 f, under a header naming the symmetry and the
-// resolution.
-std::string Odf_Export_Text(const Odf& odf);
-
 std::string Odf_Help();

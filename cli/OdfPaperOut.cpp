@@ -6,6 +6,7 @@
 #include "cli/PaperModule.h"
 #include "cli/RenderMain.h"
 #include "files/PictureFile.h"
+#include "publish/OdfFibreScene.h"
 
 bool Paper_Format_Of(const std::string& path, PaperFormat& format, std::string& error) {
   std::string ext;
@@ -58,22 +59,7 @@ bool Write_Odf_Fibres(const std::string& path, const std::vector<FibreProfile>& 
                       std::string& error) {
   PaperFormat format;
   if (!Paper_Format_Of(path, format, error)) return false;
-  OdfFibresScene scene;
-  for (const FibreProfile& f : fibres) {
-    OdfFibreCurve c;
-    c.points = f.points;
-    c.title = f.title;
-    c.definition = f.definition;
-    c.axis = f.axis;
-    const int across = std::isnan(f.phi1) + std::isnan(f.Phi) + std::isnan(f.phi2);
-    if (across == 1) {
-      c.marks = Odf_Fibre_Marks(f.phi1, f.Phi, f.phi2);
-    } else if (f.name == "beta") {
-      // The line of maxima passes its three components at their phi2.
-      c.marks = {{45, "Copper"}, {63, "S"}, {90, "Brass"}};
-    }
-    scene.curves.push_back(std::move(c));
-  }
+  const OdfFibresScene scene = Odf_Fibres_Scene(fibres);
   PaperOutput paper;
   if (!Draw_Odf_Fibres_In_Module(format, scene, paper, error)) return false;
   return Write(path, format, paper, error);

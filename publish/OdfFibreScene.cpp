@@ -9,20 +9,16 @@ OdfFibresScene Odf_Fibres_Scene(const std::vector<FibreProfile>& fibres) {
   for (const FibreProfile& f : fibres) {
     OdfFibreCurve c;
     c.points = f.points;
-    if (!f.title.empty()) {
-      c.title = f.title;
-      c.axis = f.axis;
-    } else if (f.name == "alpha") {
-      c.title = "α fibre (φ1 = 0°, φ2 = 45°)";
-      c.axis = "Φ (°)";
-      c.marks = Odf_Fibre_Marks(0, NAN, 45);
-    } else if (f.name == "gamma") {
-      c.title = "γ fibre (Φ = 54.7°, φ2 = 45°)";
-      c.axis = "φ1 (°)";
-      c.marks = Odf_Fibre_Marks(NAN, 54.7356, 45);
-    } else {
-      c.title = "β fibre (maxima, Brass–S–Copper)";
-      c.axis = "φ2 (°)";
+    c.title = f.title;
+    c.definition = f.definition;
+    c.axis = f.axis;
+    // A fibre of two fixed angles passes the named components that lie on it.
+    const int across = std::isnan(f.phi1) + std::isnan(f.Phi) + std::isnan(f.phi2);
+    if (across == 1) {
+      c.marks = Odf_Fibre_Marks(f.phi1, f.Phi, f.phi2);
+    } else if (f.name == "beta") {
+      // The line of maxima passes its three components at their phi2.
+      c.marks = {{45, "Copper"}, {63, "S"}, {90, "Brass"}};
     }
     scene.curves.push_back(std::move(c));
   }
