@@ -73,6 +73,12 @@ class WindowDocument : public QObject {
   // A circle's family, in the figures shown and in the measured ones kept aside.
   void Set_Circle_Family(int circle, PlaneHkl family);
 
+  // How the figures shown are taken to mrd; the choice holds for every load after it.
+  PFNormalise Normalisation() const { return normalisation_; }
+  // The figures shown normalised so; false with the reason when they cannot be (a file of raw
+  // counts has no mrd of its own, an ODF not computed has no factors), the choice unchanged.
+  bool Set_Normalisation(PFNormalise normalise, QString& error, bool english);
+
   // Says that something shown changed (the cell or the language, which live in the controls).
   void Touch() { emit Changed(); }
 
@@ -87,4 +93,7 @@ class WindowDocument : public QObject {
   std::optional<CellOrientation> orientation_;
   std::shared_ptr<const OdfResult> odf_;
   std::optional<PoleFigureStore> measured_;
+  PFNormalise normalisation_ = PFNormalise::Range;
+  // The choice applied to the store; false with the reason, the store normalised over the range.
+  bool Apply_Normalisation(PFNormalise normalise, QString& error, bool english);
 };

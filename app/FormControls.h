@@ -73,6 +73,10 @@ struct WindowActions {
   // "Compute ODF" runs it in the background and opens its window; the switch shows the figures
   // recalculated from it in place of the measured ones.
   QAction *ComputeOdf, *ShowRecalculated;
+  // How the figures are taken to mrd: over the measured range, the file's own, the ODF's factors.
+  QMenu* NormaliseMenu;
+  QAction *NormaliseRange, *NormaliseFile, *NormaliseOdf;
+  QActionGroup* NormaliseGroup;
   // The menu bar's own: open, the files opened lately, a paper figure, quit; the display modes,
   // zoom and language; the manual and About.
   QMenu *FileMenu, *EditMenu, *TextureMenu, *ViewMenu, *HelpMenu, *RecentMenu, *ModeMenu, *ZoomMenu,

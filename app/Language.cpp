@@ -189,6 +189,10 @@ void Apply_Captions(const FormControls& fc, const WindowActions& a, bool english
       {a.DefocusCorrection, "Korekcja rozogniskowania...", "Defocusing correction..."},
       {a.ComputeOdf, "Oblicz ODF", "Compute ODF"},
       {a.ShowRecalculated, "Figury przeliczone z ODF", "Figures recalculated from the ODF"},
+      {a.NormaliseMenu, "Normalizacja", "Normalisation"},
+      {a.NormaliseRange, "W zmierzonym zakresie", "Over the measured range"},
+      {a.NormaliseFile, "Własne mrd pliku", "The file's own mrd"},
+      {a.NormaliseOdf, "Czynniki z ODF", "The ODF's factors"},
       // The menu bar; Alt and the underlined letter opens each menu.
       {a.FileMenu, "&Plik", "&File"},
       {a.OpenFile, "Otwórz...", "Open..."},

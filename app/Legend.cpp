@@ -7,6 +7,7 @@
 #include <QPainter>
 #include <algorithm>
 #include <cmath>
+#include <optional>
 
 #include "app/Document.h"
 #include "geometry/PlaneFamily.h"
@@ -17,6 +18,20 @@ namespace {
 constexpr int kMargin = 8, kBarHeight = 12;
 
 }  // namespace
+
+QString Normalisation_Words(PFNormalise normalise, bool english) {
+  switch (normalise) {
+    case PFNormalise::File:
+      return english ? QStringLiteral("the file's own")
+                     : QString::fromUtf8("własne wartości pliku");
+    case PFNormalise::Odf:
+      return english ? QStringLiteral("the ODF's factors") : QString::fromUtf8("czynniki z ODF");
+    case PFNormalise::Range:
+      break;
+  }
+  return english ? QStringLiteral("normalised over the measured range")
+                 : QString::fromUtf8("normalizacja w zmierzonym zakresie");
+}
 
 Legend::Legend(WindowDocument& doc, QWidget* parent) : QWidget(parent), doc_(doc) {
   setObjectName(QStringLiteral("Legend"));
@@ -40,6 +55,7 @@ void Legend::Update(const ComposeSettings& settings, bool english) {
   const auto number = [&](double v) { return locale.toString(v, 'g', 3); };
   QStringList lines;
   bool anyMrd = false, anyRaw = false;
+  std::optional<PFNormalise> normalisation;
   for (int k = 0; k < 3; ++k) {
     Scale& s = scales_[k];
     s = Scale{};
@@ -60,6 +76,7 @@ void Legend::Update(const ComposeSettings& settings, bool english) {
       }
     std::sort(s.levels.begin(), s.levels.end());
     (s.mrd ? anyMrd : anyRaw) = true;
+    if (s.mrd && !normalisation) normalisation = store.PFNormalisation[size_t(k)];
     const QString family =
         QString::fromStdString(Family_Text(store.SlotFamily[k], doc_.Shown().placing.cell));
     QString line = family + QStringLiteral(": ");
@@ -83,8 +100,8 @@ void Legend::Update(const ComposeSettings& settings, bool english) {
                             : (english ? QStringLiteral("White 0, black the maximum:")
                                        : QString::fromUtf8("Biały 0, czarny maksimum:")));
     if (anyMrd)
-      lines << (english ? QStringLiteral("mrd: multiples of the mean over the measured range.")
-                        : QString::fromUtf8("mrd: wielokrotność średniej w zmierzonym zakresie."));
+      lines << QStringLiteral("mrd: ") + Normalisation_Words(*normalisation, english) +
+                   QLatin1Char('.');
     if (anyRaw)
       lines << (english ? QStringLiteral("Intensity: the file's values, no mean to divide by.")
                         : QString::fromUtf8("Natężenie: wartości z pliku, bez średniej."));

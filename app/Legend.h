@@ -6,9 +6,13 @@
 #include <vector>
 
 #include "compose/Compose.h"
+#include "measured/PoleFigureStore.h"
 
 class QLabel;
 class WindowDocument;
+
+// How a figure was taken to mrd, in words: the legend and the pointer's readout both name it so.
+QString Normalisation_Words(PFNormalise normalise, bool english);
 
 // What the greys of the picture mean, beside it: each figure's scale from white (nothing) to
 // black (its maximum) or its contour levels, in mrd (or in the file's own units where a figure

@@ -339,6 +339,8 @@ void TForm1::ConnectMenus() {
   on(DefocusCorrection, [this] { loader_->DefocusCorrectionClick(DefocusCorrection); });
   on(ComputeOdf, [this] { texture_->ComputeOdfClick(ComputeOdf); });
   on(ShowRecalculated, [this] { texture_->ShowRecalculatedClick(ShowRecalculated); });
+  for (QAction* n : {NormaliseRange, NormaliseFile, NormaliseOdf})
+    on(n, [this, n] { texture_->NormaliseClick(n); });
   // The menu bar's own entries do what their buttons and switches on the form do.
   on(OpenFile, [this] { BLoad->click(); });
   on(Quit, [this] { close(); });

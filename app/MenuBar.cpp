@@ -77,6 +77,16 @@ WindowMenus::WindowMenus(PlatformServices& platform, WindowActions& a, QMainWind
   a.TextureMenu->addSeparator();
   a.TextureMenu->addAction(a.ComputeOdf);
   a.TextureMenu->addAction(a.ShowRecalculated);
+  a.NormaliseMenu = Named(a.TextureMenu->addMenu(QString()), "NormaliseMenu");
+  a.NormaliseGroup = new QActionGroup(window);
+  a.NormaliseRange = Named(a.NormaliseMenu->addAction(QString()), "NormaliseRange");
+  a.NormaliseFile = Named(a.NormaliseMenu->addAction(QString()), "NormaliseFile");
+  a.NormaliseOdf = Named(a.NormaliseMenu->addAction(QString()), "NormaliseOdf");
+  for (QAction* n : {a.NormaliseRange, a.NormaliseFile, a.NormaliseOdf}) {
+    n->setCheckable(true);
+    a.NormaliseGroup->addAction(n);
+  }
+  a.NormaliseRange->setChecked(true);
 
   a.ViewMenu = Named(bar->addMenu(QString()), "ViewMenu");
   a.ModeMenu = Named(a.ViewMenu->addMenu(QString()), "ModeMenu");

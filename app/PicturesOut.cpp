@@ -14,6 +14,7 @@
 #include "app/Document.h"
 #include "app/FormControls.h"
 #include "app/Language.h"
+#include "app/Legend.h"
 #include "app/NativeNames.h"
 #include "app/OdfPictures.h"
 #include "app/RedrawCycle.h"
@@ -176,9 +177,10 @@ QString PicturesOut::FigureTip(QPoint at) const {
     // Both: mrd to compare with other figures and programs, and the file's own value.
     const QString counts = locale.toString(r.intensity, 'g', 6);
     if (r.hasMrd)
-      lines << (english ? QStringLiteral("Value: %1 mrd, %2 counts")
-                        : QString::fromUtf8("Wartość: %1 mrd, zliczenia: %2"))
-                   .arg(locale.toString(r.mrd, 'f', 2), counts);
+      lines << (english ? QStringLiteral("Value: %1 mrd (%3), %2 counts")
+                        : QString::fromUtf8("Wartość: %1 mrd (%3), zliczenia: %2"))
+                   .arg(locale.toString(r.mrd, 'f', 2), counts,
+                        Normalisation_Words(r.normalisation, english));
     else
       lines << (english ? QStringLiteral("Value: %1 counts")
                         : QString::fromUtf8("Wartość: zliczenia: %1"))

@@ -9,6 +9,7 @@
 #include <QToolButton>
 
 #include "app/Document.h"
+#include "app/Legend.h"
 #include "app/Rooms.h"
 
 namespace {
@@ -52,6 +53,7 @@ StatusLine::StatusLine(PlatformServices& platform, QStatusBar* bar, WindowDocume
   Cell = Named(new QLabel(bar), "StatusCell");
   Recalculated = Named(new QLabel(bar), "StatusRecalculated");
   Uncorrected = Named(new QLabel(bar), "StatusUncorrected");
+  Normalisation = Named(new QLabel(bar), "StatusNormalisation");
   Uncorrected->setStyleSheet(QStringLiteral("color: #a00000"));
   Background = new QToolButton(bar);
   Background->setObjectName(QStringLiteral("StatusBackground"));
@@ -61,6 +63,7 @@ StatusLine::StatusLine(PlatformServices& platform, QStatusBar* bar, WindowDocume
   bar->addWidget(Files);
   bar->addWidget(Cell);
   bar->addWidget(Recalculated);
+  bar->addWidget(Normalisation);
   bar->addWidget(Uncorrected);
   bar->addPermanentWidget(Background);
   bar->addPermanentWidget(Defocusing);
@@ -102,6 +105,7 @@ void StatusLine::Update() {
                     .arg(System_Text(cell, en)));
   Recalculated->setText(en ? u("Recalculated from the ODF") : u("Przeliczone z ODF"));
   if (!doc_.Recalculated()) Recalculated->clear();
+  Normalisation->setText(QStringLiteral("mrd: ") + Normalisation_Words(doc_.Normalisation(), en));
   // Why, in the tip: a reason can be long.
   Uncorrected->setText(shown.uncorrectedBecause.isEmpty()
                            ? QString()

@@ -15,8 +15,8 @@ class WindowDocument;
 
 // The state that changes what the figures show, in the window's status bar: the files shown, the
 // cell and its crystal system with its Laue class, each correction in force (a click turns it
-// off), a warning when the files were shown uncorrected, and whether the figures are recalculated
-// from the ODF.
+// off), a warning when the files were shown uncorrected, whether the figures are recalculated
+// from the ODF, and how they are taken to mrd.
 class StatusLine : public QObject {
   Q_OBJECT
  public:
@@ -26,7 +26,7 @@ class StatusLine : public QObject {
   // Everything shown again from the document and the cell.
   void Update();
 
-  QLabel *Files, *Cell, *Recalculated, *Uncorrected;
+  QLabel *Files, *Cell, *Recalculated, *Uncorrected, *Normalisation;
   // Each turns its correction off.
   QToolButton *Background, *Defocusing;
 

@@ -37,6 +37,10 @@ void TextureActions::Update_Actions() {
   const bool odf = doc_.Odf() != nullptr;
   actions_.ShowRecalculated->setEnabled(odf);
   actions_.ShowRecalculated->setChecked(odf && doc_.Recalculated());
+  (doc_.Normalisation() == PFNormalise::File  ? actions_.NormaliseFile
+   : doc_.Normalisation() == PFNormalise::Odf ? actions_.NormaliseOdf
+                                              : actions_.NormaliseRange)
+      ->setChecked(true);
 }
 
 void TextureActions::FitOrientationClick(QObject*) {
@@ -85,6 +89,17 @@ void TextureActions::ComputeOdfClick(QObject* Sender) {
                   // As the figures shown were corrected: not at all when the session's
                   // corrections did not apply to them.
                   doc_.Shown().uncorrectedBecause.isEmpty() ? doc_.Corrections() : PFCorrections{});
+}
+
+void TextureActions::NormaliseClick(QObject* Sender) {
+  const PFNormalise chosen = Sender == actions_.NormaliseFile  ? PFNormalise::File
+                             : Sender == actions_.NormaliseOdf ? PFNormalise::Odf
+                                                               : PFNormalise::Range;
+  QString error;
+  const bool done = doc_.Set_Normalisation(chosen, error, Action_English());
+  Update_Actions();
+  if (!done) throw HandlerError{error};
+  if (!doc_.Recalculated()) cycle_.Show_Store_Anew(Sender);
 }
 
 void TextureActions::ShowRecalculatedClick(QObject* Sender) {

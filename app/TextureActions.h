@@ -31,6 +31,8 @@ class TextureActions : private ActionHost {
   void FitOrientationClick(QObject* Sender);
   void ComputeOdfClick(QObject* Sender);
   void ShowRecalculatedClick(QObject* Sender);
+  // One of the normalisation entries chosen; a refusal says why and keeps the choice as it was.
+  void NormaliseClick(QObject* Sender);
 
  private:
   QWidget* Action_Owner() override { return owner_; }

@@ -416,14 +416,11 @@ bool Read_Figures(const std::vector<std::string>& inputs, const FigureOptions& o
 }
 
 std::string File_Normalisation_Problem(const std::vector<std::string>& inputs) {
-  for (const std::string& input : inputs) {
-    const RawFileRead read = Read_Raw_Figure_File(input);
-    if (read.file.opened && !Holds_Own_Mrd(input, read.layout))
-      return input + ": --normalise file takes a popLA file's own mrd; a " + read.layout +
-             (read.layout == "popLA" ? " .raw" : "") +
-             " file holds raw counts (use --normalise range or odf)";
-  }
-  return {};
+  std::string layout;
+  const std::string input = First_Raw_Count_File(inputs, layout);
+  if (input.empty()) return {};
+  return input + ": --normalise file takes a popLA file's own mrd; a " + layout +
+         " file holds raw counts (use --normalise range or odf)";
 }
 
 bool Normalise_Figures(PoleFigureStore& store, const std::vector<std::string>& inputs,

@@ -567,3 +567,14 @@ FigureLoad Load_Figure_Files(PoleFigureStore& store, const std::vector<std::stri
   }
   return all;
 }
+
+std::string First_Raw_Count_File(const std::vector<std::string>& paths, std::string& layout) {
+  for (const std::string& path : paths) {
+    const RawFileRead read = Read_Raw_Figure_File(path);
+    if (read.file.opened && !Holds_Own_Mrd(path, read.layout)) {
+      layout = read.layout + (read.layout == "popLA" ? " .raw" : "");
+      return path;
+    }
+  }
+  return {};
+}

@@ -116,6 +116,10 @@ FigureLoad Read_Placed_Figures(const std::vector<std::string>& paths, const PFPl
 // file's are, unless it is named .raw, popLA's name for raw counts; no other layout's are.
 bool Holds_Own_Mrd(const std::string& path, const std::string& layout);
 
+// The first of the files whose values are raw counts, not mrd of their own (Holds_Own_Mrd), with
+// its layout as it reads ("popLA .raw" for popLA's raw counts); "" when every one holds its own.
+std::string First_Raw_Count_File(const std::vector<std::string>& paths, std::string& layout);
+
 // Whether corrections ask for anything beyond the file's own background.
 bool Corrections_Asked(const PFCorrections& corrections);
 

@@ -367,6 +367,17 @@ double Field(const QByteArray& line, int k, double divisor) {
 
 }  // namespace
 
+// Raw counts have no mrd of their own: the choice is refused, says which file and why, and stays.
+TEST_F(Exchange, FileNormalisationRefusedForRawCounts) {
+  platform.fileAnswers << QStringLiteral(POLE_TEST_DATA "/formats/seifert-111.nja");
+  Click(form->BLoad);
+  form->NormaliseFile->trigger();
+  ASSERT_EQ(platform.messages.size(), 1u);
+  EXPECT_TRUE(platform.messages[0].text.contains(QStringLiteral("seifert-111.nja")));
+  EXPECT_TRUE(platform.messages[0].text.contains(QStringLiteral("Seifert")));
+  EXPECT_TRUE(form->NormaliseRange->isChecked());
+}
+
 TEST_F(Exchange, TooltipReadsTheCellUnderThePointer) {
   const QString path = QStringLiteral(POLE_TEST_DATA "/popla.epf");
   platform.fileAnswers << path;
@@ -396,7 +407,9 @@ TEST_F(Exchange, TooltipReadsTheCellUnderThePointer) {
   const double value = Field(lines[first + 4 * 4 + 1], 0, 100);
   const QString mrd = QString::number(value / mean, 'f', 2);
   const QString polish =
-      QString::fromUtf8("α = 21.1°, β = 91.5°\nfigura (200)\nWartość: %1 mrd, zliczenia: %2")
+      QString::fromUtf8(
+          "α = 21.1°, β = 91.5°\nfigura (200)\nWartość: %1 mrd (normalizacja w zmierzonym "
+          "zakresie), zliczenia: %2")
           .arg(mrd, QString::number(value));
   EXPECT_EQ(form->FigureTip(QPoint(578, 109)), polish);
 
@@ -407,8 +420,21 @@ TEST_F(Exchange, TooltipReadsTheCellUnderThePointer) {
 
   Click(form->BLanguage);
   EXPECT_EQ(form->FigureTip(QPoint(578, 109)),
-            QString::fromUtf8("α = 21.1°, β = 91.5°\nfigure (200)\nValue: %1 mrd, %2 counts")
+            QString::fromUtf8("α = 21.1°, β = 91.5°\nfigure (200)\nValue: %1 mrd (normalised "
+                              "over the measured range), %2 counts")
                 .arg(mrd, QString::number(value)));
+
+  // The file's own mrd: a popLA file's value over its divisor is the figure in mrd already.
+  const size_t messages = platform.messages.size();
+  form->NormaliseFile->trigger();
+  EXPECT_TRUE(form->NormaliseFile->isChecked());
+  EXPECT_EQ(platform.messages.size(), messages);
+  EXPECT_EQ(form->FigureTip(QPoint(578, 109)),
+            QString::fromUtf8("α = 21.1°, β = 91.5°\nfigure (200)\nValue: %1 mrd (the file's "
+                              "own), %2 counts")
+                .arg(QString::number(value, 'f', 2), QString::number(value)));
+  form->NormaliseRange->trigger();
+  EXPECT_TRUE(form->FigureTip(QPoint(578, 109)).contains(mrd + QStringLiteral(" mrd (normalised")));
 
   // Between the figures and in a square's corner: no readout, but what the load did.
   const QString note = QStringLiteral(
