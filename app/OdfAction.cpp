@@ -10,6 +10,7 @@
 #include <QThread>
 #include <algorithm>
 #include <atomic>
+#include <new>
 
 #include "app/Document.h"
 #include "odf/OdfFigures.h"
@@ -114,19 +115,25 @@ void OdfComputation::Start(const std::vector<std::string>& files, const UnitCell
         Qt::QueuedConnection);
   };
   thread_ = QThread::create([job] {
-    std::vector<RawFigure> figures;
-    for (const std::string& file : job->files) {
-      std::string error;
-      if (!Read_Odf_Figures(file, figures, error, job->corrections)) {
-        job->readError = file + ": " + error;
-        return;
+    // An allocation that fails is the computation's error, said as any other, never an abort.
+    try {
+      std::vector<RawFigure> figures;
+      for (const std::string& file : job->files) {
+        std::string error;
+        if (!Read_Odf_Figures(file, figures, error, job->corrections)) {
+          job->readError = file + ": " + error;
+          return;
+        }
       }
+      job->result = Compute_Odf(figures, job->cell, job->options);
+      // The tables and the views too, off the window's thread: the inverse pole figures take a
+      // while on fine cells.
+      if (job->result.error.empty() && !job->result.interrupted && job->stop.load() == 0)
+        job->views = Odf_Views(job->result.odf);
+    } catch (const std::bad_alloc&) {
+      job->result = OdfResult{};
+      job->result.error = "out of memory";
     }
-    job->result = Compute_Odf(figures, job->cell, job->options);
-    // The tables and the views too, off the window's thread: the inverse pole figures take a
-    // while on fine cells.
-    if (job->result.error.empty() && !job->result.interrupted && job->stop.load() == 0)
-      job->views = Odf_Views(job->result.odf);
   });
   job_ = job;
   connect(thread_, &QThread::finished, this, [this, job] { Finish(job); });

@@ -31,7 +31,6 @@ struct OdfCommand : FigureOptions {
   OdfOptions options;
   std::vector<EulerAngles> user;
   std::vector<std::string> fibres;  // "0001:ND", read once the cell is known
-  std::optional<LaueClass> laue;
   bool json = false;
   double within = kOdfWithin;
   std::optional<CubicFibres> structure;  // --structure, else from --material
@@ -149,12 +148,7 @@ OdfCommand Parse(const std::vector<std::string>& args) {
         throw Usage{"--sample-symmetry is triclinic, monoclinic or orthorhombic, not '" + value +
                     "'"};
     } else if (name == "--laue") {
-      cmd.laue = Laue_Class_Named(value);
-      if (!cmd.laue)
-        throw Usage{
-            "--laue is one of -1, 2/m, mmm, 4/m, 4/mmm, -3, -3m, 6/m, 6/mmm, m-3, m-3m, "
-            "not '" +
-            value + "'"};
+      Parse_Laue_Option(value, cmd);
     } else if (name == "--fibre") {
       cmd.fibres.push_back(value);
     } else if (name == "--ipf") {
@@ -204,9 +198,9 @@ OdfCommand Parse(const std::vector<std::string>& args) {
   // The ODF finds each figure's normalisation itself.
   if (!cmd.normaliseGiven.empty())
     throw Usage{cmd.normaliseGiven + ": the ODF solves each figure's normalisation itself"};
+  // The class, checked against the cell's lattice, goes with the cell into the placing: it decides
+  // which figures are one family.
   Finish_Figure_Options(cmd);
-  // The class decides which figures are one family, so it goes with the cell into the placing.
-  cmd.placing.placing.cell.laue = cmd.laue;
   // The fibres of a cubic metal are named by its structure, given or the material's.
   const bool cubic = Crystal_System_Of(cmd.placing.placing.cell) == CrystalSystem::Cubic;
   if (cmd.structure && !cubic)
@@ -385,21 +379,6 @@ int OdfMain(int argc, char** argv) {
     return 0;
   }
   const UnitCell& cell = cmd.placing.placing.cell;
-  // The class must be one of the cell's lattice; the fibres are read in the cell's axes.
-  const CrystalSystem lattice = Crystal_System_Of(cell);
-  if (cmd.laue) {
-    const std::vector<LaueClass> allowed = Laue_Classes_Of(lattice);
-    if (std::find(allowed.begin(), allowed.end(), *cmd.laue) == allowed.end()) {
-      std::string list;
-      for (LaueClass l : allowed)
-        list += (list.empty() ? "" : ", ") + std::string(Laue_Class_Name(l));
-      std::fprintf(stderr,
-                   "pole-figures odf: --laue %s is not a class of a %s cell (%s)\nTry "
-                   "'pole-figures odf --help' for more.\n",
-                   Laue_Class_Name(*cmd.laue), Crystal_System_Name(lattice), list.c_str());
-      return 2;
-    }
-  }
   // The sections' angle runs over the range the ODF's grid gives it, which the crystal's and the
   // sample's symmetry decide: the default sections are those within it, the sections asked for
   // must lie in it.
