@@ -105,7 +105,11 @@ void StatusLine::Update() {
                     .arg(System_Text(cell, en)));
   Recalculated->setText(en ? u("Recalculated from the ODF") : u("Przeliczone z ODF"));
   if (!doc_.Recalculated()) Recalculated->clear();
-  Normalisation->setText(QStringLiteral("mrd: ") + Normalisation_Words(doc_.Normalisation(), en));
+  Normalisation->setText(Normalisation_Words(doc_.Normalisation(), en));
+  // Whole, however the bar shares its width: the words say what the numbers mean.
+  Normalisation->setMinimumWidth(
+      Normalisation->fontMetrics().horizontalAdvance(Normalisation->text()) +
+      2 * Normalisation->margin());
   // Why, in the tip: a reason can be long.
   Uncorrected->setText(shown.uncorrectedBecause.isEmpty()
                            ? QString()
