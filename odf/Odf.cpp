@@ -471,14 +471,16 @@ OdfResult Compute_Odf(const std::vector<RawFigure>& figures, const UnitCell& cel
   result.memoryEstimate = estimate(grid.Resolution());
   if (options.maxMemoryMb > 0 && result.memoryEstimate > options.maxMemoryMb * 1e6) {
     std::string fits;
-    for (double coarser : {2.5, 5.0, 7.5, 10.0})
-      if (coarser > grid.Resolution() && estimate(coarser) <= options.maxMemoryMb * 1e6) {
-        char text[96];
-        std::snprintf(text, sizeof text, "; %g° cells need about %s", coarser,
-                      Megabytes(estimate(coarser)).c_str());
-        fits = text;
-        break;
-      }
+    for (double coarser : {2.5, 5.0, 7.5, 10.0}) {
+      if (coarser <= grid.Resolution()) continue;
+      const double need = estimate(coarser);
+      if (need > options.maxMemoryMb * 1e6) continue;
+      char text[96];
+      std::snprintf(text, sizeof text, "; %g° cells need about %s", coarser,
+                    Megabytes(need).c_str());
+      fits = text;
+      break;
+    }
     char text[160];
     std::snprintf(text, sizeof text,
                   "the ODF at %g° cells needs about %s, above the bound of %g MB (--max-memory)",
