@@ -91,7 +91,7 @@ std::vector<std::array<double, 3>> Family_Normals(PlaneHkl plane, const UnitCell
 
 namespace {
 
-// One row's entries for each sense of the azimuth: (node, share) of its first cell.
+// One row's entries for each sense of the azimuth: (place in the rings, share) of its first cell.
 struct RowEntries {
   std::array<std::vector<uint32_t>, 2> node;
   std::array<std::vector<float>, 2> share;
@@ -133,6 +133,8 @@ RowEntries Project_Row(const OrientationGrid& grid, const PoleGrid& poles,
         const int k0 = std::min(int(tk), poles.nTilt - 1);
         const int k1 = std::min(k0 + 1, poles.nTilt - 1);
         const double u = std::clamp(tk - k0, 0.0, 1.0);
+        const double w0 = w * (1 - u), w1 = w * u;
+        const size_t ring0 = poles.Node(k0, 0), ring1 = poles.Node(k1, 0);
         for (int a = 0; a < sub; ++a) {
           const double az0 = azAtZero + e.phi1 + offsets[a];
           for (size_t oi = 0; oi < ops.size(); ++oi) {
@@ -147,31 +149,52 @@ RowEntries Project_Row(const OrientationGrid& grid, const PoleGrid& poles,
             else if (az <= -360.0)
               az += 360.0;
             if (az < 0) az += 360.0;
+            // az is now in 0 .. 360, so aj in 0 .. nAz: its whole part is its floor, and one
+            // subtraction wraps the ring (no division in the innermost loop).
             const double aj = az * inv;
-            const int j0 = int(aj) % poles.nAz;
-            const int j1 = (j0 + 1) % poles.nAz;
-            const double v = std::clamp(aj - std::floor(aj), 0.0, 1.0);
-            std::vector<double>& to = acc[senseOf[oi]];
-            to[poles.Node(k0, j0)] += w * (1 - u) * (1 - v);
-            to[poles.Node(k0, j1)] += w * (1 - u) * v;
-            to[poles.Node(k1, j0)] += w * u * (1 - v);
-            to[poles.Node(k1, j1)] += w * u * v;
+            int j0 = int(aj);
+            const double v = std::clamp(aj - j0, 0.0, 1.0);
+            if (j0 >= poles.nAz) j0 -= poles.nAz;
+            const int j1 = j0 + 1 == poles.nAz ? 0 : j0 + 1;
+            double* to = acc[senseOf[oi]].data();
+            to[ring0 + j0] += w0 * (1 - v);
+            to[ring0 + j1] += w0 * v;
+            to[ring1 + j0] += w1 * (1 - v);
+            to[ring1 + j1] += w1 * v;
           }
         }
       }
     }
+  // Each entry as the place the row's first cell reads in the rings (RingValues' layout: k * stride
+  // + j forwards, k * stride + (-j mod nAz) backwards), so the loops over a row divide nothing.
+  // Neighbouring places one after the other would make each entry of Spread_Row read the block of
+  // cells its predecessor has just written, shifted by one: the processor cannot forward a store to
+  // a load that only partly overlaps it, and waits for every one. So the entries are taken in order
+  // of their place modulo a block (a counting sort), and consecutive ones overlap nothing.
+  const size_t stride = RingValues::Stride(poles.nAz);
   RowEntries row;
   for (int s = 0; s < 2; ++s) {
-    const size_t count = size_t(nodes - std::count(acc[s].begin(), acc[s].end(), 0.0));
-    row.node[s].reserve(count);
-    row.share[s].reserve(count);
-  }
-  for (int s = 0; s < 2; ++s)
-    for (size_t n = 0; n < nodes; ++n)
-      if (acc[s][n] != 0) {
-        row.node[s].push_back(uint32_t(n));
-        row.share[s].push_back(float(acc[s][n]));
+    std::array<size_t, kRowBlock + 1> first{};
+    auto place = [&](int k, int jj) { return uint32_t(k * stride + jj); };
+    auto node = [&](int k, int jj) {
+      return poles.Node(k, s == 0 || jj == 0 ? jj : poles.nAz - jj);
+    };
+    for (int k = 0; k < poles.nTilt; ++k)
+      for (int jj = 0; jj < poles.nAz; ++jj)
+        if (acc[s][node(k, jj)] != 0) ++first[place(k, jj) % kRowBlock + 1];
+    for (int q = 0; q < kRowBlock; ++q) first[q + 1] += first[q];
+    row.node[s].resize(first[kRowBlock]);
+    row.share[s].resize(first[kRowBlock]);
+    for (int k = 0; k < poles.nTilt; ++k)
+      for (int jj = 0; jj < poles.nAz; ++jj) {
+        const double v = acc[s][node(k, jj)];
+        if (v == 0) continue;
+        const uint32_t at = place(k, jj);
+        const size_t e = first[at % kRowBlock]++;
+        row.node[s][e] = at;
+        row.share[s][e] = float(v);
       }
+  }
   return row;
 }
 
@@ -279,15 +302,6 @@ Projection Project(const OrientationGrid& grid, const PoleGrid& poles,
     row = {};
   }
   p.start.push_back(uint32_t(p.node.size()));
-  // Each entry as the place its row's first cell reads in the rings (RingValues' layout), so the
-  // loops over a row divide nothing.
-  for (int r = 0; r < p.rows; ++r)
-    for (int s = 0; s < 2; ++s)
-      for (uint32_t e = p.start[2 * r + s]; e < p.start[2 * r + s + 1]; ++e) {
-        const uint32_t k = p.node[e] / poles.nAz, j = p.node[e] % poles.nAz;
-        p.node[e] = uint32_t(k * RingValues::Stride(poles.nAz)) +
-                    (s == 0 ? j : (poles.nAz - j) % poles.nAz);
-      }
 
   // The random texture's figure is the map of f = 1.
   const size_t width = RingValues::Stride(poles.nAz);
