@@ -74,6 +74,32 @@ InversePoleFigure Inverse_Pole_Figure(const Odf& odf, const std::string& axis,
   const double step = grid.Resolution();
   const int sub = step > 5 ? 2 : 1;
   const Point3 s = p.sample;
+  // Only the nodes round the standard sector are ever read (its extremes and its pictures), and a
+  // direction adds to the four nodes about it: a direction further than two nodes from the sector
+  // adds nothing read, so it is passed over before its angles are found. The nodes read get the
+  // same terms in the same order; the others are left at zero.
+  const double margin = 2.5 * step;
+  double tiltMost = 0;
+  for (int i = 0; i <= 90; ++i)
+    tiltMost =
+        std::max(tiltMost, p.sector.Max_Tilt(p.sector.azimuthFrom +
+                                             (p.sector.azimuthTo - p.sector.azimuthFrom) * i / 90));
+  const double zLeast = tiltMost + margin < 90 ? std::cos((tiltMost + margin) / kDeg) : -1;
+  const bool wedge = p.sector.azimuthTo - p.sector.azimuthFrom + 2 * margin < 180;
+  const double a0 = (p.sector.azimuthFrom - margin) / kDeg,
+               a1 = (p.sector.azimuthTo + margin) / kDeg;
+  const double c0 = std::cos(a0), s0 = std::sin(a0), c1 = std::cos(a1), s1 = std::sin(a1);
+  // The nodes at the pole are all one direction, read at whatever azimuth the direction's signed
+  // zeros give it: directions near the pole are counted at every azimuth.
+  const double zCap = std::cos(margin / kDeg);
+  auto near = [&](const Point3& v) {
+    const double sign = v.z < 0 ? -1 : 1;
+    if (sign * v.z < zLeast) return false;
+    if (sign * v.z >= zCap) return true;
+    // Within the wedge of azimuths a0 .. a1 (less than half a turn): left of its first edge and
+    // right of its last.
+    return !wedge || (sign * (c0 * v.y - s0 * v.x) >= 0 && sign * (c1 * v.y - s1 * v.x) <= 0);
+  };
   for (size_t c = 0; c < grid.Size(); ++c) {
     const EulerAngles e = grid.Centre(c);
     const double cellWeight = grid.Weight(c), fc = odf.f[c];
@@ -96,6 +122,7 @@ InversePoleFigure Inverse_Pole_Figure(const Odf& odf, const std::string& axis,
             const Point3 v{t[0][0] * y.x + t[0][1] * y.y + t[0][2] * y.z,
                            t[1][0] * y.x + t[1][1] * y.y + t[1][2] * y.z,
                            t[2][0] * y.x + t[2][1] * y.y + t[2][2] * y.z};
+            if (!near(v)) continue;
             double tilt, az;
             Polar(v, tilt, az);
             Splat(p, tilt, az, amount, [&](size_t n, double w) {

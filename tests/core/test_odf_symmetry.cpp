@@ -527,4 +527,34 @@ TEST(OdfSymmetry, InversePoleFigureSectorsAreNamedAndDrawn) {
   }
 }
 
+// A random ODF's inverse pole figures are 1 mrd over the whole standard sector, its edges and its
+// pole included, on every class, sample symmetry and cell size: every node a reading of the sector
+// touches is counted. The pole is read from directions whose zeros carry either sign, as
+// sin(0) cos(az) gives them, so its nodes at every azimuth are among those.
+TEST(OdfSymmetry, InversePoleFiguresOfARandomOdfAreFlatOverTheWholeSector) {
+  for (LaueClass laue : {LaueClass::Ci, LaueClass::C2h, LaueClass::D2h, LaueClass::C4h,
+                         LaueClass::D4h, LaueClass::S6, LaueClass::D3d, LaueClass::C6h,
+                         LaueClass::D6h, LaueClass::Th, LaueClass::Oh})
+    for (SampleSymmetry sample :
+         {SampleSymmetry::Triclinic, SampleSymmetry::Monoclinic, SampleSymmetry::Orthorhombic})
+      for (double step : {5.0, 7.5}) {
+        Odf odf;
+        odf.cell = Cell_Of_Class(laue);
+        const CrystalSymmetry crystal = CrystalSymmetry::Of(odf.cell);
+        odf.grid = OrientationGrid(step, sample, crystal);
+        odf.f.assign(odf.grid.Size(), 1.0);
+        for (const InversePoleFigure& p : Inverse_Pole_Figures(odf)) {
+          const std::string where = std::string(crystal.Name()) + " " +
+                                    Sample_Symmetry_Name(sample) + " " + std::to_string(step) +
+                                    " " + p.axis;
+          EXPECT_NEAR(p.min, 1.0, 0.03) << where;
+          EXPECT_NEAR(p.max, 1.0, 0.03) << where;
+          for (double az : {0.0, 91.0, 180.0, 269.0}) {
+            const double a = az * 3.14159265358979323846 / 180;
+            EXPECT_NEAR(p.Value({0 * std::cos(a), 0 * std::sin(a), 1}), 1.0, 0.03) << where;
+          }
+        }
+      }
+}
+
 }  // namespace
