@@ -143,24 +143,21 @@ bool Stopped(const std::atomic<int>* stop) {
   return stop && stop->load(std::memory_order_relaxed) != 0;
 }
 
-// What the reconstruction holds at its peak: the ODF, the tables (the last one twice while it is
-// made), and per figure, per group of figures and per thread their values on the figure's nodes.
+// What the reconstruction holds at its peak: the ODF, the tables, and per figure, per group of
+// figures and per thread their values on the figure's nodes.
 double Odf_Work_Bytes(const OrientationGrid& grid, const PoleGrid& poles,
                       const std::vector<size_t>& tables, size_t figures, size_t groups,
                       int threads) {
   const double nodes = double(poles.Nodes());
-  double sum = 0, largest = 0;
-  for (size_t t : tables) {
-    sum += double(t);
-    largest = std::max(largest, double(t));
-  }
+  double sum = 0;
+  for (size_t t : tables) sum += double(t);
   const double cells = double(grid.Size()) * sizeof(double);
   const double perFigure = nodes * (2 * sizeof(double) + 1);  // values, measured, log ratio
   // Its ratios' rings and their sum, and each cell's share on its measured range.
   const double perGroup = nodes * 5 * sizeof(double) + double(grid.Size()) * sizeof(double);
   const double perFamily = nodes * sizeof(double);  // P_calc
   const double perThread = nodes * 4 * sizeof(double) + grid.N1() * 6 * sizeof(double);
-  const double building = sum + largest + nodes * 2 * sizeof(double) * threads;
+  const double building = sum + nodes * 2 * sizeof(double) * threads;
   const double iterating = sum + cells + double(groups) * perGroup +
                            double(tables.size()) * perFamily + threads * perThread;
   return std::max(building, iterating) + double(figures) * perFigure;

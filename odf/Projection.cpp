@@ -91,11 +91,8 @@ std::vector<std::array<double, 3>> Family_Normals(PlaneHkl plane, const UnitCell
 
 namespace {
 
-// One row's entries for each sense of the azimuth: (place in the rings, share) of its first cell.
-struct RowEntries {
-  std::array<std::vector<uint32_t>, 2> node;
-  std::array<std::vector<float>, 2> share;
-};
+// One row's runs, one for each sense of the azimuth: (place in the rings, share) of its first cell.
+using RowEntries = std::array<Projection::Run, 2>;
 
 RowEntries Project_Row(const OrientationGrid& grid, const PoleGrid& poles,
                        const std::vector<std::array<double, 3>>& normals,
@@ -183,16 +180,16 @@ RowEntries Project_Row(const OrientationGrid& grid, const PoleGrid& poles,
       for (int jj = 0; jj < poles.nAz; ++jj)
         if (acc[s][node(k, jj)] != 0) ++first[place(k, jj) % kRowBlock + 1];
     for (int q = 0; q < kRowBlock; ++q) first[q + 1] += first[q];
-    row.node[s].resize(first[kRowBlock]);
-    row.share[s].resize(first[kRowBlock]);
+    row[s].node.resize(first[kRowBlock]);
+    row[s].share.resize(first[kRowBlock]);
     for (int k = 0; k < poles.nTilt; ++k)
       for (int jj = 0; jj < poles.nAz; ++jj) {
         const double v = acc[s][node(k, jj)];
         if (v == 0) continue;
         const uint32_t at = place(k, jj);
         const size_t e = first[at % kRowBlock]++;
-        row.node[s][e] = at;
-        row.share[s][e] = float(v);
+        row[s].node[e] = at;
+        row[s].share[e] = float(v);
       }
   }
   return row;
@@ -215,11 +212,21 @@ POLE_ROW_KERNEL void Spread_Row(const Projection& p, int r, const double* g, dou
   for (int b = 0; b < p.n1; b += kRowBlock) {
     const Lanes g0 = *reinterpret_cast<const Lanes*>(g + b);
     const Lanes g1 = *reinterpret_cast<const Lanes*>(g + b + 4);
+    // A row's last cells, when four or fewer are left, take half a block.
+    const bool half = p.n1 - b <= 4;
     for (int s = 0; s < 2; ++s) {
       double* rings = (s == 0 ? forward : backward) + b;
-      for (uint32_t e = p.start[2 * r + s]; e < p.start[2 * r + s + 1]; ++e) {
-        Lanes* to = reinterpret_cast<Lanes*>(rings + p.node[e]);
-        const double w = p.share[e];
+      const Projection::Run& run = p.runs[2 * r + s];
+      const uint32_t* node = run.node.data();
+      const float* share = run.share.data();
+      const size_t n = run.node.size();
+      if (half) {
+        for (size_t e = 0; e < n; ++e) *reinterpret_cast<Lanes*>(rings + node[e]) += share[e] * g0;
+        continue;
+      }
+      for (size_t e = 0; e < n; ++e) {
+        Lanes* to = reinterpret_cast<Lanes*>(rings + node[e]);
+        const double w = share[e];
         to[0] += w * g0;
         to[1] += w * g1;
       }
@@ -233,11 +240,21 @@ POLE_ROW_KERNEL void Correlate(const Projection& p, int r, const RingValues& val
   for (int b = 0; b < p.n1; b += kRowBlock) {
     Lanes s0 = *reinterpret_cast<const Lanes*>(sum + b);
     Lanes s1 = *reinterpret_cast<const Lanes*>(sum + b + 4);
+    const bool half = p.n1 - b <= 4;
     for (int s = 0; s < 2; ++s) {
       const double* v = (s == 0 ? value.forward.data() : value.backward.data()) + b;
-      for (uint32_t e = p.start[2 * r + s]; e < p.start[2 * r + s + 1]; ++e) {
-        const Lanes* from = reinterpret_cast<const Lanes*>(v + p.node[e]);
-        const double w = p.share[e];
+      const Projection::Run& run = p.runs[2 * r + s];
+      const uint32_t* node = run.node.data();
+      const float* share = run.share.data();
+      const size_t n = run.node.size();
+      if (half) {
+        for (size_t e = 0; e < n; ++e)
+          s0 += share[e] * *reinterpret_cast<const Lanes*>(v + node[e]);
+        continue;
+      }
+      for (size_t e = 0; e < n; ++e) {
+        const Lanes* from = reinterpret_cast<const Lanes*>(v + node[e]);
+        const double w = share[e];
         s0 += w * from[0];
         s1 += w * from[1];
       }
@@ -282,26 +299,13 @@ Projection Project(const OrientationGrid& grid, const PoleGrid& poles,
   std::vector<int> senseOf;
   for (const Matrix3& o : grid.Sample_Rotations()) senseOf.push_back(o[0][0] * o[1][1] > 0 ? 0 : 1);
 
-  std::vector<RowEntries> rows(p.rows);
+  p.runs.resize(size_t(2) * p.rows);
   Parallel_For(size_t(p.rows), threads, [&](size_t r) {
     if (Stopped(stop)) return;
-    rows[r] =
+    RowEntries row =
         Project_Row(grid, poles, normals, senseOf, int(r % grid.NPhi()), int(r / grid.NPhi()));
+    for (int s = 0; s < 2; ++s) p.runs[2 * r + s] = std::move(row[s]);
   });
-  size_t total = 0;
-  for (const RowEntries& row : rows) total += row.node[0].size() + row.node[1].size();
-  p.start.reserve(size_t(2) * p.rows + 1);
-  p.node.reserve(total);
-  p.share.reserve(total);
-  for (RowEntries& row : rows) {
-    for (int s = 0; s < 2; ++s) {
-      p.start.push_back(uint32_t(p.node.size()));
-      p.node.insert(p.node.end(), row.node[s].begin(), row.node[s].end());
-      p.share.insert(p.share.end(), row.share[s].begin(), row.share[s].end());
-    }
-    row = {};
-  }
-  p.start.push_back(uint32_t(p.node.size()));
 
   // The random texture's figure is the map of f = 1.
   const size_t width = RingValues::Stride(poles.nAz);
@@ -362,9 +366,11 @@ size_t Projection_Bytes_Estimate(const OrientationGrid& grid, const PoleGrid& po
     const int r = int((size_t(t) * rows) / sample + (rows / sample) / 2) % rows;
     const RowEntries row =
         Project_Row(grid, poles, normals, senseOf, r % grid.NPhi(), r / grid.NPhi());
-    entries += row.node[0].size() + row.node[1].size();
+    entries += row[0].node.size() + row[1].node.size();
   }
   const double perRow = double(entries) / sample;
+  // Each run's two blocks carry the allocator's word of bookkeeping and its rounding up.
   return size_t(perRow * rows * (sizeof(uint32_t) + sizeof(float))) +
-         (size_t(2) * rows + 1) * sizeof(uint32_t) + poles.Nodes() * sizeof(double);
+         size_t(2) * rows * (sizeof(Projection::Run) + 4 * sizeof(size_t)) +
+         poles.Nodes() * sizeof(double);
 }

@@ -50,14 +50,16 @@ struct Projection {
   PoleGrid poles;
   int rows = 0;  // NPhi * N2 of the grid
   int n1 = 0;    // cells of a row
-  // For row r and the sense s (0: +1, 1: -1), entries start[2 r + s] .. start[2 r + s + 1]: the
-  // node (k, j) the row's first cell puts a share of its poles on, and cell i1 of the row the same
-  // share on node (k, j + sense * i1) round the ring. The node is kept as the place the row's first
-  // cell reads in RingValues' rings of its sense: k * stride + j forwards, k * stride + (-j mod
-  // nAz) backwards. The shares of a cell sum to 1.
-  std::vector<uint32_t> start;
-  std::vector<uint32_t> node;
-  std::vector<float> share;
+  // For row r and the sense s (0: +1, 1: -1), run 2 r + s: the node (k, j) the row's first cell
+  // puts a share of its poles on, and cell i1 of the row the same share on node (k, j + sense * i1)
+  // round the ring. The node is kept as the place the row's first cell reads in RingValues' rings
+  // of its sense: k * stride + j forwards, k * stride + (-j mod nAz) backwards. The entries of a
+  // run are in order of their place modulo a block. The shares of a cell sum to 1.
+  struct Run {
+    std::vector<uint32_t> node;
+    std::vector<float> share;
+  };
+  std::vector<Run> runs;
   // Per node, the figure of the random texture before normalisation: the sum over cells of weight
   // times share. Dividing by it makes a random ODF give exactly 1 mrd at every node, so the grid's
   // sampling of the sphere leaves no pattern of its own in the figures.
@@ -79,8 +81,7 @@ Projection Project(const OrientationGrid& grid, const PoleGrid& poles,
                    const std::vector<std::array<double, 3>>& normals,
                    const std::atomic<int>* stop = nullptr, int threads = 1);
 
-// The bytes Project's tables for these normals will hold, from a sample of the rows, and the most
-// it holds at once while making them.
+// The bytes Project's tables for these normals will hold, from a sample of the rows.
 size_t Projection_Bytes_Estimate(const OrientationGrid& grid, const PoleGrid& poles,
                                  const std::vector<std::array<double, 3>>& normals);
 
