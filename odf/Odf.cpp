@@ -270,6 +270,18 @@ size_t OrientationGrid::Cell_Of(const Matrix3& m) const {
 
 namespace {
 
+// What a grid's cells are fixed by: answers kept per grid are kept for the grid last asked about.
+struct GridKey {
+  double step;
+  SampleSymmetry sample;
+  CrystalSystem lattice;
+  LaueClass laue;
+  bool operator==(const GridKey&) const = default;
+  static GridKey Of(const OrientationGrid& grid) {
+    return {grid.Resolution(), grid.Sample(), grid.Crystal().Lattice(), grid.Crystal().Laue()};
+  }
+};
+
 // A neighbour across the edge of the box: the cell of an equivalent orientation. Finding it tries
 // every symmetry operation, so the answers are kept, per thread, for the grid last asked about (a
 // fibre or a section reads the same few neighbours over and over).
@@ -282,16 +294,9 @@ size_t Neighbour_Cell(const OrientationGrid& grid, int ix, int iy, int iz) {
     return grid.Cell_Of(Orientation_Matrix((x + 0.5) * step, (iy + 0.5) * step, (z + 0.5) * step));
   };
   if (iy < -turn || iy > turn) return find();
-  struct Key {
-    double step;
-    SampleSymmetry sample;
-    CrystalSystem lattice;
-    LaueClass laue;
-    bool operator==(const Key&) const = default;
-  };
-  thread_local Key key{0, SampleSymmetry::Triclinic, CrystalSystem::Cubic, LaueClass::Oh};
+  thread_local GridKey key{0, SampleSymmetry::Triclinic, CrystalSystem::Cubic, LaueClass::Oh};
   thread_local std::unordered_map<int64_t, size_t> known;
-  const Key now{step, grid.Sample(), grid.Crystal().Lattice(), grid.Crystal().Laue()};
+  const GridKey now = GridKey::Of(grid);
   if (!(now == key)) {
     key = now;
     known.clear();
@@ -699,10 +704,28 @@ const std::vector<Matrix3>& Variants(const OrientationGrid& grid, const std::vec
 // gives the distance at a cell's centre and keeps the targets that lie within `reach` more of it,
 // the only ones a point of that cell can come within `within` of; `distance.Near(phi1, Phi, phi2,
 // q)` then tells whether the point is within, by those targets alone (q: the point's quaternion).
+// The quaternion of every cell's centre, kept per thread for the grid last asked about: every
+// component and fibre reads the same ones.
+const std::vector<Quat>& Centre_Quats(const OrientationGrid& grid) {
+  thread_local GridKey key{0, SampleSymmetry::Triclinic, CrystalSystem::Cubic, LaueClass::Oh};
+  thread_local std::vector<Quat> quats;
+  const GridKey now = GridKey::Of(grid);
+  if (!(now == key) || quats.size() != grid.Size()) {
+    key = now;
+    quats.resize(grid.Size());
+    for (size_t c = 0; c < grid.Size(); ++c) {
+      const EulerAngles e = grid.Centre(c);
+      quats[c] = Bunge_Quat(e.phi1, e.Phi, e.phi2);
+    }
+  }
+  return quats;
+}
+
 template <typename Distance>
 double Share_Within(const Odf& odf, double within, Distance& distance) {
   const OrientationGrid& grid = odf.grid;
   if (odf.f.size() != grid.Size()) return 0;
+  const std::vector<Quat>& centres = Centre_Quats(grid);
   const double step = grid.Resolution();
   const double reach = 1.5 * step;
   double fraction = 0;
@@ -710,8 +733,7 @@ double Share_Within(const Odf& odf, double within, Distance& distance) {
   for (size_t c = 0; c < grid.Size(); ++c) {
     if (odf.f[c] == 0) continue;
     const EulerAngles e = grid.Centre(c);
-    const double d =
-        distance.Centre(e.phi1, e.Phi, e.phi2, Bunge_Quat(e.phi1, e.Phi, e.phi2), within + reach);
+    const double d = distance.Centre(e.phi1, e.Phi, e.phi2, centres[c], within + reach);
     double share;
     if (d <= within - reach) {
       share = 1;

@@ -105,8 +105,10 @@ RowEntries Project_Row(const OrientationGrid& grid, const PoleGrid& poles,
   std::vector<double> offsets;
   for (int a = 0; a < sub; ++a) offsets.push_back(((a + 0.5) / sub - 0.5) * step);
   const size_t nodes = poles.Nodes();
-  std::array<std::vector<double>, 2> acc{std::vector<double>(nodes, 0.0),
-                                         std::vector<double>(nodes, 0.0)};
+  // Each thread's sums over the figure's nodes, kept from row to row: a fresh pair for every row
+  // would cost more in the allocator than the row's own work.
+  thread_local std::array<std::vector<double>, 2> acc;
+  for (std::vector<double>& a : acc) a.assign(nodes, 0.0);
   const double inv = 1.0 / poles.step;
   const EulerAngles e = grid.Centre(grid.Index(0, iPhi, i2));
   double subTotal = 0;
@@ -167,30 +169,41 @@ RowEntries Project_Row(const OrientationGrid& grid, const PoleGrid& poles,
   // Neighbouring places one after the other would make each entry of Spread_Row read the block of
   // cells its predecessor has just written, shifted by one: the processor cannot forward a store to
   // a load that only partly overlaps it, and waits for every one. So the entries are taken in order
-  // of their place modulo a block (a counting sort), and consecutive ones overlap nothing.
+  // of their place modulo a block, and consecutive ones overlap nothing.
   const size_t stride = RingValues::Stride(poles.nAz);
   RowEntries row;
+  // One pass over the nodes, without a branch on the ones a pole reached: each node is written to
+  // the end of its residue's list, and the end moves on when its share is not zero.
+  thread_local std::array<std::vector<uint32_t>, kRowBlock> placeOf;
+  thread_local std::array<std::vector<float>, kRowBlock> shareOf;
+  for (int q = 0; q < kRowBlock; ++q) {
+    placeOf[q].resize(nodes);
+    shareOf[q].resize(nodes);
+  }
   for (int s = 0; s < 2; ++s) {
-    std::array<size_t, kRowBlock + 1> first{};
-    auto place = [&](int k, int jj) { return uint32_t(k * stride + jj); };
-    auto node = [&](int k, int jj) {
-      return poles.Node(k, s == 0 || jj == 0 ? jj : poles.nAz - jj);
-    };
-    for (int k = 0; k < poles.nTilt; ++k)
-      for (int jj = 0; jj < poles.nAz; ++jj)
-        if (acc[s][node(k, jj)] != 0) ++first[place(k, jj) % kRowBlock + 1];
-    for (int q = 0; q < kRowBlock; ++q) first[q + 1] += first[q];
-    row[s].node.resize(first[kRowBlock]);
-    row[s].share.resize(first[kRowBlock]);
-    for (int k = 0; k < poles.nTilt; ++k)
+    std::array<size_t, kRowBlock> count{};
+    const double* sums = acc[s].data();
+    for (int k = 0; k < poles.nTilt; ++k) {
+      const double* ring = sums + poles.Node(k, 0);
       for (int jj = 0; jj < poles.nAz; ++jj) {
-        const double v = acc[s][node(k, jj)];
-        if (v == 0) continue;
-        const uint32_t at = place(k, jj);
-        const size_t e = first[at % kRowBlock]++;
-        row[s].node[e] = at;
-        row[s].share[e] = float(v);
+        const double v = ring[s == 0 || jj == 0 ? jj : poles.nAz - jj];
+        const uint32_t at = uint32_t(k * stride + jj);
+        const int q = int(at % kRowBlock);
+        placeOf[q][count[q]] = at;
+        shareOf[q][count[q]] = float(v);
+        count[q] += v != 0;
       }
+    }
+    size_t total = 0;
+    for (size_t c : count) total += c;
+    row[s].node.resize(total);
+    row[s].share.resize(total);
+    size_t e = 0;
+    for (int q = 0; q < kRowBlock; ++q) {
+      std::copy_n(placeOf[q].begin(), count[q], row[s].node.begin() + e);
+      std::copy_n(shareOf[q].begin(), count[q], row[s].share.begin() + e);
+      e += count[q];
+    }
   }
   return row;
 }

@@ -837,7 +837,15 @@ bool Draw_Paper_Scene(PaperFormat format, const PoleFigureStore* /*store*/,
     }
   }
   cairo_surface_finish(surface);
-  for (cairo_pattern_t* group : groups) cairo_pattern_destroy(group);
+  // Each group's recording is finished as well as let go: a vector page keeps a snapshot of a
+  // group it painted, and the snapshot and the recording hold each other, so letting the pattern go
+  // alone would keep every command the figure was drawn with. Finishing frees them.
+  for (cairo_pattern_t* group : groups) {
+    cairo_surface_t* recording = nullptr;
+    if (cairo_pattern_get_surface(group, &recording) == CAIRO_STATUS_SUCCESS)
+      cairo_surface_finish(recording);
+    cairo_pattern_destroy(group);
+  }
   if (status == CAIRO_STATUS_SUCCESS) status = cairo_surface_status(surface);
   cairo_surface_destroy(surface);
   if (stopped) {
