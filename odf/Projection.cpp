@@ -172,38 +172,31 @@ RowEntries Project_Row(const OrientationGrid& grid, const PoleGrid& poles,
   // of their place modulo a block, and consecutive ones overlap nothing.
   const size_t stride = RingValues::Stride(poles.nAz);
   RowEntries row;
-  // One pass over the nodes, without a branch on the ones a pole reached: each node is written to
-  // the end of its residue's list, and the end moves on when its share is not zero.
-  thread_local std::array<std::vector<uint32_t>, kRowBlock> placeOf;
-  thread_local std::array<std::vector<float>, kRowBlock> shareOf;
-  for (int q = 0; q < kRowBlock; ++q) {
-    placeOf[q].resize(nodes);
-    shareOf[q].resize(nodes);
-  }
+  // The nodes a pole reached are counted, then written residue by residue, each node's entry put
+  // down and the end moved on only when its share is not zero (no branch on the shares).
   for (int s = 0; s < 2; ++s) {
-    std::array<size_t, kRowBlock> count{};
     const double* sums = acc[s].data();
-    for (int k = 0; k < poles.nTilt; ++k) {
-      const double* ring = sums + poles.Node(k, 0);
-      for (int jj = 0; jj < poles.nAz; ++jj) {
-        const double v = ring[s == 0 || jj == 0 ? jj : poles.nAz - jj];
-        const uint32_t at = uint32_t(k * stride + jj);
-        const int q = int(at % kRowBlock);
-        placeOf[q][count[q]] = at;
-        shareOf[q][count[q]] = float(v);
-        count[q] += v != 0;
-      }
-    }
     size_t total = 0;
-    for (size_t c : count) total += c;
-    row[s].node.resize(total);
-    row[s].share.resize(total);
+    for (size_t n = 0; n < nodes; ++n) total += sums[n] != 0;
+    row[s].node.resize(total + 1);  // one past the end for the last entry passed over
+    row[s].share.resize(total + 1);
+    uint32_t* place = row[s].node.data();
+    float* share = row[s].share.data();
     size_t e = 0;
-    for (int q = 0; q < kRowBlock; ++q) {
-      std::copy_n(placeOf[q].begin(), count[q], row[s].node.begin() + e);
-      std::copy_n(shareOf[q].begin(), count[q], row[s].share.begin() + e);
-      e += count[q];
-    }
+    for (int q = 0; q < kRowBlock; ++q)
+      for (int k = 0; k < poles.nTilt; ++k) {
+        const double* ring = sums + poles.Node(k, 0);
+        const size_t first = k * stride;
+        for (int jj = int((q + kRowBlock - first % kRowBlock) % kRowBlock); jj < poles.nAz;
+             jj += kRowBlock) {
+          const double v = ring[s == 0 || jj == 0 ? jj : poles.nAz - jj];
+          place[e] = uint32_t(first + jj);
+          share[e] = float(v);
+          e += v != 0;
+        }
+      }
+    row[s].node.pop_back();
+    row[s].share.pop_back();
   }
   return row;
 }
