@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 #include <libxml/parser.h>
 #include <libxml/tree.h>
+#include <malloc.h>
 
 #include <algorithm>
 #include <atomic>
@@ -22,6 +23,12 @@
 #include "publish/ColorMap.h"
 #include "publish/Field.h"
 #include "publish/PaperFigure.h"
+
+#if defined(__SANITIZE_ADDRESS__)
+// AddressSanitizer's count of the bytes allocated and not yet freed (its allocator replaces
+// malloc's, whose own counts then stay empty).
+extern "C" size_t __sanitizer_get_current_allocated_bytes();
+#endif
 
 namespace {
 
@@ -311,6 +318,31 @@ PaperOutput Draw(PaperFormat format, const PoleFigureStore* store, const Compose
   std::string error;
   EXPECT_TRUE(Draw_Paper_Figure(format, store, s, Paper_Poles(s), paper, out, error)) << error;
   return out;
+}
+
+// The bytes the program holds on its heap now.
+size_t Heap_In_Use() {
+#if defined(__SANITIZE_ADDRESS__)
+  return __sanitizer_get_current_allocated_bytes();
+#else
+  return mallinfo2().uordblks;
+#endif
+}
+
+// A page drawn again and again holds no more memory: everything drawn into a figure's group is let
+// go with the page (a vector page and the group it painted otherwise keep each other, and every
+// cell with them, about a megabyte a page).
+TEST(PaperSvg, DrawingAgainKeepsNoMemory) {
+  const PoleFigureStore store = Popla();
+  for (PaperFormat format : {PaperFormat::Svg, PaperFormat::Pdf}) {
+    ComposeSettings s;
+    s.mode = DisplayMode::Cells;
+    Draw(format, &store, s);  // fonts and caches made once
+    const size_t before = Heap_In_Use();
+    for (int i = 0; i < 4; ++i) Draw(format, &store, s);
+    const size_t after = Heap_In_Use();
+    EXPECT_LT(after, before + 4 * 64 * 1024) << int(format) << ": " << after - before;
+  }
 }
 
 // The SVG parses, clips three figures to their discs and writes the scale as text.
