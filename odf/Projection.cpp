@@ -63,11 +63,11 @@ void RingValues::Set(const PoleGrid& poles, const std::vector<double>& perNode) 
   backward.resize(width * poles.nTilt);
   for (int k = 0; k < poles.nTilt; ++k) {
     const double* ring = perNode.data() + poles.Node(k, 0);
-    double* fw = forward.data() + k * width;
-    double* bw = backward.data() + k * width;
+    float* fw = forward.data() + k * width;
+    float* bw = backward.data() + k * width;
     for (int m = 0; m < int(width); ++m) {
-      fw[m] = ring[m % nAz];
-      bw[m] = ring[(3 * nAz - m % nAz) % nAz];
+      fw[m] = float(ring[m % nAz]);
+      bw[m] = float(ring[(3 * nAz - m % nAz) % nAz]);
     }
   }
 }
@@ -206,36 +206,34 @@ RowEntries Project_Row(const OrientationGrid& grid, const PoleGrid& poles,
 // is computed by the same operations either way, so the results are the same to the last bit.
 #define POLE_ROW_KERNEL __attribute__((target_clones("avx2", "default")))
 
-// Four cells' values at once, read and written where they lie (no alignment assumed).
+// Four values at once, read and written where they lie (no alignment assumed).
 typedef double Lanes __attribute__((vector_size(32), aligned(8)));
-static_assert(kRowBlock == 8, "a block is two sets of lanes");
+// A block of eight cells' single-precision values, and half a block.
+typedef float Block __attribute__((vector_size(32), aligned(4)));
+typedef float HalfBlock __attribute__((vector_size(16), aligned(4)));
+static_assert(sizeof(Block) == kRowBlock * sizeof(float), "a block is one set of lanes");
 
 // Adds share * g[i1] to the node each cell i1 of row r turns the entry onto, into the rings laid
 // out as RingValues does (forward for sense +1, backward for -1). g holds a whole number of blocks,
 // zero past the row's cells: those add nothing.
-POLE_ROW_KERNEL void Spread_Row(const Projection& p, int r, const double* g, double* forward,
-                                double* backward) {
+POLE_ROW_KERNEL void Spread_Row(const Projection& p, int r, const float* g, float* forward,
+                                float* backward) {
   for (int b = 0; b < p.n1; b += kRowBlock) {
-    const Lanes g0 = *reinterpret_cast<const Lanes*>(g + b);
-    const Lanes g1 = *reinterpret_cast<const Lanes*>(g + b + 4);
+    const Block gb = *reinterpret_cast<const Block*>(g + b);
+    const HalfBlock gh = *reinterpret_cast<const HalfBlock*>(g + b);
     // A row's last cells, when four or fewer are left, take half a block.
     const bool half = p.n1 - b <= 4;
     for (int s = 0; s < 2; ++s) {
-      double* rings = (s == 0 ? forward : backward) + b;
+      float* rings = (s == 0 ? forward : backward) + b;
       const Projection::Run& run = p.runs[2 * r + s];
       const uint32_t* node = run.node.data();
       const float* share = run.share.data();
       const size_t n = run.node.size();
-      if (half) {
-        for (size_t e = 0; e < n; ++e) *reinterpret_cast<Lanes*>(rings + node[e]) += share[e] * g0;
-        continue;
-      }
-      for (size_t e = 0; e < n; ++e) {
-        Lanes* to = reinterpret_cast<Lanes*>(rings + node[e]);
-        const double w = share[e];
-        to[0] += w * g0;
-        to[1] += w * g1;
-      }
+      if (half)
+        for (size_t e = 0; e < n; ++e)
+          *reinterpret_cast<HalfBlock*>(rings + node[e]) += share[e] * gh;
+      else
+        for (size_t e = 0; e < n; ++e) *reinterpret_cast<Block*>(rings + node[e]) += share[e] * gb;
     }
   }
 }
@@ -244,29 +242,26 @@ POLE_ROW_KERNEL void Spread_Row(const Projection& p, int r, const double* g, dou
 // each cell adds its terms in the entries' order, whatever the block.
 POLE_ROW_KERNEL void Correlate(const Projection& p, int r, const RingValues& value, double* sum) {
   for (int b = 0; b < p.n1; b += kRowBlock) {
-    Lanes s0 = *reinterpret_cast<const Lanes*>(sum + b);
-    Lanes s1 = *reinterpret_cast<const Lanes*>(sum + b + 4);
+    Block acc = {};
+    HalfBlock accHalf = {};
     const bool half = p.n1 - b <= 4;
     for (int s = 0; s < 2; ++s) {
-      const double* v = (s == 0 ? value.forward.data() : value.backward.data()) + b;
+      const float* v = (s == 0 ? value.forward.data() : value.backward.data()) + b;
       const Projection::Run& run = p.runs[2 * r + s];
       const uint32_t* node = run.node.data();
       const float* share = run.share.data();
       const size_t n = run.node.size();
-      if (half) {
+      if (half)
         for (size_t e = 0; e < n; ++e)
-          s0 += share[e] * *reinterpret_cast<const Lanes*>(v + node[e]);
-        continue;
-      }
-      for (size_t e = 0; e < n; ++e) {
-        const Lanes* from = reinterpret_cast<const Lanes*>(v + node[e]);
-        const double w = share[e];
-        s0 += w * from[0];
-        s1 += w * from[1];
-      }
+          accHalf += share[e] * *reinterpret_cast<const HalfBlock*>(v + node[e]);
+      else
+        for (size_t e = 0; e < n; ++e)
+          acc += share[e] * *reinterpret_cast<const Block*>(v + node[e]);
     }
-    *reinterpret_cast<Lanes*>(sum + b) = s0;
-    *reinterpret_cast<Lanes*>(sum + b + 4) = s1;
+    if (half)
+      for (int i = 0; i < 4; ++i) sum[b + i] += accHalf[i];
+    else
+      for (int i = 0; i < kRowBlock; ++i) sum[b + i] += acc[i];
   }
 }
 
@@ -315,19 +310,20 @@ Projection Project(const OrientationGrid& grid, const PoleGrid& poles,
 
   // The random texture's figure is the map of f = 1.
   const size_t width = RingValues::Stride(poles.nAz);
-  std::vector<double> forward(width * poles.nTilt, 0.0), backward(width * poles.nTilt, 0.0);
-  std::vector<double> g(Padded_Row(p.n1), 0.0);
+  std::vector<float> forward(width * poles.nTilt, 0.0f), backward(width * poles.nTilt, 0.0f);
+  std::vector<float> g(Padded_Row(p.n1), 0.0f);
   for (int r = 0; r < p.rows; ++r) {
-    std::fill(g.begin(), g.begin() + p.n1, grid.Weight(size_t(r) * p.n1));
+    std::fill(g.begin(), g.begin() + p.n1, float(grid.Weight(size_t(r) * p.n1)));
     Spread_Row(p, r, g.data(), forward.data(), backward.data());
   }
   p.random.assign(poles.Nodes(), 0.0);
   for (int k = 0; k < poles.nTilt; ++k)
     for (int m = 0; m < poles.nAz; ++m) {
-      const double* fw = forward.data() + k * width;
-      const double* bw = backward.data() + k * width;
+      const float* fw = forward.data() + k * width;
+      const float* bw = backward.data() + k * width;
       const int back = (poles.nAz - m) % poles.nAz;
-      p.random[poles.Node(k, m)] = fw[m] + fw[m + poles.nAz] + bw[back] + bw[back + poles.nAz];
+      p.random[poles.Node(k, m)] =
+          double(fw[m]) + fw[m + poles.nAz] + bw[back] + bw[back + poles.nAz];
     }
   return p;
 }
@@ -336,22 +332,22 @@ void Projection::Apply(const OrientationGrid& grid, const std::vector<double>& f
                        std::vector<double>& out) const {
   const int nAz = poles.nAz;
   const size_t width = RingValues::Stride(nAz);
-  std::vector<double> forward(width * poles.nTilt, 0.0), backward(width * poles.nTilt, 0.0);
-  std::vector<double> g(Padded_Row(n1), 0.0);
+  std::vector<float> forward(width * poles.nTilt, 0.0f), backward(width * poles.nTilt, 0.0f);
+  std::vector<float> g(Padded_Row(n1), 0.0f);
   for (int r = 0; r < rows; ++r) {
     const size_t first = size_t(r) * n1;
     const double w = grid.Weight(first);
-    for (int i1 = 0; i1 < n1; ++i1) g[i1] = w * f[first + i1];
+    for (int i1 = 0; i1 < n1; ++i1) g[i1] = float(w * f[first + i1]);
     Spread_Row(*this, r, g.data(), forward.data(), backward.data());
   }
   out.assign(random.size(), 0.0);
   for (int k = 0; k < poles.nTilt; ++k)
     for (int m = 0; m < nAz; ++m) {
-      const double* fw = forward.data() + k * width;
-      const double* bw = backward.data() + k * width;
+      const float* fw = forward.data() + k * width;
+      const float* bw = backward.data() + k * width;
       const int back = (nAz - m) % nAz;
       const size_t n = poles.Node(k, m);
-      const double v = fw[m] + fw[m + nAz] + bw[back] + bw[back + nAz];
+      const double v = double(fw[m]) + fw[m + nAz] + bw[back] + bw[back + nAz];
       out[n] = random[n] > 0 ? v / random[n] : 0;
     }
 }

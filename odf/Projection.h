@@ -37,11 +37,12 @@ inline int Padded_Row(int n1) {
 
 // A figure's values per node laid out twice round each ring (and a block further), forwards and
 // backwards, so that the cells of a row read the ring from any start in one contiguous run
-// whichever way phi1 turns it.
+// whichever way phi1 turns it. Single precision, as the tables' shares: a block of cells is then
+// one vector register.
 struct RingValues {
   int nAz = 0;
-  std::vector<double> forward;   // ring k at k * Stride: value (k, m mod nAz)
-  std::vector<double> backward;  // ring k at k * Stride: value (k, -m mod nAz)
+  std::vector<float> forward;   // ring k at k * Stride: value (k, m mod nAz)
+  std::vector<float> backward;  // ring k at k * Stride: value (k, -m mod nAz)
   void Set(const PoleGrid& poles, const std::vector<double>& perNode);
   static size_t Stride(int nAz) { return size_t(2) * nAz + kRowBlock; }
 };
