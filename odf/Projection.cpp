@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <condition_variable>
 #include <exception>
 #include <mutex>
 #include <thread>
@@ -30,29 +31,108 @@ int Threads_For(int threads) {
   return int(std::max(1u, std::thread::hardware_concurrency()));
 }
 
+namespace {
+
+// Runs body(i) for every index not yet taken from `next`; the first exception a body throws is
+// kept and the others stop at their next index.
+void Take_Indices(size_t n, std::atomic<size_t>& next, const std::function<void(size_t)>& body,
+                  std::exception_ptr& failure, std::mutex& failureMutex) {
+  try {
+    for (size_t i = next++; i < n; i = next++) body(i);
+  } catch (...) {
+    const std::lock_guard<std::mutex> lock(failureMutex);
+    if (!failure) failure = std::current_exception();
+    next = n;
+  }
+}
+
+// Threads kept for the life of the program: an ODF runs a few loops in every iteration, and
+// starting threads for each would cost more processor time than the shorter loops themselves.
+// One loop at a time; a caller that finds the pool at work (render's jobs, the window's ODF beside
+// another) starts threads of its own.
+class WorkerPool {
+ public:
+  explicit WorkerPool(int workers) {
+    for (int w = 0; w < workers; ++w) threads_.emplace_back([this, w] { Work(w); });
+    for (std::thread& t : threads_) t.detach();  // they wait for work until the program ends
+  }
+  int Workers() const { return int(threads_.size()); }
+
+  // Runs body over 0 .. n - 1 on the caller's thread and `helpers` of the pool's; false, with
+  // nothing run, when the pool is at another loop.
+  bool Run(size_t n, int helpers, const std::function<void(size_t)>& body) {
+    const std::unique_lock<std::mutex> own(running_, std::try_to_lock);
+    if (!own.owns_lock()) return false;
+    std::exception_ptr failure;
+    std::mutex failureMutex;
+    std::atomic<size_t> next{0};
+    {
+      const std::lock_guard<std::mutex> lock(mutex_);
+      job_ = {n, helpers, &next, &body, &failure, &failureMutex};
+      waiting_ = Workers();
+      ++generation_;
+    }
+    wake_.notify_all();
+    Take_Indices(n, next, body, failure, failureMutex);
+    std::unique_lock<std::mutex> lock(mutex_);
+    done_.wait(lock, [this] { return waiting_ == 0; });
+    if (failure) std::rethrow_exception(failure);
+    return true;
+  }
+
+ private:
+  struct Job {
+    size_t n = 0;
+    int helpers = 0;
+    std::atomic<size_t>* next = nullptr;
+    const std::function<void(size_t)>* body = nullptr;
+    std::exception_ptr* failure = nullptr;
+    std::mutex* failureMutex = nullptr;
+  };
+
+  void Work(int w) {
+    uint64_t seen = 0;
+    for (;;) {
+      std::unique_lock<std::mutex> lock(mutex_);
+      wake_.wait(lock, [&] { return generation_ != seen; });
+      seen = generation_;
+      const Job job = job_;
+      lock.unlock();
+      if (w < job.helpers)
+        Take_Indices(job.n, *job.next, *job.body, *job.failure, *job.failureMutex);
+      lock.lock();
+      if (--waiting_ == 0) done_.notify_one();
+    }
+  }
+
+  std::vector<std::thread> threads_;
+  std::mutex running_;  // held by the caller whose loop the pool runs
+  std::mutex mutex_;
+  std::condition_variable wake_, done_;
+  uint64_t generation_ = 0;
+  int waiting_ = 0;  // workers yet to finish the current loop
+  Job job_;
+};
+
+}  // namespace
+
 void Parallel_For(size_t n, int threads, const std::function<void(size_t)>& body) {
   const size_t workers = std::min(size_t(std::max(1, threads)), n);
   if (workers <= 1) {
     for (size_t i = 0; i < n; ++i) body(i);
     return;
   }
+  static WorkerPool* const pool = new WorkerPool(Threads_For(0) - 1);
+  if (pool->Workers() >= int(workers) - 1 && pool->Run(n, int(workers) - 1, body)) return;
   std::atomic<size_t> next{0};
   std::exception_ptr failure;
   std::mutex failureMutex;
-  auto work = [&] {
-    try {
-      for (size_t i = next++; i < n; i = next++) body(i);
-    } catch (...) {
-      const std::lock_guard<std::mutex> lock(failureMutex);
-      if (!failure) failure = std::current_exception();
-      next = n;  // the others stop at their next index
-    }
-  };
-  std::vector<std::thread> pool;
-  pool.reserve(workers - 1);
-  for (size_t t = 1; t < workers; ++t) pool.emplace_back(work);
+  auto work = [&] { Take_Indices(n, next, body, failure, failureMutex); };
+  std::vector<std::thread> spawned;
+  spawned.reserve(workers - 1);
+  for (size_t t = 1; t < workers; ++t) spawned.emplace_back(work);
   work();
-  for (std::thread& t : pool) t.join();
+  for (std::thread& t : spawned) t.join();
   if (failure) std::rethrow_exception(failure);
 }
 

@@ -9,9 +9,13 @@
 #include <cstdlib>
 #include <cstring>
 #include <new>
+#include <stdexcept>
+#include <thread>
+#include <vector>
 
 #include "OdfSynth.h"
 #include "odf/Odf.h"
+#include "odf/Projection.h"
 
 namespace {
 
@@ -216,6 +220,42 @@ TEST(OdfWork, AStopEndsTheWork) {
     EXPECT_TRUE(r.odf.f.empty());
     EXPECT_TRUE(r.figures.empty());
     EXPECT_EQ(last, at);
+  }
+}
+
+// The loops of the work run every index once, whether on the threads kept for them or, when
+// another caller has those at work, on threads of their own; a body's failure reaches the caller
+// and leaves the kept threads fit for the next loop.
+TEST(OdfWork, ParallelLoopsRunEachIndexOnceAndPassOnAFailure) {
+  auto count = [](size_t n, int threads) {
+    std::vector<std::atomic<int>> seen(n);
+    Parallel_For(n, threads, [&](size_t i) { ++seen[i]; });
+    for (size_t i = 0; i < n; ++i)
+      if (seen[i] != 1) return false;
+    return true;
+  };
+  for (int threads : {1, 2, 0, 16})
+    for (size_t n : {size_t(0), size_t(1), size_t(3), size_t(1000)})
+      EXPECT_TRUE(count(n, threads)) << threads << " threads, " << n << " indices";
+
+  // Two callers at once, each many times.
+  std::atomic<int> wrong{0};
+  auto caller = [&] {
+    for (int k = 0; k < 200; ++k)
+      if (!count(97, 2)) ++wrong;
+  };
+  std::thread other(caller);
+  caller();
+  other.join();
+  EXPECT_EQ(wrong, 0);
+
+  for (int threads : {2, 0}) {
+    EXPECT_THROW(Parallel_For(100, threads,
+                              [](size_t i) {
+                                if (i == 7) throw std::runtime_error("index 7");
+                              }),
+                 std::runtime_error);
+    EXPECT_TRUE(count(100, threads)) << threads;
   }
 }
 
