@@ -5,6 +5,7 @@
 #include <condition_variable>
 #include <exception>
 #include <mutex>
+#include <stdexcept>
 #include <thread>
 
 namespace {
@@ -260,7 +261,7 @@ RowEntries Project_Row(const OrientationGrid& grid, const PoleGrid& poles,
     for (size_t n = 0; n < nodes; ++n) total += sums[n] != 0;
     row[s].node.resize(total + 1);  // one past the end for the last entry passed over
     row[s].share.resize(total + 1);
-    uint32_t* place = row[s].node.data();
+    uint16_t* place = row[s].node.data();
     float* share = row[s].share.data();
     size_t e = 0;
     for (int q = 0; q < kRowBlock; ++q)
@@ -270,7 +271,7 @@ RowEntries Project_Row(const OrientationGrid& grid, const PoleGrid& poles,
         for (int jj = int((q + kRowBlock - first % kRowBlock) % kRowBlock); jj < poles.nAz;
              jj += kRowBlock) {
           const double v = ring[s == 0 || jj == 0 ? jj : poles.nAz - jj];
-          place[e] = uint32_t(first + jj);
+          place[e] = uint16_t(first + jj);
           share[e] = float(v);
           e += v != 0;
         }
@@ -306,7 +307,7 @@ POLE_ROW_KERNEL void Spread_Row(const Projection& p, int r, const float* g, floa
     for (int s = 0; s < 2; ++s) {
       float* rings = (s == 0 ? forward : backward) + b;
       const Projection::Run& run = p.runs[2 * r + s];
-      const uint32_t* node = run.node.data();
+      const uint16_t* node = run.node.data();
       const float* share = run.share.data();
       const size_t n = run.node.size();
       if (half)
@@ -328,7 +329,7 @@ POLE_ROW_KERNEL void Correlate(const Projection& p, int r, const RingValues& val
     for (int s = 0; s < 2; ++s) {
       const float* v = (s == 0 ? value.forward.data() : value.backward.data()) + b;
       const Projection::Run& run = p.runs[2 * r + s];
-      const uint32_t* node = run.node.data();
+      const uint16_t* node = run.node.data();
       const float* share = run.share.data();
       const size_t n = run.node.size();
       if (half)
@@ -373,6 +374,8 @@ double Max_Abs_Dot(const std::array<double, 4>& q, const double* w, const double
 Projection Project(const OrientationGrid& grid, const PoleGrid& poles,
                    const std::vector<std::array<double, 3>>& normals, const std::atomic<int>* stop,
                    int threads) {
+  if (size_t(poles.nTilt) * RingValues::Stride(poles.nAz) > 65536)
+    throw std::length_error("a pole figure grid too fine for the tables' 16-bit places");
   Projection p;
   p.poles = poles;
   p.n1 = grid.N1();
@@ -452,7 +455,7 @@ size_t Projection_Bytes_Estimate(const OrientationGrid& grid, const PoleGrid& po
   }
   const double perRow = double(entries) / sample;
   // Each run's two blocks carry the allocator's word of bookkeeping and its rounding up.
-  return size_t(perRow * rows * (sizeof(uint32_t) + sizeof(float))) +
+  return size_t(perRow * rows * (sizeof(uint16_t) + sizeof(float))) +
          size_t(2) * rows * (sizeof(Projection::Run) + 4 * sizeof(size_t)) +
          poles.Nodes() * sizeof(double);
 }

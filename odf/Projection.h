@@ -54,10 +54,11 @@ struct Projection {
   // For row r and the sense s (0: +1, 1: -1), run 2 r + s: the node (k, j) the row's first cell
   // puts a share of its poles on, and cell i1 of the row the same share on node (k, j + sense * i1)
   // round the ring. The node is kept as the place the row's first cell reads in RingValues' rings
-  // of its sense: k * stride + j forwards, k * stride + (-j mod nAz) backwards. The entries of a
-  // run are in order of their place modulo a block. The shares of a cell sum to 1.
+  // of its sense: k * stride + j forwards, k * stride + (-j mod nAz) backwards, in 16 bits (the
+  // finest grid's rings, 37 of 296 places at 2.5 degrees, hold 10,952). The entries of a run are in
+  // order of their place modulo a block. The shares of a cell sum to 1.
   struct Run {
-    std::vector<uint32_t> node;
+    std::vector<uint16_t> node;
     std::vector<float> share;
   };
   std::vector<Run> runs;
