@@ -743,13 +743,15 @@ double Share_Within(const Odf& odf, double within, Distance& distance) {
       // The points' quaternions from the sines and cosines of their half angles, each found once
       // for the cell (Bunge_Quat's own expressions, so the same numbers).
       const double off = step / s;
-      double p1[s], P[s], p2[s], cP[s], sP[s], cSum[s][s], sSum[s][s], cDiff[s][s], sDiff[s][s];
+      double p1[s], P[s], p2[s], cP[s], sP[s], volume[s], cSum[s][s], sSum[s][s], cDiff[s][s],
+          sDiff[s][s];
       for (int a = 0; a < s; ++a) {
         p1[a] = e.phi1 - 0.5 * step + (a + 0.5) * off;
         P[a] = e.Phi - 0.5 * step + (a + 0.5) * off;
         p2[a] = e.phi2 - 0.5 * step + (a + 0.5) * off;
         cP[a] = std::cos(0.5 * P[a] * kRad);
         sP[a] = std::sin(0.5 * P[a] * kRad);
+        volume[a] = std::sin(P[a] * kRad);  // each point stands for sin(Phi) of the volume
       }
       for (int a = 0; a < s; ++a)
         for (int k = 0; k < s; ++k) {
@@ -763,7 +765,7 @@ double Share_Within(const Odf& odf, double within, Distance& distance) {
       for (int a = 0; a < s; ++a)
         for (int b = 0; b < s; ++b)
           for (int k = 0; k < s; ++k) {
-            const double w = std::sin(P[b] * kRad);
+            const double w = volume[b];
             all += w;
             const Quat q{cP[b] * cSum[a][k], sP[b] * cDiff[a][k], sP[b] * sDiff[a][k],
                          cP[b] * sSum[a][k]};
