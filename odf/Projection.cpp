@@ -294,6 +294,17 @@ typedef float Block __attribute__((vector_size(32), aligned(4)));
 typedef float HalfBlock __attribute__((vector_size(16), aligned(4)));
 static_assert(sizeof(Block) == kRowBlock * sizeof(float), "a block is one set of lanes");
 
+// The entries of row r for sense s, as the loops read them.
+struct Entries {
+  const uint16_t* node;
+  const float* share;
+  size_t n;
+};
+inline Entries Entries_Of(const Projection& p, int r, int s) {
+  const Projection::Run& run = p.runs[2 * r + s];
+  return {run.node.data(), run.share.data(), run.node.size()};
+}
+
 // Adds share * g[i1] to the node each cell i1 of row r turns the entry onto, into the rings laid
 // out as RingValues does (forward for sense +1, backward for -1). g holds a whole number of blocks,
 // zero past the row's cells: those add nothing.
@@ -306,15 +317,13 @@ POLE_ROW_KERNEL void Spread_Row(const Projection& p, int r, const float* g, floa
     const bool half = p.n1 - b <= 4;
     for (int s = 0; s < 2; ++s) {
       float* rings = (s == 0 ? forward : backward) + b;
-      const Projection::Run& run = p.runs[2 * r + s];
-      const uint16_t* node = run.node.data();
-      const float* share = run.share.data();
-      const size_t n = run.node.size();
+      const Entries run = Entries_Of(p, r, s);
       if (half)
-        for (size_t e = 0; e < n; ++e)
-          *reinterpret_cast<HalfBlock*>(rings + node[e]) += share[e] * gh;
+        for (size_t e = 0; e < run.n; ++e)
+          *reinterpret_cast<HalfBlock*>(rings + run.node[e]) += run.share[e] * gh;
       else
-        for (size_t e = 0; e < n; ++e) *reinterpret_cast<Block*>(rings + node[e]) += share[e] * gb;
+        for (size_t e = 0; e < run.n; ++e)
+          *reinterpret_cast<Block*>(rings + run.node[e]) += run.share[e] * gb;
     }
   }
 }
@@ -328,16 +337,13 @@ POLE_ROW_KERNEL void Correlate(const Projection& p, int r, const RingValues& val
     const bool half = p.n1 - b <= 4;
     for (int s = 0; s < 2; ++s) {
       const float* v = (s == 0 ? value.forward.data() : value.backward.data()) + b;
-      const Projection::Run& run = p.runs[2 * r + s];
-      const uint16_t* node = run.node.data();
-      const float* share = run.share.data();
-      const size_t n = run.node.size();
+      const Entries run = Entries_Of(p, r, s);
       if (half)
-        for (size_t e = 0; e < n; ++e)
-          accHalf += share[e] * *reinterpret_cast<const HalfBlock*>(v + node[e]);
+        for (size_t e = 0; e < run.n; ++e)
+          accHalf += run.share[e] * *reinterpret_cast<const HalfBlock*>(v + run.node[e]);
       else
-        for (size_t e = 0; e < n; ++e)
-          acc += share[e] * *reinterpret_cast<const Block*>(v + node[e]);
+        for (size_t e = 0; e < run.n; ++e)
+          acc += run.share[e] * *reinterpret_cast<const Block*>(v + run.node[e]);
     }
     if (half)
       for (int i = 0; i < 4; ++i) sum[b + i] += accHalf[i];
