@@ -17,7 +17,8 @@ struct InversePoleFigure {
   std::string axis;  // "ND", "RD", "TD"
   Point3 sample;     // the sample direction, in sample axes
   // Crystal directions at tilt k * step from the crystal's z axis (k = 0 .. 90 / step) and
-  // azimuth j * step from its x axis (j = 0 .. 360 / step - 1); f in mrd per node.
+  // azimuth j * step from its x axis (j = 0 .. 360 / step - 1); f in mrd per node. Only the nodes
+  // within two of the standard sector (and those round the pole) are counted; the others are 0.
   double step = 5;
   int nTilt = 19, nAz = 72;
   std::vector<double> f;
