@@ -153,10 +153,13 @@ double Odf_Work_Bytes(const OrientationGrid& grid, const PoleGrid& poles,
   for (size_t t : tables) sum += double(t);
   const double cells = double(grid.Size()) * sizeof(double);
   const double perFigure = nodes * (2 * sizeof(double) + 1);  // values, measured, log ratio
-  // Its ratios' rings and their sum, and each cell's share on its measured range.
-  const double perGroup = nodes * 5 * sizeof(double) + double(grid.Size()) * sizeof(double);
+  // Its ratios' rings (single precision, each node about four times over) and their sum, and
+  // each cell's share on its measured range.
+  const double perGroup =
+      nodes * (4 * sizeof(float) + sizeof(double)) + double(grid.Size()) * sizeof(double);
   const double perFamily = nodes * sizeof(double);  // P_calc
-  const double perThread = nodes * 4 * sizeof(double) + grid.N1() * 6 * sizeof(double);
+  // A family's rings while its P_calc is made, and a row's sums.
+  const double perThread = nodes * 4 * sizeof(float) + grid.N1() * 6 * sizeof(double);
   const double building = sum + nodes * 2 * sizeof(double) * threads;
   const double iterating = sum + cells + double(groups) * perGroup +
                            double(tables.size()) * perFamily + threads * perThread;
