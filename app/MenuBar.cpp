@@ -9,6 +9,7 @@
 #include <QMainWindow>
 #include <QMenu>
 #include <QMenuBar>
+#include <initializer_list>
 
 #include "app/FormControls.h"
 #include "app/NativeNames.h"
@@ -24,6 +25,17 @@ QAction* Named(QAction* a, const char* name) {
 QMenu* Named(QMenu* m, const char* name) {
   m->setObjectName(QLatin1String(name));
   return m;
+}
+
+// A group of checkable actions of which one is checked at a time, the first to start with.
+QActionGroup* One_Of(QObject* owner, std::initializer_list<QAction*> actions) {
+  auto* group = new QActionGroup(owner);
+  for (QAction* a : actions) {
+    a->setCheckable(true);
+    group->addAction(a);
+  }
+  (*actions.begin())->setChecked(true);
+  return group;
 }
 
 }  // namespace
@@ -78,38 +90,24 @@ WindowMenus::WindowMenus(PlatformServices& platform, WindowActions& a, QMainWind
   a.TextureMenu->addAction(a.ComputeOdf);
   a.TextureMenu->addAction(a.ShowRecalculated);
   a.NormaliseMenu = Named(a.TextureMenu->addMenu(QString()), "NormaliseMenu");
-  a.NormaliseGroup = new QActionGroup(window);
   a.NormaliseRange = Named(a.NormaliseMenu->addAction(QString()), "NormaliseRange");
   a.NormaliseFile = Named(a.NormaliseMenu->addAction(QString()), "NormaliseFile");
   a.NormaliseOdf = Named(a.NormaliseMenu->addAction(QString()), "NormaliseOdf");
-  for (QAction* n : {a.NormaliseRange, a.NormaliseFile, a.NormaliseOdf}) {
-    n->setCheckable(true);
-    a.NormaliseGroup->addAction(n);
-  }
-  a.NormaliseRange->setChecked(true);
+  a.NormaliseGroup = One_Of(window, {a.NormaliseRange, a.NormaliseFile, a.NormaliseOdf});
 
   a.ViewMenu = Named(bar->addMenu(QString()), "ViewMenu");
   a.ModeMenu = Named(a.ViewMenu->addMenu(QString()), "ModeMenu");
-  a.ModeGroup = new QActionGroup(window);
   a.ShowCells = Named(a.ModeMenu->addAction(QString()), "ShowCells");
   a.ShowShading = Named(a.ModeMenu->addAction(QString()), "ShowShading");
   a.ShowContours = Named(a.ModeMenu->addAction(QString()), "ShowContours");
-  for (QAction* m : {a.ShowCells, a.ShowShading, a.ShowContours}) {
-    m->setCheckable(true);
-    a.ModeGroup->addAction(m);
-  }
-  a.ShowCells->setChecked(true);
+  a.ModeGroup = One_Of(window, {a.ShowCells, a.ShowShading, a.ShowContours});
   a.ZoomMenu = Named(a.ViewMenu->addMenu(QString()), "ZoomMenu");
-  a.ZoomGroup = new QActionGroup(window);
   a.Zoom100 = Named(a.ZoomMenu->addAction(QStringLiteral("100 %")), "Zoom100");
   a.Zoom150 = Named(a.ZoomMenu->addAction(QStringLiteral("150 %")), "Zoom150");
   a.Zoom200 = Named(a.ZoomMenu->addAction(QStringLiteral("200 %")), "Zoom200");
   a.ZoomFit = Named(a.ZoomMenu->addAction(QString()), "ZoomFit");
-  for (QAction* z : {a.Zoom100, a.Zoom150, a.Zoom200, a.ZoomFit}) {
-    z->setCheckable(true);
-    a.ZoomGroup->addAction(z);
-  }
-  a.ZoomFit->setChecked(true);
+  a.ZoomGroup = One_Of(window, {a.Zoom100, a.Zoom150, a.Zoom200, a.ZoomFit});
+  a.ZoomFit->setChecked(true);  // fit to the window to start with
   a.ProjectionMenu = Named(a.ViewMenu->addMenu(QString()), "ProjectionMenu");
   a.Stereographic = Named(a.ProjectionMenu->addAction(QString()), "Stereographic");
   a.Stereographic->setCheckable(true);

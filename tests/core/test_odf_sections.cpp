@@ -39,6 +39,30 @@ bool Has(const PaperOutput& out, const std::string& text) {
                      [&](const PaperTextBox& t) { return t.text == text; });
 }
 
+// The page's width in mm, from the PDF's media box, once every text is checked to lie on the page
+// and none over another.
+double Page_Width_With_Texts_Apart(const PaperOutput& out) {
+  const std::string pdf(out.bytes.begin(), out.bytes.end());
+  const size_t box = pdf.find("/MediaBox [");
+  double x0, y0, w, h;
+  if (box == std::string::npos ||
+      std::sscanf(pdf.c_str() + box, "/MediaBox [ %lf %lf %lf %lf", &x0, &y0, &w, &h) != 4) {
+    ADD_FAILURE() << "no media box";
+    return 0;
+  }
+  w *= 25.4 / 72;
+  h *= 25.4 / 72;
+  for (size_t i = 0; i < out.texts.size(); ++i) {
+    const PaperTextBox& t = out.texts[i];
+    EXPECT_TRUE(t.x0 >= 0 && t.x1 <= w + 1e-6 && t.y0 >= 0 && t.y1 <= h + 1e-6)
+        << "'" << t.text << "' at " << t.x0 << ".." << t.x1 << ", " << t.y0 << ".." << t.y1;
+    for (size_t j = 0; j < i; ++j)
+      EXPECT_TRUE(Apart(t, out.texts[j]))
+          << "'" << t.text << "' over '" << out.texts[j].text << "'";
+  }
+  return w;
+}
+
 }  // namespace
 
 // Three, seven and nineteen sections (0 to 90 by 5), of constant phi2 or phi1, at a journal's
@@ -67,23 +91,7 @@ TEST(OdfSectionsFigure, GridsOfSectionsWithTheirTextsApart) {
     PaperOutput out;
     std::string error;
     ASSERT_TRUE(Draw_Odf_Sections(PaperFormat::Pdf, scene, out, error)) << error;
-    // The page's size, from its media box.
-    const std::string pdf(out.bytes.begin(), out.bytes.end());
-    const size_t box = pdf.find("/MediaBox [");
-    ASSERT_NE(box, std::string::npos);
-    double x0, y0, w, h;
-    ASSERT_EQ(std::sscanf(pdf.c_str() + box, "/MediaBox [ %lf %lf %lf %lf", &x0, &y0, &w, &h), 4);
-    w *= 25.4 / 72;
-    h *= 25.4 / 72;
-    EXPECT_NEAR(w, c.width, 0.01);
-    for (size_t i = 0; i < out.texts.size(); ++i) {
-      const PaperTextBox& t = out.texts[i];
-      EXPECT_TRUE(t.x0 >= 0 && t.x1 <= w + 1e-6 && t.y0 >= 0 && t.y1 <= h + 1e-6)
-          << "'" << t.text << "' at " << t.x0 << ".." << t.x1 << ", " << t.y0 << ".." << t.y1;
-      for (size_t j = 0; j < i; ++j)
-        EXPECT_TRUE(Apart(t, out.texts[j]))
-            << "'" << t.text << "' over '" << out.texts[j].text << "'";
-    }
+    EXPECT_NEAR(Page_Width_With_Texts_Apart(out), c.width, 0.01);
     const std::string held = c.ofPhi1 ? "\u03c6\u2081" : "\u03c6\u2082";
     for (double v : values) {
       char title[64];
@@ -363,21 +371,7 @@ TEST(OdfFibresFigure, TitlesAndAxesApartAtEveryWidth) {
     PaperOutput out;
     std::string error;
     ASSERT_TRUE(Draw_Odf_Fibres(PaperFormat::Pdf, scene, out, error)) << error;
-    const std::string pdf(out.bytes.begin(), out.bytes.end());
-    const size_t box = pdf.find("/MediaBox [");
-    ASSERT_NE(box, std::string::npos);
-    double x0, y0, w, h;
-    ASSERT_EQ(std::sscanf(pdf.c_str() + box, "/MediaBox [ %lf %lf %lf %lf", &x0, &y0, &w, &h), 4);
-    w *= 25.4 / 72;
-    h *= 25.4 / 72;
-    for (size_t i = 0; i < out.texts.size(); ++i) {
-      const PaperTextBox& t = out.texts[i];
-      EXPECT_TRUE(t.x0 >= 0 && t.x1 <= w + 1e-6 && t.y0 >= 0 && t.y1 <= h + 1e-6)
-          << "'" << t.text << "' at " << t.x0 << ".." << t.x1 << ", " << t.y0 << ".." << t.y1;
-      for (size_t j = 0; j < i; ++j)
-        EXPECT_TRUE(Apart(t, out.texts[j]))
-            << "'" << t.text << "' over '" << out.texts[j].text << "'";
-    }
+    EXPECT_NEAR(Page_Width_With_Texts_Apart(out), width, 0.01);
     for (const OdfFibreCurve& c : scene.curves) {
       EXPECT_TRUE(Has(out, c.title)) << c.title;
       EXPECT_TRUE(Has(out, c.definition)) << c.definition;
