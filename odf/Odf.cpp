@@ -701,12 +701,6 @@ const std::vector<Matrix3>& Variants(const OrientationGrid& grid, const std::vec
   return ops.size() > grid.Sample_Rotations().size() ? ops : grid.Sample_Rotations();
 }
 
-// The share of the volume within `within` degrees by a distance that moves by at most the sum of
-// the three angles' changes: cells whose centre is further than that from the boundary count
-// whole or not at all, the others point by point. `distance.Centre(phi1, Phi, phi2, q, reach)`
-// gives the distance at a cell's centre and keeps the targets that lie within `reach` more of it,
-// the only ones a point of that cell can come within `within` of; `distance.Near(phi1, Phi, phi2,
-// q)` then tells whether the point is within, by those targets alone (q: the point's quaternion).
 // The quaternion of every cell's centre, kept per thread for the grid last asked about: every
 // component and fibre reads the same ones.
 const std::vector<Quat>& Centre_Quats(const OrientationGrid& grid) {
@@ -724,6 +718,12 @@ const std::vector<Quat>& Centre_Quats(const OrientationGrid& grid) {
   return quats;
 }
 
+// The share of the volume within `within` degrees by a distance that moves by at most the sum of
+// the three angles' changes: cells whose centre is further than that from the boundary count
+// whole or not at all, the others point by point. `distance.Centre(phi1, Phi, phi2, q, reach)`
+// gives the distance at a cell's centre and keeps the targets that lie within `reach` more of it,
+// the only ones a point of that cell can come within `within` of; `distance.Near(phi1, Phi, phi2,
+// q)` then tells whether the point is within, by those targets alone (q: the point's quaternion).
 template <typename Distance>
 double Share_Within(const Odf& odf, double within, Distance& distance) {
   const OrientationGrid& grid = odf.grid;

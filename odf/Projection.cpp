@@ -369,6 +369,39 @@ POLE_ROW_KERNEL double Max_Abs_Dot_Lanes(const std::array<double, 4>& q, const d
   return std::max(std::max(best[0], best[1]), std::max(best[2], best[3]));
 }
 
+// Each node's sum over the cells of weight times f (f = 1 without one) times the cell's share on
+// it: the figure before it is taken to mrd.
+std::vector<double> Node_Sums(const Projection& p, const OrientationGrid& grid, const double* f) {
+  const PoleGrid& poles = p.poles;
+  const int nAz = poles.nAz;
+  const size_t width = RingValues::Stride(nAz);
+  std::vector<float> forward(width * poles.nTilt, 0.0f), backward(width * poles.nTilt, 0.0f);
+  std::vector<float> g(Padded_Row(p.n1), 0.0f);
+  for (int r = 0; r < p.rows; ++r) {
+    const size_t first = size_t(r) * p.n1;
+    const double w = grid.Weight(first);
+    for (int i1 = 0; i1 < p.n1; ++i1) g[i1] = float(f ? w * f[first + i1] : w);
+    Spread_Row(p, r, g.data(), forward.data(), backward.data());
+  }
+  std::vector<double> sums(poles.Nodes());
+  for (int k = 0; k < poles.nTilt; ++k)
+    for (int m = 0; m < nAz; ++m) {
+      const float* fw = forward.data() + k * width;
+      const float* bw = backward.data() + k * width;
+      const int back = (nAz - m) % nAz;
+      sums[poles.Node(k, m)] = double(fw[m]) + fw[m + nAz] + bw[back] + bw[back + nAz];
+    }
+  return sums;
+}
+
+// Which rings, forwards (0) or backwards (1), each sample rotation turns the azimuth along: a
+// two-fold turn about RD or TD mirrors it.
+std::vector<int> Senses_Of(const OrientationGrid& grid) {
+  std::vector<int> senseOf;
+  for (const Matrix3& o : grid.Sample_Rotations()) senseOf.push_back(o[0][0] * o[1][1] > 0 ? 0 : 1);
+  return senseOf;
+}
+
 }  // namespace
 
 // The kernel's versions are chosen inside this file: callers elsewhere see a plain function.
@@ -386,8 +419,7 @@ Projection Project(const OrientationGrid& grid, const PoleGrid& poles,
   p.poles = poles;
   p.n1 = grid.N1();
   p.rows = grid.NPhi() * grid.N2();
-  std::vector<int> senseOf;
-  for (const Matrix3& o : grid.Sample_Rotations()) senseOf.push_back(o[0][0] * o[1][1] > 0 ? 0 : 1);
+  const std::vector<int> senseOf = Senses_Of(grid);
 
   p.runs.resize(size_t(2) * p.rows);
   Parallel_For(size_t(p.rows), threads, [&](size_t r) {
@@ -398,47 +430,14 @@ Projection Project(const OrientationGrid& grid, const PoleGrid& poles,
   });
 
   // The random texture's figure is the map of f = 1.
-  const size_t width = RingValues::Stride(poles.nAz);
-  std::vector<float> forward(width * poles.nTilt, 0.0f), backward(width * poles.nTilt, 0.0f);
-  std::vector<float> g(Padded_Row(p.n1), 0.0f);
-  for (int r = 0; r < p.rows; ++r) {
-    std::fill(g.begin(), g.begin() + p.n1, float(grid.Weight(size_t(r) * p.n1)));
-    Spread_Row(p, r, g.data(), forward.data(), backward.data());
-  }
-  p.random.assign(poles.Nodes(), 0.0);
-  for (int k = 0; k < poles.nTilt; ++k)
-    for (int m = 0; m < poles.nAz; ++m) {
-      const float* fw = forward.data() + k * width;
-      const float* bw = backward.data() + k * width;
-      const int back = (poles.nAz - m) % poles.nAz;
-      p.random[poles.Node(k, m)] =
-          double(fw[m]) + fw[m + poles.nAz] + bw[back] + bw[back + poles.nAz];
-    }
+  p.random = Node_Sums(p, grid, nullptr);
   return p;
 }
 
 void Projection::Apply(const OrientationGrid& grid, const std::vector<double>& f,
                        std::vector<double>& out) const {
-  const int nAz = poles.nAz;
-  const size_t width = RingValues::Stride(nAz);
-  std::vector<float> forward(width * poles.nTilt, 0.0f), backward(width * poles.nTilt, 0.0f);
-  std::vector<float> g(Padded_Row(n1), 0.0f);
-  for (int r = 0; r < rows; ++r) {
-    const size_t first = size_t(r) * n1;
-    const double w = grid.Weight(first);
-    for (int i1 = 0; i1 < n1; ++i1) g[i1] = float(w * f[first + i1]);
-    Spread_Row(*this, r, g.data(), forward.data(), backward.data());
-  }
-  out.assign(random.size(), 0.0);
-  for (int k = 0; k < poles.nTilt; ++k)
-    for (int m = 0; m < nAz; ++m) {
-      const float* fw = forward.data() + k * width;
-      const float* bw = backward.data() + k * width;
-      const int back = (nAz - m) % nAz;
-      const size_t n = poles.Node(k, m);
-      const double v = double(fw[m]) + fw[m + nAz] + bw[back] + bw[back + nAz];
-      out[n] = random[n] > 0 ? v / random[n] : 0;
-    }
+  out = Node_Sums(*this, grid, f.data());
+  for (size_t n = 0; n < out.size(); ++n) out[n] = random[n] > 0 ? out[n] / random[n] : 0;
 }
 
 void Projection::Correlate_Row(int r, const RingValues& value, double* sum) const {
@@ -447,8 +446,7 @@ void Projection::Correlate_Row(int r, const RingValues& value, double* sum) cons
 
 size_t Projection_Bytes_Estimate(const OrientationGrid& grid, const PoleGrid& poles,
                                  const std::vector<std::array<double, 3>>& normals) {
-  std::vector<int> senseOf;
-  for (const Matrix3& o : grid.Sample_Rotations()) senseOf.push_back(o[0][0] * o[1][1] > 0 ? 0 : 1);
+  const std::vector<int> senseOf = Senses_Of(grid);
   const int rows = grid.NPhi() * grid.N2();
   // Rows of every tilt of the crystal and every turn about its axis, evenly through the box.
   const int sample = std::min(rows, 24);

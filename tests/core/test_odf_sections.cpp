@@ -12,6 +12,7 @@
 
 #include "OdfSynth.h"
 #include "odf/Odf.h"
+#include "publish/OdfFibreScene.h"
 #include "publish/OdfPaper.h"
 #include "publish/OdfSections.h"
 
@@ -355,15 +356,7 @@ TEST(OdfFibres, StructureFibresFollowSyntheticTextures) {
 // none over another, each fibre titled with its name and its definition, the angle across named.
 TEST(OdfFibresFigure, TitlesAndAxesApartAtEveryWidth) {
   const Odf odf = Goss_Sheet();
-  OdfFibresScene scene;
-  for (const FibreProfile& f : Fibre_Profiles(odf, CubicFibres::Bcc)) {
-    OdfFibreCurve c;
-    c.title = f.title;
-    c.definition = f.definition;
-    c.axis = f.axis;
-    c.points = f.points;
-    scene.curves.push_back(c);
-  }
+  OdfFibresScene scene = Odf_Fibres_Scene(Fibre_Profiles(odf, CubicFibres::Bcc));
   for (double width : {40.0, 85.0, 170.0, 250.0}) {
     SCOPED_TRACE(width);
     scene.widthMm = width;
