@@ -153,14 +153,14 @@ double Odf_Work_Bytes(const OrientationGrid& grid, const PoleGrid& poles,
   for (size_t t : tables) sum += double(t);
   const double cells = double(grid.Size()) * sizeof(double);
   const double perFigure = nodes * (2 * sizeof(double) + 1);  // values, measured, log ratio
-  // Its ratios' rings (single precision, each node about four times over) and their sum, and
-  // each cell's share on its measured range.
+  // Its ratios' rings (single precision, each node about twice over) and their sum, and each
+  // cell's share on its measured range.
   const double perGroup =
-      nodes * (4 * sizeof(float) + sizeof(double)) + double(grid.Size()) * sizeof(double);
+      nodes * (2 * sizeof(float) + sizeof(double)) + double(grid.Size()) * sizeof(double);
   const double perFamily = nodes * sizeof(double);  // P_calc
   // A family's rings while its P_calc is made, and a row's sums.
-  const double perThread = nodes * 4 * sizeof(float) + grid.N1() * 6 * sizeof(double);
-  const double building = sum + nodes * 2 * sizeof(double) * threads;
+  const double perThread = nodes * 2 * sizeof(float) + grid.N1() * 6 * sizeof(double);
+  const double building = sum + nodes * sizeof(double) * threads;
   const double iterating = sum + cells + double(groups) * perGroup +
                            double(tables.size()) * perFamily + threads * perThread;
   return std::max(building, iterating) + double(figures) * perFigure;
@@ -511,7 +511,8 @@ OdfResult Compute_Odf(const std::vector<RawFigure>& figures, const UnitCell& cel
   for (Group& g : groups) {
     const std::vector<uint8_t>& measured = problems[g.members[0]].observed.measured;
     RingValues mask;
-    mask.Set(poleGrid, std::vector<double>(measured.begin(), measured.end()));
+    mask.Set(poleGrid, std::vector<double>(measured.begin(), measured.end()),
+             projections[g.family].mirrored);
     g.weight.assign(nCells, 0.0);
     Parallel_For(size_t(rows), threads, [&](size_t r) {
       std::vector<double> sum(Padded_Row(n1), 0.0);
@@ -562,7 +563,7 @@ OdfResult Compute_Odf(const std::vector<RawFigure>& figures, const UnitCell& cel
       g.perNode.assign(poleGrid.Nodes(), 0.0);
       for (size_t i : g.members)
         for (size_t n = 0; n < g.perNode.size(); ++n) g.perNode[n] += logRatio[i][n];
-      g.ratio.Set(poleGrid, g.perNode);
+      g.ratio.Set(poleGrid, g.perNode, projections[g.family].mirrored);
     });
     double rpMean = 0;
     for (const Problem& p : problems) rpMean += p.used.rp;

@@ -137,18 +137,16 @@ void Parallel_For(size_t n, int threads, const std::function<void(size_t)>& body
   if (failure) std::rethrow_exception(failure);
 }
 
-void RingValues::Set(const PoleGrid& poles, const std::vector<double>& perNode) {
+void RingValues::Set(const PoleGrid& poles, const std::vector<double>& perNode, bool mirrored) {
   nAz = poles.nAz;
   const size_t width = Stride(nAz);
   forward.resize(width * poles.nTilt);
-  backward.resize(width * poles.nTilt);
   for (int k = 0; k < poles.nTilt; ++k) {
     const double* ring = perNode.data() + poles.Node(k, 0);
     float* fw = forward.data() + k * width;
-    float* bw = backward.data() + k * width;
     for (int m = 0; m < int(width); ++m) {
-      fw[m] = float(ring[m % nAz]);
-      bw[m] = float(ring[(3 * nAz - m % nAz) % nAz]);
+      const int j = m % nAz;
+      fw[m] = float(mirrored ? ring[j] + ring[j == 0 ? 0 : nAz - j] : ring[j]);
     }
   }
 }
@@ -172,13 +170,12 @@ std::vector<std::array<double, 3>> Family_Normals(PlaneHkl plane, const UnitCell
 
 namespace {
 
-// One row's runs, one for each sense of the azimuth: (place in the rings, share) of its first cell.
-using RowEntries = std::array<Projection::Run, 2>;
-
-RowEntries Project_Row(const OrientationGrid& grid, const PoleGrid& poles,
-                       const std::vector<std::array<double, 3>>& normals,
-                       const std::vector<int>& senseOf, int iPhi, int i2) {
-  const auto& ops = grid.Sample_Rotations();
+// One row's run: (place in the rings, share) of its first cell. `direct` are the sample rotations
+// whose poles the tables hold (Direct_Rotations); `turns` all of them.
+Projection::Run Project_Row(const OrientationGrid& grid, const PoleGrid& poles,
+                            const std::vector<std::array<double, 3>>& normals,
+                            const std::vector<Matrix3>& direct, int iPhi, int i2) {
+  const size_t turns = grid.Sample_Rotations().size();
   const double step = grid.Resolution();
   // Points within each cell, so a cell's poles spread over the patch the cell covers and the
   // figures do not alias against the grid.
@@ -186,10 +183,10 @@ RowEntries Project_Row(const OrientationGrid& grid, const PoleGrid& poles,
   std::vector<double> offsets;
   for (int a = 0; a < sub; ++a) offsets.push_back(((a + 0.5) / sub - 0.5) * step);
   const size_t nodes = poles.Nodes();
-  // Each thread's sums over the figure's nodes, kept from row to row: a fresh pair for every row
+  // Each thread's sums over the figure's nodes, kept from row to row: fresh ones for every row
   // would cost more in the allocator than the row's own work.
-  thread_local std::array<std::vector<double>, 2> acc;
-  for (std::vector<double>& a : acc) a.assign(nodes, 0.0);
+  thread_local std::vector<double> acc;
+  acc.assign(nodes, 0.0);
   const double inv = 1.0 / poles.step;
   const EulerAngles e = grid.Centre(grid.Index(0, iPhi, i2));
   double subTotal = 0;
@@ -200,7 +197,7 @@ RowEntries Project_Row(const OrientationGrid& grid, const PoleGrid& poles,
     for (int k = 0; k < sub; ++k) {
       const double Phi = e.Phi + offsets[b];
       const double w =
-          std::sin(Phi / kDeg) / (subTotal * sub * sub) / double(ops.size() * normals.size());
+          std::sin(Phi / kDeg) / (subTotal * sub * sub) / double(turns * normals.size());
       const Matrix3 m = Orientation_Matrix(0, Phi, e.phi2 + offsets[k]);
       for (const auto& n : normals) {
         double y[3];
@@ -217,12 +214,11 @@ RowEntries Project_Row(const OrientationGrid& grid, const PoleGrid& poles,
         const size_t ring0 = poles.Node(k0, 0), ring1 = poles.Node(k1, 0);
         for (int a = 0; a < sub; ++a) {
           const double az0 = azAtZero + e.phi1 + offsets[a];
-          for (size_t oi = 0; oi < ops.size(); ++oi) {
-            const Matrix3& o = ops[oi];
-            // The lower hemisphere's pole is its opposite's.
-            const double fold = o[2][2] * y[2] < 0 ? -1 : 1;
-            const bool flipX = fold * o[0][0] < 0, flipY = fold * o[1][1] < 0;
-            double az = flipX ? (flipY ? az0 + 180 : 180 - az0) : (flipY ? -az0 : az0);
+          for (const Matrix3& o : direct) {
+            // The lower hemisphere's pole is its opposite's. A direct turn is the identity or the
+            // two-fold about ND: it moves the azimuth by 0 or 180.
+            const bool half = (o[2][2] * y[2] < 0) != (o[0][0] < 0);
+            double az = half ? az0 + 180 : az0;
             // fmod's remainder of an azimuth within one and a half turns, by exact steps.
             if (az >= 360.0)
               az -= 360.0;
@@ -236,7 +232,7 @@ RowEntries Project_Row(const OrientationGrid& grid, const PoleGrid& poles,
             const double v = std::clamp(aj - j0, 0.0, 1.0);
             if (j0 >= poles.nAz) j0 -= poles.nAz;
             const int j1 = j0 + 1 == poles.nAz ? 0 : j0 + 1;
-            double* to = acc[senseOf[oi]].data();
+            double* to = acc.data();
             to[ring0 + j0] += w0 * (1 - v);
             to[ring0 + j1] += w0 * v;
             to[ring1 + j0] += w1 * (1 - v);
@@ -246,39 +242,36 @@ RowEntries Project_Row(const OrientationGrid& grid, const PoleGrid& poles,
       }
     }
   // Each entry as the place the row's first cell reads in the rings (RingValues' layout: k * stride
-  // + j forwards, k * stride + (-j mod nAz) backwards), so the loops over a row divide nothing.
-  // Neighbouring places one after the other would make each entry of Spread_Row read the block of
-  // cells its predecessor has just written, shifted by one: the processor cannot forward a store to
-  // a load that only partly overlaps it, and waits for every one. So the entries are taken in order
-  // of their place modulo a block, and consecutive ones overlap nothing.
+  // + j), so the loops over a row divide nothing. Neighbouring places one after the other would
+  // make each entry of Spread_Row read the block of cells its predecessor has just written, shifted
+  // by one: the processor cannot forward a store to a load that only partly overlaps it, and waits
+  // for every one. So the entries are taken in order of their place modulo a block, and consecutive
+  // ones overlap nothing.
   const size_t stride = RingValues::Stride(poles.nAz);
-  RowEntries row;
+  Projection::Run row;
   // The nodes a pole reached are counted, then written residue by residue, each node's entry put
   // down and the end moved on only when its share is not zero (no branch on the shares).
-  for (int s = 0; s < 2; ++s) {
-    const double* sums = acc[s].data();
-    size_t total = 0;
-    for (size_t n = 0; n < nodes; ++n) total += sums[n] != 0;
-    row[s].node.resize(total + 1);  // one past the end for the last entry passed over
-    row[s].share.resize(total + 1);
-    uint16_t* place = row[s].node.data();
-    float* share = row[s].share.data();
-    size_t e = 0;
-    for (int q = 0; q < kRowBlock; ++q)
-      for (int k = 0; k < poles.nTilt; ++k) {
-        const double* ring = sums + poles.Node(k, 0);
-        const size_t first = k * stride;
-        for (int jj = int((q + kRowBlock - first % kRowBlock) % kRowBlock); jj < poles.nAz;
-             jj += kRowBlock) {
-          const double v = ring[s == 0 || jj == 0 ? jj : poles.nAz - jj];
-          place[e] = uint16_t(first + jj);
-          share[e] = float(v);
-          e += v != 0;
-        }
+  const double* sums = acc.data();
+  size_t total = 0;
+  for (size_t n = 0; n < nodes; ++n) total += sums[n] != 0;
+  row.node.resize(total + 1);  // one past the end for the last entry passed over
+  row.share.resize(total + 1);
+  uint16_t* place = row.node.data();
+  float* share = row.share.data();
+  size_t at = 0;
+  for (int q = 0; q < kRowBlock; ++q)
+    for (int k = 0; k < poles.nTilt; ++k) {
+      const double* ring = sums + poles.Node(k, 0);
+      const size_t first = k * stride;
+      for (int jj = int((q + kRowBlock - first % kRowBlock) % kRowBlock); jj < poles.nAz;
+           jj += kRowBlock) {
+        place[at] = uint16_t(first + jj);
+        share[at] = float(ring[jj]);
+        at += ring[jj] != 0;
       }
-    row[s].node.pop_back();
-    row[s].share.pop_back();
-  }
+    }
+  row.node.pop_back();
+  row.share.pop_back();
   return row;
 }
 
@@ -294,36 +287,23 @@ typedef float Block __attribute__((vector_size(32), aligned(4)));
 typedef float HalfBlock __attribute__((vector_size(16), aligned(4)));
 static_assert(sizeof(Block) == kRowBlock * sizeof(float), "a block is one set of lanes");
 
-// The entries of row r for sense s, as the loops read them.
-struct Entries {
-  const uint16_t* node;
-  const float* share;
-  size_t n;
-};
-inline Entries Entries_Of(const Projection& p, int r, int s) {
-  const Projection::Run& run = p.runs[2 * r + s];
-  return {run.node.data(), run.share.data(), run.node.size()};
-}
-
-// Adds share * g[i1] to the node each cell i1 of row r turns the entry onto, into the rings laid
-// out as RingValues does (forward for sense +1, backward for -1). g holds a whole number of blocks,
-// zero past the row's cells: those add nothing.
-POLE_ROW_KERNEL void Spread_Row(const Projection& p, int r, const float* g, float* forward,
-                                float* backward) {
+// Adds share * g[i1] to the node each cell i1 of row r turns the entry onto, into rings laid out
+// as RingValues' are. g holds a whole number of blocks, zero past the row's cells: those add
+// nothing.
+POLE_ROW_KERNEL void Spread_Row(const Projection& p, int r, const float* g, float* rings) {
+  const Projection::Run& run = p.runs[r];
+  const uint16_t* node = run.node.data();
+  const float* share = run.share.data();
+  const size_t n = run.node.size();
   for (int b = 0; b < p.n1; b += kRowBlock) {
-    const Block gb = *reinterpret_cast<const Block*>(g + b);
-    const HalfBlock gh = *reinterpret_cast<const HalfBlock*>(g + b);
+    float* at = rings + b;
     // A row's last cells, when four or fewer are left, take half a block.
-    const bool half = p.n1 - b <= 4;
-    for (int s = 0; s < 2; ++s) {
-      float* rings = (s == 0 ? forward : backward) + b;
-      const Entries run = Entries_Of(p, r, s);
-      if (half)
-        for (size_t e = 0; e < run.n; ++e)
-          *reinterpret_cast<HalfBlock*>(rings + run.node[e]) += run.share[e] * gh;
-      else
-        for (size_t e = 0; e < run.n; ++e)
-          *reinterpret_cast<Block*>(rings + run.node[e]) += run.share[e] * gb;
+    if (p.n1 - b <= 4) {
+      const HalfBlock gh = *reinterpret_cast<const HalfBlock*>(g + b);
+      for (size_t e = 0; e < n; ++e) *reinterpret_cast<HalfBlock*>(at + node[e]) += share[e] * gh;
+    } else {
+      const Block gb = *reinterpret_cast<const Block*>(g + b);
+      for (size_t e = 0; e < n; ++e) *reinterpret_cast<Block*>(at + node[e]) += share[e] * gb;
     }
   }
 }
@@ -331,24 +311,22 @@ POLE_ROW_KERNEL void Spread_Row(const Projection& p, int r, const float* g, floa
 // The sums of a block of cells stay in registers while every entry of the row passes over them;
 // each cell adds its terms in the entries' order, whatever the block.
 POLE_ROW_KERNEL void Correlate(const Projection& p, int r, const RingValues& value, double* sum) {
+  const Projection::Run& run = p.runs[r];
+  const uint16_t* node = run.node.data();
+  const float* share = run.share.data();
+  const size_t n = run.node.size();
   for (int b = 0; b < p.n1; b += kRowBlock) {
-    Block acc = {};
-    HalfBlock accHalf = {};
-    const bool half = p.n1 - b <= 4;
-    for (int s = 0; s < 2; ++s) {
-      const float* v = (s == 0 ? value.forward.data() : value.backward.data()) + b;
-      const Entries run = Entries_Of(p, r, s);
-      if (half)
-        for (size_t e = 0; e < run.n; ++e)
-          accHalf += run.share[e] * *reinterpret_cast<const HalfBlock*>(v + run.node[e]);
-      else
-        for (size_t e = 0; e < run.n; ++e)
-          acc += run.share[e] * *reinterpret_cast<const Block*>(v + run.node[e]);
-    }
-    if (half)
-      for (int i = 0; i < 4; ++i) sum[b + i] += accHalf[i];
-    else
+    const float* v = value.forward.data() + b;
+    if (p.n1 - b <= 4) {
+      HalfBlock acc = {};
+      for (size_t e = 0; e < n; ++e)
+        acc += share[e] * *reinterpret_cast<const HalfBlock*>(v + node[e]);
+      for (int i = 0; i < 4; ++i) sum[b + i] += acc[i];
+    } else {
+      Block acc = {};
+      for (size_t e = 0; e < n; ++e) acc += share[e] * *reinterpret_cast<const Block*>(v + node[e]);
       for (int i = 0; i < kRowBlock; ++i) sum[b + i] += acc[i];
+    }
   }
 }
 
@@ -375,31 +353,47 @@ std::vector<double> Node_Sums(const Projection& p, const OrientationGrid& grid, 
   const PoleGrid& poles = p.poles;
   const int nAz = poles.nAz;
   const size_t width = RingValues::Stride(nAz);
-  std::vector<float> forward(width * poles.nTilt, 0.0f), backward(width * poles.nTilt, 0.0f);
+  std::vector<float> rings(width * poles.nTilt, 0.0f);
   std::vector<float> g(Padded_Row(p.n1), 0.0f);
   for (int r = 0; r < p.rows; ++r) {
     const size_t first = size_t(r) * p.n1;
     const double w = grid.Weight(first);
     for (int i1 = 0; i1 < p.n1; ++i1) g[i1] = float(f ? w * f[first + i1] : w);
-    Spread_Row(p, r, g.data(), forward.data(), backward.data());
+    Spread_Row(p, r, g.data(), rings.data());
   }
   std::vector<double> sums(poles.Nodes());
-  for (int k = 0; k < poles.nTilt; ++k)
+  for (int k = 0; k < poles.nTilt; ++k) {
+    const float* ring = rings.data() + k * width;
     for (int m = 0; m < nAz; ++m) {
-      const float* fw = forward.data() + k * width;
-      const float* bw = backward.data() + k * width;
-      const int back = (nAz - m) % nAz;
-      sums[poles.Node(k, m)] = double(fw[m]) + fw[m + nAz] + bw[back] + bw[back + nAz];
+      const int mirror = (nAz - m) % nAz;
+      sums[poles.Node(k, m)] =
+          p.mirrored ? double(ring[m]) + ring[m + nAz] + ring[mirror] + ring[mirror + nAz]
+                     : double(ring[m]) + ring[m + nAz];
     }
+  }
   return sums;
 }
 
-// Which rings, forwards (0) or backwards (1), each sample rotation turns the azimuth along: a
-// two-fold turn about RD or TD mirrors it.
-std::vector<int> Senses_Of(const OrientationGrid& grid) {
-  std::vector<int> senseOf;
-  for (const Matrix3& o : grid.Sample_Rotations()) senseOf.push_back(o[0][0] * o[1][1] > 0 ? 0 : 1);
-  return senseOf;
+// The sample rotations that keep the azimuth's sense (the identity, the two-fold about ND), whose
+// poles the tables hold; mirrored when the others (the two-folds about RD and TD) are there too:
+// the one about TD takes every pole to its mirror image across RD, at -az, and the one about RD to
+// the mirror image of the ND turn's pole, so their poles are the direct ones' mirrored.
+std::vector<Matrix3> Direct_Rotations(const OrientationGrid& grid, bool& mirrored) {
+  std::vector<Matrix3> direct;
+  bool aboutTd = false;
+  size_t reversed = 0;
+  for (const Matrix3& o : grid.Sample_Rotations()) {
+    if (o[0][0] * o[1][1] > 0) {
+      direct.push_back(o);
+      continue;
+    }
+    ++reversed;
+    aboutTd = aboutTd || (o[0][0] < 0 && o[1][1] > 0 && o[2][2] < 0);
+  }
+  if (reversed > 0 && (!aboutTd || reversed != direct.size()))
+    throw std::logic_error("sample rotations that are not a mirror of the direct ones");
+  mirrored = reversed > 0;
+  return direct;
 }
 
 }  // namespace
@@ -419,14 +413,13 @@ Projection Project(const OrientationGrid& grid, const PoleGrid& poles,
   p.poles = poles;
   p.n1 = grid.N1();
   p.rows = grid.NPhi() * grid.N2();
-  const std::vector<int> senseOf = Senses_Of(grid);
+  const std::vector<Matrix3> direct = Direct_Rotations(grid, p.mirrored);
 
-  p.runs.resize(size_t(2) * p.rows);
+  p.runs.resize(size_t(p.rows));
   Parallel_For(size_t(p.rows), threads, [&](size_t r) {
     if (Stopped(stop)) return;
-    RowEntries row =
-        Project_Row(grid, poles, normals, senseOf, int(r % grid.NPhi()), int(r / grid.NPhi()));
-    for (int s = 0; s < 2; ++s) p.runs[2 * r + s] = std::move(row[s]);
+    p.runs[r] =
+        Project_Row(grid, poles, normals, direct, int(r % grid.NPhi()), int(r / grid.NPhi()));
   });
 
   // The random texture's figure is the map of f = 1.
@@ -446,20 +439,20 @@ void Projection::Correlate_Row(int r, const RingValues& value, double* sum) cons
 
 size_t Projection_Bytes_Estimate(const OrientationGrid& grid, const PoleGrid& poles,
                                  const std::vector<std::array<double, 3>>& normals) {
-  const std::vector<int> senseOf = Senses_Of(grid);
+  bool mirrored = false;
+  const std::vector<Matrix3> direct = Direct_Rotations(grid, mirrored);
   const int rows = grid.NPhi() * grid.N2();
   // Rows of every tilt of the crystal and every turn about its axis, evenly through the box.
   const int sample = std::min(rows, 24);
   size_t entries = 0;
   for (int t = 0; t < sample; ++t) {
     const int r = int((size_t(t) * rows) / sample + (rows / sample) / 2) % rows;
-    const RowEntries row =
-        Project_Row(grid, poles, normals, senseOf, r % grid.NPhi(), r / grid.NPhi());
-    entries += row[0].node.size() + row[1].node.size();
+    entries +=
+        Project_Row(grid, poles, normals, direct, r % grid.NPhi(), r / grid.NPhi()).node.size();
   }
   const double perRow = double(entries) / sample;
   // Each run's two blocks carry the allocator's word of bookkeeping and its rounding up.
   return size_t(perRow * rows * (sizeof(uint16_t) + sizeof(float))) +
-         size_t(2) * rows * (sizeof(Projection::Run) + 4 * sizeof(size_t)) +
+         size_t(rows) * (sizeof(Projection::Run) + 4 * sizeof(size_t)) +
          poles.Nodes() * sizeof(double);
 }

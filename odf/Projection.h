@@ -35,15 +35,15 @@ inline int Padded_Row(int n1) {
   return (n1 + kRowBlock - 1) / kRowBlock * kRowBlock;
 }
 
-// A figure's values per node laid out twice round each ring (and a block further), forwards and
-// backwards, so that the cells of a row read the ring from any start in one contiguous run
-// whichever way phi1 turns it. Single precision, as the tables' shares: a block of cells is then
-// one vector register.
+// A figure's values per node laid out twice round each ring (and a block further), so that the
+// cells of a row read the ring from any start in one contiguous run. Single precision, as the
+// tables' shares: a block of cells is then one vector register. For a projection whose poles come
+// with their mirror images (below), each place holds the value at the node and at its mirror,
+// summed.
 struct RingValues {
   int nAz = 0;
-  std::vector<float> forward;   // ring k at k * Stride: value (k, m mod nAz)
-  std::vector<float> backward;  // ring k at k * Stride: value (k, -m mod nAz)
-  void Set(const PoleGrid& poles, const std::vector<double>& perNode);
+  std::vector<float> forward;  // ring k at k * Stride: value (k, m mod nAz) [+ value (k, -m)]
+  void Set(const PoleGrid& poles, const std::vector<double>& perNode, bool mirrored);
   static size_t Stride(int nAz) { return size_t(2) * nAz + kRowBlock; }
 };
 
@@ -51,12 +51,17 @@ struct Projection {
   PoleGrid poles;
   int rows = 0;  // NPhi * N2 of the grid
   int n1 = 0;    // cells of a row
-  // For row r and the sense s (0: +1, 1: -1), run 2 r + s: the node (k, j) the row's first cell
-  // puts a share of its poles on, and cell i1 of the row the same share on node (k, j + sense * i1)
-  // round the ring. The node is kept as the place the row's first cell reads in RingValues' rings
-  // of its sense: k * stride + j forwards, k * stride + (-j mod nAz) backwards, in 16 bits (the
-  // finest grid's rings, 37 of 296 places at 2.5 degrees, hold 10,952). The entries of a run are in
-  // order of their place modulo a block. The shares of a cell sum to 1.
+  // With the two-fold turns about RD and TD among the sample's rotations (orthorhombic sample
+  // symmetry), every pole comes with its mirror image across RD, at azimuth -az: the tables hold
+  // the poles of the turns that keep the azimuth's sense alone, and each of their shares counts at
+  // the node and at its mirror.
+  bool mirrored = false;
+  // For row r, run r: the node (k, j) the row's first cell puts a share of its poles on, and cell
+  // i1 of the row the same share on node (k, j + i1) round the ring. The node is kept as the place
+  // the row's first cell reads in RingValues' rings, k * stride + j, in 16 bits (the finest grid's
+  // rings, 37 of 296 places at 2.5 degrees, hold 10,952). The entries of a run are in order of
+  // their place modulo a block. The shares of a cell sum to 1 (to 1/2 when mirrored: the mirror
+  // images carry the other half).
   struct Run {
     std::vector<uint16_t> node;
     std::vector<float> share;
@@ -71,7 +76,8 @@ struct Projection {
   void Apply(const OrientationGrid& grid, const std::vector<double>& f,
              std::vector<double>& out) const;
   // For each cell of row r (n1 of them, from the row's first), the share-weighted sum of `value`
-  // over the nodes its poles fall on, added to sum (of Padded_Row(n1) values).
+  // over the nodes its poles fall on, added to sum (of Padded_Row(n1) values). `value` is set with
+  // this projection's `mirrored`.
   void Correlate_Row(int r, const RingValues& value, double* sum) const;
 };
 

@@ -171,7 +171,7 @@ TEST(OdfWork, MemoryEstimateMeetsTheHeapPeak) {
 }
 
 // Memory grows with the cells and the families, not with the figures of a family: forty figures
-// of four families need little more than four.
+// of four families need their own values beside the four's tables, not ten times the tables.
 TEST(OdfWork, FiguresOfOneFamilyShareTheirTables) {
   OdfOptions options;
   options.sample = SampleSymmetry::Orthorhombic;
@@ -179,7 +179,7 @@ TEST(OdfWork, FiguresOfOneFamilyShareTheirTables) {
   const OdfResult forty = Compute_Odf(Cubic_Figures(10), kCube, options);
   ASSERT_TRUE(forty.error.empty()) << forty.error;
   EXPECT_EQ(forty.figures.size(), 40u);
-  EXPECT_LT(forty.memoryEstimate, 1.5 * four.memoryEstimate);
+  EXPECT_LT(forty.memoryEstimate, 2 * four.memoryEstimate);
   // Ten measurements of the same figures (cut at 75° and 80°) give the texture of one.
   EXPECT_NEAR(forty.textureIndex, four.textureIndex, 0.1 * four.textureIndex);
 }
