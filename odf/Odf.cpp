@@ -511,8 +511,7 @@ OdfResult Compute_Odf(const std::vector<RawFigure>& figures, const UnitCell& cel
   for (Group& g : groups) {
     const std::vector<uint8_t>& measured = problems[g.members[0]].observed.measured;
     RingValues mask;
-    mask.Set(poleGrid, std::vector<double>(measured.begin(), measured.end()),
-             projections[g.family].mirrored);
+    mask.Set(projections[g.family], std::vector<double>(measured.begin(), measured.end()));
     g.weight.assign(nCells, 0.0);
     Parallel_For(size_t(rows), threads, [&](size_t r) {
       std::vector<double> sum(Padded_Row(n1), 0.0);
@@ -563,7 +562,7 @@ OdfResult Compute_Odf(const std::vector<RawFigure>& figures, const UnitCell& cel
       g.perNode.assign(poleGrid.Nodes(), 0.0);
       for (size_t i : g.members)
         for (size_t n = 0; n < g.perNode.size(); ++n) g.perNode[n] += logRatio[i][n];
-      g.ratio.Set(poleGrid, g.perNode, projections[g.family].mirrored);
+      g.ratio.Set(projections[g.family], g.perNode);
     });
     double rpMean = 0;
     for (const Problem& p : problems) rpMean += p.used.rp;

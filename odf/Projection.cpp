@@ -17,6 +17,11 @@ bool Stopped(const std::atomic<int>* stop) {
   return stop && stop->load(std::memory_order_relaxed) != 0;
 }
 
+// The azimuth index of node j's mirror image across RD, at -az.
+int Mirror(int j, int nAz) {
+  return j == 0 ? 0 : nAz - j;
+}
+
 }  // namespace
 
 PoleGrid PoleGrid::For(const OrientationGrid& grid) {
@@ -137,8 +142,9 @@ void Parallel_For(size_t n, int threads, const std::function<void(size_t)>& body
   if (failure) std::rethrow_exception(failure);
 }
 
-void RingValues::Set(const PoleGrid& poles, const std::vector<double>& perNode, bool mirrored) {
-  nAz = poles.nAz;
+void RingValues::Set(const Projection& p, const std::vector<double>& perNode) {
+  const PoleGrid& poles = p.poles;
+  const int nAz = poles.nAz;
   const size_t width = Stride(nAz);
   forward.resize(width * poles.nTilt);
   for (int k = 0; k < poles.nTilt; ++k) {
@@ -146,7 +152,7 @@ void RingValues::Set(const PoleGrid& poles, const std::vector<double>& perNode, 
     float* fw = forward.data() + k * width;
     for (int m = 0; m < int(width); ++m) {
       const int j = m % nAz;
-      fw[m] = float(mirrored ? ring[j] + ring[j == 0 ? 0 : nAz - j] : ring[j]);
+      fw[m] = float(p.mirrored ? ring[j] + ring[Mirror(j, nAz)] : ring[j]);
     }
   }
 }
@@ -211,7 +217,8 @@ Projection::Run Project_Row(const OrientationGrid& grid, const PoleGrid& poles,
         const int k1 = std::min(k0 + 1, poles.nTilt - 1);
         const double u = std::clamp(tk - k0, 0.0, 1.0);
         const double w0 = w * (1 - u), w1 = w * u;
-        const size_t ring0 = poles.Node(k0, 0), ring1 = poles.Node(k1, 0);
+        double* const to0 = acc.data() + poles.Node(k0, 0);
+        double* const to1 = acc.data() + poles.Node(k1, 0);
         for (int a = 0; a < sub; ++a) {
           const double az0 = azAtZero + e.phi1 + offsets[a];
           for (const Matrix3& o : direct) {
@@ -232,11 +239,10 @@ Projection::Run Project_Row(const OrientationGrid& grid, const PoleGrid& poles,
             const double v = std::clamp(aj - j0, 0.0, 1.0);
             if (j0 >= poles.nAz) j0 -= poles.nAz;
             const int j1 = j0 + 1 == poles.nAz ? 0 : j0 + 1;
-            double* to = acc.data();
-            to[ring0 + j0] += w0 * (1 - v);
-            to[ring0 + j1] += w0 * v;
-            to[ring1 + j0] += w1 * (1 - v);
-            to[ring1 + j1] += w1 * v;
+            to0[j0] += w0 * (1 - v);
+            to0[j1] += w0 * v;
+            to1[j0] += w1 * (1 - v);
+            to1[j1] += w1 * v;
           }
         }
       }
@@ -365,7 +371,7 @@ std::vector<double> Node_Sums(const Projection& p, const OrientationGrid& grid, 
   for (int k = 0; k < poles.nTilt; ++k) {
     const float* ring = rings.data() + k * width;
     for (int m = 0; m < nAz; ++m) {
-      const int mirror = (nAz - m) % nAz;
+      const int mirror = Mirror(m, nAz);
       sums[poles.Node(k, m)] =
           p.mirrored ? double(ring[m]) + ring[m + nAz] + ring[mirror] + ring[mirror + nAz]
                      : double(ring[m]) + ring[m + nAz];

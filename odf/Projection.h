@@ -35,15 +35,17 @@ inline int Padded_Row(int n1) {
   return (n1 + kRowBlock - 1) / kRowBlock * kRowBlock;
 }
 
+struct Projection;
+
 // A figure's values per node laid out twice round each ring (and a block further), so that the
 // cells of a row read the ring from any start in one contiguous run. Single precision, as the
 // tables' shares: a block of cells is then one vector register. For a projection whose poles come
 // with their mirror images (below), each place holds the value at the node and at its mirror,
 // summed.
 struct RingValues {
-  int nAz = 0;
   std::vector<float> forward;  // ring k at k * Stride: value (k, m mod nAz) [+ value (k, -m)]
-  void Set(const PoleGrid& poles, const std::vector<double>& perNode, bool mirrored);
+  // The values on the nodes of p's figure grid, laid out for p's rows to read.
+  void Set(const Projection& p, const std::vector<double>& perNode);
   static size_t Stride(int nAz) { return size_t(2) * nAz + kRowBlock; }
 };
 
@@ -76,8 +78,8 @@ struct Projection {
   void Apply(const OrientationGrid& grid, const std::vector<double>& f,
              std::vector<double>& out) const;
   // For each cell of row r (n1 of them, from the row's first), the share-weighted sum of `value`
-  // over the nodes its poles fall on, added to sum (of Padded_Row(n1) values). `value` is set with
-  // this projection's `mirrored`.
+  // over the nodes its poles fall on, added to sum (of Padded_Row(n1) values). `value` is set for
+  // this projection.
   void Correlate_Row(int r, const RingValues& value, double* sum) const;
 };
 
